@@ -1,0 +1,1 @@
+// libDavrelle.so: its exported functions are added with their own units.

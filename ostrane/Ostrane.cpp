@@ -1,0 +1,1 @@
+// libOstrane.so: its exported functions are added with their own units.

@@ -1,0 +1,1 @@
+// libPellivar.so: its exported functions are added with their own units.

@@ -1,0 +1,178 @@
+#include "platform/sys/Codepage.h"
+
+#include "platform/sys/Locale.h"
+
+#include <atomic>
+#include <cerrno>
+#include <iconv.h>
+#include <map>
+#include <string>
+
+namespace sys {
+namespace {
+
+std::atomic<int> g_override{0};
+
+std::string iconvName(int cp) {
+    switch (cp) {
+    case 932: return "CP932";
+    case 936: return "CP936";
+    case 949: return "CP949";
+    case 950: return "CP950";
+    case 874: return "CP874";
+    default: return "CP" + std::to_string(cp);
+    }
+}
+
+// One converter per thread, direction and code page: opening iconv is not cheap.
+iconv_t converter(int cp, bool toUtf8) {
+    thread_local std::map<std::pair<int, bool>, iconv_t> cache;
+    auto key = std::make_pair(cp, toUtf8);
+    auto it = cache.find(key);
+    if (it != cache.end()) {
+        iconv(it->second, nullptr, nullptr, nullptr, nullptr);
+        return it->second;
+    }
+    std::string name = iconvName(cp);
+    iconv_t cd = toUtf8 ? iconv_open("UTF-8", name.c_str()) : iconv_open(name.c_str(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        cd = toUtf8 ? iconv_open("UTF-8", "CP1252") : iconv_open("CP1252", "UTF-8");
+    }
+    cache.emplace(key, cd);
+    return cd;
+}
+
+size_t utf8SeqLen(unsigned char c) {
+    if (c < 0x80) return 1;
+    if ((c & 0xE0) == 0xC0) return 2;
+    if ((c & 0xF0) == 0xE0) return 3;
+    if ((c & 0xF8) == 0xF0) return 4;
+    return 1;
+}
+
+// Runs iconv over the input, replacing each unconvertible input unit by `replacement`.
+// `skipLen` tells how many input bytes one bad unit takes. Returns false when any
+// replacement was made.
+template <class SkipLen, class OnBad>
+bool convert(iconv_t cd, std::string_view in, std::string& out, SkipLen skipLen, OnBad onBad) {
+    bool clean = true;
+    out.clear();
+    out.reserve(in.size() * 2 + 4);
+    char* inp = const_cast<char*>(in.data());
+    size_t inLeft = in.size();
+    char buf[1024];
+    while (inLeft > 0) {
+        char* outp = buf;
+        size_t outLeft = sizeof buf;
+        size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+        out.append(buf, static_cast<size_t>(outp - buf));
+        if (r == static_cast<size_t>(-1)) {
+            if (errno == E2BIG) continue;
+            // EILSEQ or EINVAL (truncated sequence): replace one unit and go on.
+            size_t n = skipLen(static_cast<unsigned char>(*inp), inLeft);
+            if (n > inLeft) n = inLeft;
+            onBad(std::string_view(inp, n), out);
+            clean = false;
+            inp += n;
+            inLeft -= n;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    return clean;
+}
+
+bool pureAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+} // namespace
+
+int ansiCodePage() {
+    int o = g_override.load();
+    return o ? o : codePageForLanguage(userLanguage());
+}
+
+void setAnsiCodePage(int codePage) { g_override.store(codePage); }
+
+std::string toAnsi(std::string_view utf8, int codePage) {
+    if (pureAscii(utf8)) return std::string(utf8);
+    std::string out;
+    convert(
+        converter(codePage, false), utf8, out,
+        [](unsigned char c, size_t) { return utf8SeqLen(c); },
+        [](std::string_view, std::string& o) { o.push_back('?'); });
+    return out;
+}
+
+std::string fromAnsi(std::string_view bytes, int codePage) {
+    if (pureAscii(bytes)) return std::string(bytes);
+    std::string out;
+    convert(
+        converter(codePage, true), bytes, out,
+        [codePage](unsigned char c, size_t left) {
+            return (isLeadByte(c, codePage) && left >= 2) ? size_t(2) : size_t(1);
+        },
+        [codePage](std::string_view bad, std::string& o) {
+            unsigned char c = static_cast<unsigned char>(bad[0]);
+            if (codePage == 1252 && bad.size() == 1 && c >= 0x80 && c < 0xA0) {
+                o.push_back(static_cast<char>(0xC2));
+                o.push_back(static_cast<char>(c));
+            } else {
+                o.push_back('?');
+            }
+        });
+    return out;
+}
+
+bool canEncode(std::string_view utf8, int codePage) {
+    if (pureAscii(utf8)) return true;
+    std::string out;
+    return convert(
+        converter(codePage, false), utf8, out,
+        [](unsigned char c, size_t) { return utf8SeqLen(c); },
+        [](std::string_view, std::string& o) { o.push_back('?'); });
+}
+
+bool isLeadByte(unsigned char b, int codePage) {
+    switch (codePage) {
+    case 932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case 936:
+    case 949:
+    case 950: return b >= 0x81 && b <= 0xFE;
+    default: return false;
+    }
+}
+
+std::string cutAnsiBytes(std::string_view ansi, size_t maxBytes, int codePage) {
+    if (ansi.size() <= maxBytes) return std::string(ansi);
+    size_t i = 0;
+    while (i < ansi.size()) {
+        size_t step = isLeadByte(static_cast<unsigned char>(ansi[i]), codePage) ? 2 : 1;
+        if (i + step > maxBytes) break;
+        i += step;
+    }
+    return std::string(ansi.substr(0, i));
+}
+
+size_t ansiLength(std::string_view utf8, int codePage) { return toAnsi(utf8, codePage).size(); }
+
+std::string cutUtf8ToAnsiBytes(std::string_view utf8, size_t maxBytes, int codePage) {
+    std::string ansi = toAnsi(utf8, codePage);
+    if (ansi.size() <= maxBytes) return std::string(utf8);
+    // Walk the UTF-8 text a character at a time so that characters the code page cannot hold
+    // (written as '?') are still cut whole.
+    size_t used = 0, i = 0;
+    while (i < utf8.size()) {
+        size_t n = utf8SeqLen(static_cast<unsigned char>(utf8[i]));
+        if (i + n > utf8.size()) n = utf8.size() - i;
+        size_t w = toAnsi(utf8.substr(i, n), codePage).size();
+        if (used + w > maxBytes) break;
+        used += w;
+        i += n;
+    }
+    return std::string(utf8.substr(0, i));
+}
+
+} // namespace sys

@@ -1,0 +1,19 @@
+#pragma once
+// Stands in for the Windows special folders.
+// The Windows folder holds the machine settings file; the program folder is the top data
+// folder (Log, USERCONF, Work). Both can be moved by environment variables, which the
+// tests always set to temporary folders.
+#include <string>
+
+namespace sys {
+
+// $MORVANE_WINDOWS_DIR, else $XDG_CONFIG_HOME/morvane (~/.config/morvane). No trailing '/'.
+std::string windowsDir();
+// $MORVANE_PROGRAM_DIR, else $XDG_DATA_HOME/morvane (~/.local/share/morvane). No trailing '/'.
+std::string programDir();
+// The folder of the running executable, where read-only resources and the libraries lie.
+std::string executableDir();
+// Creates a folder and its parents; true when it exists afterwards.
+bool ensureDir(const std::string& path);
+
+} // namespace sys

@@ -1,0 +1,74 @@
+#include "platform/sys/gui/Application.h"
+
+#include "platform/sys/gui/MessageBoxService.h"
+
+#include <QSocketNotifier>
+#include <csignal>
+#include <exception>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int g_signalFds[2] = {-1, -1};
+
+void onUnixSignal(int sig) {
+    char c = static_cast<char>(sig);
+    if (g_signalFds[0] >= 0) {
+        ssize_t n = ::write(g_signalFds[0], &c, 1);
+        (void)n;
+    }
+}
+} // namespace
+
+MorvaneApplication::MorvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) == 0) {
+        notifier_ = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, &MorvaneApplication::onSignal);
+    }
+}
+
+MorvaneApplication::~MorvaneApplication() {
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
+    for (int& fd : g_signalFds)
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+}
+
+bool MorvaneApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        showException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        showException(QStringLiteral("An unknown error occurred."));
+    }
+    return false;
+}
+
+void MorvaneApplication::showException(const QString& what) {
+    QString caption = QApplication::applicationDisplayName();
+    if (caption.isEmpty()) caption = QApplication::applicationName();
+    QString text = what;
+    if (!text.isEmpty() && !text.endsWith('.')) text += '.';
+    msgbox::show(text, caption, msgbox::MB_OK | msgbox::MB_ICONHAND);
+}
+
+void MorvaneApplication::setSessionEndHandler(std::function<void()> handler) {
+    sessionEnd_ = std::move(handler);
+    struct sigaction sa {};
+    sa.sa_handler = onUnixSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGHUP, &sa, nullptr);
+}
+
+void MorvaneApplication::onSignal() {
+    char c;
+    if (::read(g_signalFds[1], &c, 1) != 1) return;
+    if (sessionEnd_) sessionEnd_();
+}

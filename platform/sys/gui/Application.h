@@ -1,0 +1,29 @@
+#pragma once
+// Stands in for the Windows class library's application object.
+// An exception that escapes an event handler ends that action in the standard error box, and
+// the program goes on, as on Windows. The end of the desktop session (SIGTERM, SIGHUP) is
+// delivered on the main thread, so the main window can close as if the user closed it.
+#include <QApplication>
+#include <functional>
+
+class QSocketNotifier;
+
+class MorvaneApplication : public QApplication {
+    Q_OBJECT
+public:
+    MorvaneApplication(int& argc, char** argv);
+    ~MorvaneApplication() override;
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Shows an exception's text in the standard error box (caption: the application title).
+    static void showException(const QString& what);
+
+    // Called on the main thread when SIGTERM or SIGHUP arrives.
+    void setSessionEndHandler(std::function<void()> handler);
+
+private:
+    void onSignal();
+    QSocketNotifier* notifier_ = nullptr;
+    std::function<void()> sessionEnd_;
+};

@@ -1,0 +1,46 @@
+#include "platform/sys/gui/DialogService.h"
+
+#include <QDialog>
+#include <QFileDialog>
+
+namespace dialogs {
+namespace {
+ModalHandler& modalRef() {
+    static ModalHandler h;
+    return h;
+}
+FileHandler& fileRef() {
+    static FileHandler h;
+    return h;
+}
+} // namespace
+
+int exec(QDialog& dialog) {
+    if (modalRef()) {
+        int r = modalRef()(dialog);
+        dialog.setResult(r);
+        return r;
+    }
+    return dialog.exec();
+}
+
+void setModalHandler(ModalHandler handler) { modalRef() = std::move(handler); }
+bool hasModalHandler() { return static_cast<bool>(modalRef()); }
+void setFileHandler(FileHandler handler) { fileRef() = std::move(handler); }
+
+QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
+    if (fileRef()) return fileRef()(FileRequest{FileKind::Open, caption, dir, filter});
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
+    if (fileRef()) return fileRef()(FileRequest{FileKind::Save, caption, dir, filter});
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) {
+    if (fileRef()) return fileRef()(FileRequest{FileKind::Folder, caption, dir, QString()});
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
+} // namespace dialogs

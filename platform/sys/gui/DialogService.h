@@ -1,0 +1,44 @@
+#pragma once
+// Every modal dialog and every file or folder dialog of the program is run through here, so
+// tests can answer them: a handler gets the dialog (already built and filled by its form code),
+// may set its widgets, and returns the modal result instead of the dialog blocking.
+#include <QString>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace dialogs {
+
+// Result of a modal form, with the platform's values.
+constexpr int mrNone = 0;
+constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
+constexpr int mrYes = 6;
+constexpr int mrNo = 7;
+
+using ModalHandler = std::function<int(QDialog&)>;
+
+// Shows the dialog modally and returns its result (QDialog::exec's value, or the handler's).
+int exec(QDialog& dialog);
+void setModalHandler(ModalHandler handler);
+bool hasModalHandler();
+
+enum class FileKind { Open, Save, Folder };
+
+struct FileRequest {
+    FileKind kind;
+    QString caption;
+    QString directory;
+    QString filter;
+};
+
+// Returns the chosen path, or an empty text when cancelled.
+using FileHandler = std::function<QString(const FileRequest&)>;
+
+QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir);
+void setFileHandler(FileHandler handler);
+
+} // namespace dialogs

@@ -1,0 +1,88 @@
+#include "platform/sys/gui/MessageBoxService.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <vector>
+
+namespace msgbox {
+namespace {
+
+Handler& handlerRef() {
+    static Handler h;
+    return h;
+}
+
+QString buttonText(int id) {
+    switch (id) {
+    case IDOK: return QStringLiteral("OK");
+    case IDCANCEL: return QObject::tr("Cancel");
+    case IDABORT: return QObject::tr("&Abort");
+    case IDRETRY: return QObject::tr("&Retry");
+    case IDIGNORE: return QObject::tr("&Ignore");
+    case IDYES: return QObject::tr("&Yes");
+    case IDNO: return QObject::tr("&No");
+    }
+    return QString();
+}
+
+int escapeAnswer(const std::vector<int>& buttons) {
+    for (int want : {IDCANCEL, IDNO, IDOK})
+        for (int b : buttons)
+            if (b == want) return b;
+    return buttons.front();
+}
+
+} // namespace
+
+std::vector<int> buttonsOf(unsigned flags) {
+    switch (flags & 0xF) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+    }
+}
+
+int defaultButtonOf(unsigned flags) {
+    auto buttons = buttonsOf(flags);
+    size_t index = (flags >> 8) & 0xF;
+    return index < buttons.size() ? buttons[index] : buttons.front();
+}
+
+void setHandler(Handler handler) { handlerRef() = std::move(handler); }
+bool hasHandler() { return static_cast<bool>(handlerRef()); }
+
+int show(const QString& text, const QString& caption, unsigned flags, QWidget* parent) {
+    if (handlerRef()) return handlerRef()(Request{text, caption, flags});
+
+    QMessageBox box(parent ? parent : QApplication::activeWindow());
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (flags & 0xF0) {
+    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    auto buttons = buttonsOf(flags);
+    std::vector<std::pair<QPushButton*, int>> map;
+    int def = defaultButtonOf(flags);
+    for (int id : buttons) {
+        QPushButton* b = box.addButton(buttonText(id), QMessageBox::ActionRole);
+        map.emplace_back(b, id);
+        if (id == def) box.setDefaultButton(b);
+    }
+    int esc = escapeAnswer(buttons);
+    for (auto& [b, id] : map)
+        if (id == esc) box.setEscapeButton(b);
+    box.exec();
+    for (auto& [b, id] : map)
+        if (box.clickedButton() == b) return id;
+    return esc;
+}
+
+} // namespace msgbox

@@ -1,0 +1,87 @@
+#include "platform/sys/gui/Pump.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+namespace pump {
+namespace {
+
+int g_pumpDepth = 0;
+
+class IdleDriver : public QObject {
+public:
+    explicit IdleDriver(std::function<void(bool&)> h) : handler(std::move(h)) {
+        QCoreApplication::instance()->installEventFilter(this);
+        auto* d = QThread::currentThread()->eventDispatcher();
+        if (d) connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &IdleDriver::onAboutToBlock);
+        timer.setSingleShot(true);
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, this, &IdleDriver::runPass);
+    }
+
+    bool eventFilter(QObject* o, QEvent* e) override {
+        (void)e;
+        if (o != &timer) sawEvent = true;
+        return false;
+    }
+
+    void onAboutToBlock() {
+        if (g_pumpDepth > 0 || running) return;
+        if ((sawEvent || !lastDone) && !timer.isActive()) timer.start();
+    }
+
+    bool runPass() {
+        if (g_pumpDepth > 0 || running) return true;
+        sawEvent = false;
+        bool done = true;
+        running = true;
+        handler(done);
+        running = false;
+        lastDone = done;
+        if (!done) timer.start();
+        return done;
+    }
+
+    std::function<void(bool&)> handler;
+    QTimer timer;
+    bool sawEvent = true;
+    bool lastDone = true;
+    bool running = false;
+};
+
+QPointer<IdleDriver>& driver() {
+    static QPointer<IdleDriver> d;
+    return d;
+}
+
+} // namespace
+
+void pumpMessages() {
+    ++g_pumpDepth;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    --g_pumpDepth;
+}
+
+bool inPump() { return g_pumpDepth > 0; }
+
+void setIdleHandler(std::function<void(bool& done)> handler) {
+    delete driver().data();
+    if (handler) driver() = new IdleDriver(std::move(handler));
+}
+
+void runIdleUntilDone(int maxPasses) {
+    for (int i = 0; i < maxPasses; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (!driver()) return;
+        if (driver()->runPass()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (!driver() || driver()->runPass()) return;
+        }
+    }
+}
+
+} // namespace pump

@@ -1,0 +1,20 @@
+#pragma once
+// Stands in for the Windows shell's "open" of a file or address and for starting a program.
+// Both go through argument lists, never a shell string. Tests install a handler to see what
+// would have been opened.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace shell {
+
+// Opens a local file or an address (http:, https:, mailto:) with the desktop's handler.
+bool openWithDesktop(const QString& fileOrUrl);
+// Starts a program with arguments as a new process, detached.
+bool startProgram(const QString& program, const QStringList& arguments);
+
+// program empty: a desktop open of arguments[0]. Returns what the real call would.
+using Handler = std::function<bool(const QString& program, const QStringList& arguments)>;
+void setHandler(Handler handler);
+
+} // namespace shell

@@ -1,0 +1,1 @@
+// libRvx.so: its exported functions are added with their own units.

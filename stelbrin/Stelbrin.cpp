@@ -1,0 +1,1 @@
+// libStelbrin.so: its exported functions are added with their own units.

@@ -1,0 +1,91 @@
+#include "support/BoxScript.h"
+
+#include <QDialog>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+namespace {
+
+int escapeOf(unsigned flags) {
+    auto b = msgbox::buttonsOf(flags);
+    for (int want : {msgbox::IDCANCEL, msgbox::IDNO, msgbox::IDOK})
+        for (int x : b)
+            if (x == want) return x;
+    return b.front();
+}
+
+void strictHandlers() {
+    msgbox::setHandler([](const msgbox::Request& r) {
+        ADD_FAILURE() << "Unexpected message box: [" << r.caption.toStdString() << "] " << r.text.toStdString();
+        return escapeOf(r.flags);
+    });
+    dialogs::setModalHandler([](QDialog& d) {
+        ADD_FAILURE() << "Unexpected modal dialog: " << d.metaObject()->className();
+        return int(dialogs::mrCancel);
+    });
+    dialogs::setFileHandler([](const dialogs::FileRequest& r) {
+        ADD_FAILURE() << "Unexpected file dialog: " << r.caption.toStdString();
+        return QString();
+    });
+}
+
+} // namespace
+
+void installStrictBoxes() { strictHandlers(); }
+
+BoxScript::BoxScript() {
+    msgbox::setHandler([this](const msgbox::Request& r) {
+        shown_.push_back(r);
+        if (boxes_.empty()) {
+            ADD_FAILURE() << "Unexpected message box: [" << r.caption.toStdString() << "] " << r.text.toStdString();
+            return escapeOf(r.flags);
+        }
+        Box b = boxes_.front();
+        boxes_.pop_front();
+        EXPECT_TRUE(r.text.contains(b.textPart))
+            << "Expected a box with \"" << b.textPart.toStdString() << "\", got \"" << r.text.toStdString() << "\"";
+        return b.answer;
+    });
+    dialogs::setModalHandler([this](QDialog& d) {
+        if (dialogs_.empty()) {
+            ADD_FAILURE() << "Unexpected modal dialog: " << d.metaObject()->className();
+            return int(dialogs::mrCancel);
+        }
+        auto fn = std::move(dialogs_.front());
+        dialogs_.pop_front();
+        return fn(d);
+    });
+    dialogs::setFileHandler([this](const dialogs::FileRequest& r) {
+        if (files_.empty()) {
+            ADD_FAILURE() << "Unexpected file dialog: " << r.caption.toStdString();
+            return QString();
+        }
+        QString f = files_.front();
+        files_.pop_front();
+        return f;
+    });
+}
+
+BoxScript::~BoxScript() {
+    for (const Box& b : boxes_) ADD_FAILURE() << "Expected box not shown: " << b.textPart.toStdString();
+    if (!dialogs_.empty()) ADD_FAILURE() << dialogs_.size() << " expected dialog(s) not shown";
+    if (!files_.empty()) ADD_FAILURE() << files_.size() << " expected file dialog(s) not shown";
+    strictHandlers();
+}
+
+BoxScript& BoxScript::expect(const QString& textPart, int answer) {
+    boxes_.push_back(Box{textPart, answer});
+    return *this;
+}
+
+BoxScript& BoxScript::expectDialog(std::function<int(QDialog&)> fn) {
+    dialogs_.push_back(std::move(fn));
+    return *this;
+}
+
+BoxScript& BoxScript::expectFile(const QString& path) {
+    files_.push_back(path);
+    return *this;
+}
+
+} // namespace testsupport

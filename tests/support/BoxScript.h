@@ -1,0 +1,44 @@
+#pragma once
+// Scripts the message boxes and modal dialogs a GUI test expects.
+// Outside a script every box and dialog fails the test and is answered at once with its
+// escape answer (boxes) or Cancel (dialogs), so a test never blocks.
+#include "platform/sys/gui/DialogService.h"
+#include "platform/sys/gui/MessageBoxService.h"
+
+#include <QString>
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace testsupport {
+
+// Installed by the GUI test main.
+void installStrictBoxes();
+
+class BoxScript {
+public:
+    BoxScript();
+    ~BoxScript(); // fails the test when expected boxes were not shown
+
+    // The next box must contain `textPart` in its text; it is answered with `answer`.
+    BoxScript& expect(const QString& textPart, int answer = msgbox::IDOK);
+    // The next modal dialog is handed to `fn`, whose result is the dialog's.
+    BoxScript& expectDialog(std::function<int(QDialog&)> fn);
+    // The next file dialog answers `path` (empty: cancelled).
+    BoxScript& expectFile(const QString& path);
+
+    // Every box shown while the script was active, in order.
+    const std::vector<msgbox::Request>& shown() const { return shown_; }
+
+private:
+    struct Box {
+        QString textPart;
+        int answer;
+    };
+    std::deque<Box> boxes_;
+    std::deque<std::function<int(QDialog&)>> dialogs_;
+    std::deque<QString> files_;
+    std::vector<msgbox::Request> shown_;
+};
+
+} // namespace testsupport

@@ -1,0 +1,97 @@
+#include "platform/sys/Codepage.h"
+#include "platform/sys/Locale.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace sys;
+
+namespace {
+const std::string kNihongo = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";   // 日本語
+const std::string kNihongoSjis = "\x93\xFA\x96\x7B\x8C\xEA";
+const std::string kKana = "\xEF\xBD\xB1";                               // half-width ｱ
+}
+
+TEST(Codepage, JapaneseRoundTripsThroughCp932) {
+    EXPECT_EQ(toAnsi(kNihongo, 932), kNihongoSjis);
+    EXPECT_EQ(fromAnsi(kNihongoSjis, 932), kNihongo);
+    EXPECT_EQ(toAnsi(kKana, 932), "\xB1");
+    EXPECT_EQ(fromAnsi("\xB1", 932), kKana);
+}
+
+TEST(Codepage, WesternRoundTripsThroughCp1252) {
+    const std::string utf8 = "Caf\xC3\xA9 \xE2\x82\xAC 5\xC2\xB0";  // Café € 5°
+    const std::string ansi = "Caf\xE9 \x80 5\xB0";
+    EXPECT_EQ(toAnsi(utf8, 1252), ansi);
+    EXPECT_EQ(fromAnsi(ansi, 1252), utf8);
+}
+
+TEST(Codepage, UndefinedCp1252BytesSurviveARoundTrip) {
+    std::string odd = "\x81\x8D\x8F\x90\x9D";
+    std::string back = toAnsi(fromAnsi(odd, 1252), 1252);
+    EXPECT_EQ(fromAnsi(odd, 1252).size(), 10u);
+    // The C1 characters are not in 1252, so they come back as '?'; they are never lost silently
+    // into other characters.
+    EXPECT_EQ(back, "?????");
+}
+
+TEST(Codepage, TextTheCodePageCannotHold) {
+    EXPECT_FALSE(canEncode(kNihongo, 1252));
+    EXPECT_EQ(toAnsi("a" + kNihongo + "b", 1252), "a???b");
+    EXPECT_TRUE(canEncode(kNihongo, 932));
+    EXPECT_FALSE(canEncode("\xC3\xA9", 932));  // é is not in Shift JIS
+    EXPECT_TRUE(canEncode("plain", 932));
+    EXPECT_EQ(toAnsi("\xFF\xFEok", 1252), "??ok");  // broken UTF-8
+}
+
+TEST(Codepage, CutNeverSplitsADoubleByteCharacter) {
+    struct Case { std::string ansi; size_t max; std::string want; };
+    const Case cases[] = {
+        {kNihongoSjis, 6, kNihongoSjis},
+        {kNihongoSjis, 5, "\x93\xFA\x96\x7B"},
+        {kNihongoSjis, 1, ""},
+        {"a" + kNihongoSjis, 2, "a"},
+        {"a" + kNihongoSjis, 3, "a\x93\xFA"},
+        {"\xB1\xB2\xB3", 2, "\xB1\xB2"},  // half-width kana are single bytes
+        {"abc", 0, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cutAnsiBytes(c.ansi, c.max, 932), c.want) << c.max;
+    EXPECT_EQ(cutAnsiBytes("\xE9\xE9\xE9", 2, 1252), "\xE9\xE9");
+}
+
+TEST(Codepage, Utf8CutCountsCodePageBytes) {
+    EXPECT_EQ(ansiLength(kNihongo, 932), 6u);
+    EXPECT_EQ(cutUtf8ToAnsiBytes(kNihongo, 5, 932), "\xE6\x97\xA5\xE6\x9C\xAC");
+    EXPECT_EQ(cutUtf8ToAnsiBytes("ab" + kNihongo, 3, 932), "ab");
+    EXPECT_EQ(cutUtf8ToAnsiBytes("\xC3\xA9t\xC3\xA9", 2, 1252), "\xC3\xA9t");
+}
+
+TEST(Locale, JapaneseUsersGet1041AndCp932) {
+    struct Case { const char* lcAll; const char* lang; int lcid; int cp; };
+    const Case cases[] = {
+        {"", "ja_JP.UTF-8", 1041, 932},
+        {"", "en_US.UTF-8", 1033, 1252},
+        {"ja_JP.UTF-8", "en_US.UTF-8", 1041, 932},
+        {"", "ru_RU.UTF-8", 1033, 1251},
+        {"", "C", 1033, 1252},
+        {"", "", 1033, 1252},
+    };
+    for (const auto& c : cases) {
+        ::setenv("LC_ALL", c.lcAll, 1);
+        ::unsetenv("LC_MESSAGES");
+        ::setenv("LANG", c.lang, 1);
+        EXPECT_EQ(userLocaleId(), c.lcid) << c.lang;
+        EXPECT_EQ(codePageForLanguage(userLanguage()), c.cp) << c.lang;
+    }
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LANG");
+}
+
+TEST(Codepage, OverrideWinsOverTheLocale) {
+    setAnsiCodePage(932);
+    EXPECT_EQ(ansiCodePage(), 932);
+    setAnsiCodePage(0);
+    ::setenv("LANG", "de_DE.UTF-8", 1);
+    EXPECT_EQ(ansiCodePage(), 1252);
+    ::unsetenv("LANG");
+}
