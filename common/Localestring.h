@@ -1,0 +1,64 @@
+#pragma once
+// The message catalogue: nearly every text the program shows, numbered 0 to 647, in English and
+// Japanese. Texts are UTF-8 here; the Japanese ones all fit code page 932, so they survive the
+// ANSI file boundary. Placeholders ("%s", "%d") stay in the texts for the caller to fill.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace catalogue {
+
+inline constexpr int32_t kMessageCount = 648;
+// The one locale id that selects Japanese; every other id, other Japanese variants included, reads English.
+inline constexpr int32_t kJapaneseLcid = 1041;
+
+// Messages that lookups and message boxes fall back on.
+inline constexpr int32_t kMsgEnvironmentBroken = 100;
+inline constexpr int32_t kMsgProductName = 101;
+inline constexpr int32_t kMsgHomePage = 646;
+
+// Each deliverable carries its own copy of the catalogue. Stelbrin's (the log-sheet print
+// library) spells a few English labels differently, e.g. message 103 "Tank Material".
+enum class Edition { Main, Stelbrin };
+
+// The edition this copy was built as: Stelbrin's when compiled with MORVANE_CATALOGUE_STELBRIN
+// (the morvane_common_stelbrin target), else the main program's.
+Edition builtEdition();
+
+// True for ids 0 to 647. Ids compare unsigned, so a negative id is outside.
+bool contains(int32_t id);
+
+// The text of a message for a locale id; an empty text for an id outside the catalogue.
+std::string_view text(Edition edition, int32_t lcid, int32_t id);
+std::string_view text(int32_t lcid, int32_t id);
+
+} // namespace catalogue
+
+// The windows' reader of the catalogue: the language is fixed by the locale id it is made with.
+class CLocaleString {
+public:
+    explicit CLocaleString(int32_t lcid) : Lcid(lcid) {}
+
+    // The text of id in this locale's language; "0" for an id outside 0 to 647.
+    std::string GetString(int32_t id) const;
+
+    int32_t Lcid;
+};
+
+// Made by the main window with the user's locale id before it sets any caption, freed by it at
+// the end; null before and after, and always null in the print libraries' copies.
+extern CLocaleString* AppLocale;
+
+#ifdef QT_CORE_LIB
+#include "platform/sys/Locale.h"
+
+#include <QString>
+
+// The windows work in QString. Outside AppLocale's life the user's own locale is read, which is
+// what AppLocale would hold.
+inline QString LocaleText(int32_t id) {
+    const CLocaleString fallback(sys::userLocaleId());
+    const CLocaleString& locale = AppLocale ? *AppLocale : fallback;
+    return QString::fromUtf8(locale.GetString(id));
+}
+#endif

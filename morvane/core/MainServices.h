@@ -1,0 +1,38 @@
+#pragma once
+// What the log-book core asks of the main window while it works: the busy bracket with its
+// wait window and progress bar, message boxes with catalogue texts, folder removal with the
+// profile tables closed, and the requests for deferred list work. TMainForm implements it;
+// tests use a recording fake. Keeping the core behind this seam lets it run without a window.
+#include <cstdint>
+#include <string>
+
+class TMainServices {
+public:
+    virtual ~TMainServices() = default;
+
+    // Busy bracket; brackets nest and only the outermost one has visible effects.
+    virtual void BeginWork() = 0;
+    virtual void EndWork(bool cleanWork) = 0;
+    virtual void SetWorkMessage(const std::string& text) = 0;
+    virtual void SetProgressMax(std::int16_t n) = 0;
+    virtual void SetProgressPosition(std::int16_t n) = 0;
+    virtual void StepProgress(int n) = 0;
+
+    // Catalogue text of a message id (UTF-8).
+    virtual std::string Message(int id) const = 0;
+    // A box with catalogue texts; caption id 0 is the application title. Returns the button id.
+    virtual int ShowMessageBox(int messageId, int captionId, unsigned flags) = 0;
+    virtual int ShowMessageBoxCaption(int messageId, const std::string& caption, unsigned flags) = 0;
+
+    // Empties (and when asked removes) a folder with every open profile table closed meanwhile.
+    virtual bool DeleteFolder(const std::string& folder, bool removeFolder) = 0;
+
+    // Deferred work for the idle handler.
+    virtual void RequestLogListRebuild() = 0;
+    virtual void RequestTripComboRebuild() = 0;
+    virtual void RequestTripInfoRefresh() = 0;
+    virtual void RestartLogUpdateTimer() = 0;
+
+    // Set while a long table writer runs, so the idle handler stays out of its way.
+    virtual void SetBatchBusy(bool busy) = 0;
+};
