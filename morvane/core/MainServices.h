@@ -33,6 +33,11 @@ public:
     virtual void RequestTripInfoRefresh() = 0;
     virtual void RestartLogUpdateTimer() = 0;
 
+    // The main window's side of a log-book switch: its caption names the folder, and the trip
+    // filter goes back to all logs.
+    virtual void ShowLogFolderInCaption(const std::string& folder) = 0;
+    virtual void SelectTrip(int tripId) = 0;
+
     // Set while a long table writer runs, so the idle handler stays out of its way.
     virtual void SetBatchBusy(bool busy) = 0;
 };
