@@ -1,0 +1,352 @@
+#include "platform/sys/IniFile.h"
+
+#include "platform/sys/Codepage.h"
+#include "platform/sys/FileNames.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sys {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A value that holds a line end would split into lines of its own on the next read (and could
+// forge keys), so line ends inside names and values are written as blanks.
+std::string oneLine(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c == '\r' || c == '\n') c = ' ';
+    return out;
+}
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string trimIni(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && isBlank(s[b])) ++b;
+    while (e > b && isBlank(s[e - 1])) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+IniDocument IniDocument::parse(std::string_view bytes) { return parse(bytes, ansiCodePage()); }
+
+IniDocument IniDocument::parse(std::string_view bytes, int codePage) {
+    // Whole text first: a trail byte of a double-byte character may look like '[' or ']'.
+    std::string text = fromAnsi(bytes, codePage);
+    IniDocument doc;
+    Section* current = nullptr;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string_view raw(text.data() + pos, end - pos);
+        pos = end + 1;
+        while (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        std::string line = trimIni(raw);
+        if (line.empty()) continue;
+        if (line[0] == '[') {
+            // The last ']' closes the name: item sections are named by paths that may hold ']'.
+            size_t close = line.rfind(']');
+            std::string name = trimIni(close == std::string::npos || close == 0
+                                           ? std::string_view(line).substr(1)
+                                           : std::string_view(line).substr(1, close - 1));
+            current = doc.mutableSection(name);
+            if (!current) {
+                doc.sections_.push_back(Section{name, {}});
+                current = &doc.sections_.back();
+            }
+            continue;
+        }
+        Line l;
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) {
+            l.key = line;
+            l.hasValue = false;
+        } else {
+            l.key = trimIni(std::string_view(line).substr(0, eq));
+            l.value = trimIni(std::string_view(line).substr(eq + 1));
+        }
+        if (current)
+            current->lines.push_back(std::move(l));
+        else
+            doc.preamble_.push_back(line);
+    }
+    return doc;
+}
+
+std::string IniDocument::serialize() const { return serialize(ansiCodePage()); }
+
+std::string IniDocument::serialize(int codePage) const {
+    std::string text;
+    for (const std::string& l : preamble_) text += oneLine(l) + "\r\n";
+    bool first = preamble_.empty();
+    for (const Section& s : sections_) {
+        if (!first) text += "\r\n";
+        first = false;
+        text += "[" + oneLine(s.name) + "]\r\n";
+        for (const Line& l : s.lines) {
+            text += oneLine(l.key);
+            if (l.hasValue) text += "=" + oneLine(l.value);
+            text += "\r\n";
+        }
+    }
+    return toAnsi(text, codePage);
+}
+
+bool IniDocument::load(const std::string& path) {
+    clear();
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    if (f.bad()) return false;
+    *this = parse(ss.str());
+    return true;
+}
+
+bool IniDocument::save(const std::string& path) const { return writeFileAtomic(path, serialize()); }
+
+const IniDocument::Section* IniDocument::findSection(std::string_view name) const {
+    for (const Section& s : sections_)
+        if (equalsNoCase(s.name, name)) return &s;
+    return nullptr;
+}
+
+IniDocument::Section* IniDocument::mutableSection(std::string_view name) {
+    for (Section& s : sections_)
+        if (equalsNoCase(s.name, name)) return &s;
+    return nullptr;
+}
+
+const std::string* IniDocument::find(std::string_view section, std::string_view key) const {
+    const Section* s = findSection(section);
+    if (!s) return nullptr;
+    for (const Line& l : s->lines)
+        if (l.hasValue && equalsNoCase(l.key, key)) return &l.value;
+    return nullptr;
+}
+
+void IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
+    Section* s = mutableSection(section);
+    if (!s) {
+        sections_.push_back(Section{trimIni(section), {}});
+        s = &sections_.back();
+    }
+    for (Line& l : s->lines) {
+        if (l.hasValue && equalsNoCase(l.key, key)) {
+            l.value = trimIni(value);
+            return;
+        }
+    }
+    s->lines.push_back(Line{trimIni(key), trimIni(value), true});
+}
+
+bool IniDocument::removeKey(std::string_view section, std::string_view key) {
+    Section* s = mutableSection(section);
+    if (!s) return false;
+    for (auto it = s->lines.begin(); it != s->lines.end(); ++it) {
+        if (it->hasValue && equalsNoCase(it->key, key)) {
+            s->lines.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IniDocument::removeSection(std::string_view section) {
+    for (auto it = sections_.begin(); it != sections_.end(); ++it) {
+        if (equalsNoCase(it->name, section)) {
+            sections_.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void IniDocument::clear() {
+    preamble_.clear();
+    sections_.clear();
+}
+
+bool writeFileAtomic(const std::string& path, std::string_view bytes) {
+    if (path.empty()) return false;
+    std::string folder = folderOf(path);
+    std::string tmpl = path + ".tmp-XXXXXX";
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return false;
+    // mkstemp makes the file private; give it the mode a plain create would.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st {};
+    mode_t mode = (::stat(path.c_str(), &st) == 0) ? (st.st_mode & 07777) : (0666 & ~mask);
+    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(tmpl.c_str(), path.c_str()) != 0) {
+        ::unlink(tmpl.c_str());
+        return false;
+    }
+    // The rename itself must reach the disk too.
+    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+std::string iniFilePath(const std::string& path) { return resolveNoCase(path); }
+
+} // namespace sys
+
+namespace {
+
+// Whole-text integer as the class library reads it: decimal with a sign, or hexadecimal
+// after "0x" or "$". Anything else, or a number outside int, is not a number.
+bool parseInt(const std::string& s, int& out) {
+    if (s.empty()) return false;
+    const char* b = s.data();
+    const char* e = b + s.size();
+    bool neg = false;
+    if (*b == '-' || *b == '+') {
+        neg = *b == '-';
+        ++b;
+    }
+    int base = 10;
+    if (e - b > 2 && b[0] == '0' && (b[1] == 'x' || b[1] == 'X')) {
+        base = 16;
+        b += 2;
+    } else if (e - b > 1 && b[0] == '$') {
+        base = 16;
+        b += 1;
+    }
+    if (b == e) return false;
+    long long v = 0;
+    auto r = std::from_chars(b, e, v, base);
+    if (r.ec != std::errc() || r.ptr != e) return false;
+    if (neg) v = -v;
+    if (base == 16 && !neg && v > std::numeric_limits<int>::max() && v <= 0xFFFFFFFFLL)
+        v = static_cast<int>(static_cast<unsigned>(v)); // hexadecimal names a bit pattern
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+} // namespace
+
+TMemIniFile::TMemIniFile(const std::string& fileName) : fileName_(fileName) {
+    doc_.load(sys::iniFilePath(fileName_));
+}
+
+std::string TMemIniFile::ReadString(const std::string& section, const std::string& ident,
+                                    const std::string& def) const {
+    const std::string* v = doc_.find(section, ident);
+    return v ? *v : def;
+}
+
+int TMemIniFile::ReadInteger(const std::string& section, const std::string& ident, int def) const {
+    const std::string* v = doc_.find(section, ident);
+    int n = 0;
+    return (v && parseInt(*v, n)) ? n : def;
+}
+
+bool TMemIniFile::ReadBool(const std::string& section, const std::string& ident, bool def) const {
+    return ReadInteger(section, ident, def ? 1 : 0) != 0;
+}
+
+double TMemIniFile::ReadFloat(const std::string& section, const std::string& ident, double def) const {
+    const std::string* v = doc_.find(section, ident);
+    if (!v || v->empty()) return def;
+    const char* b = v->data();
+    const char* e = b + v->size();
+    if (*b == '+') ++b;
+    double d = 0;
+    auto r = std::from_chars(b, e, d);
+    return (r.ec == std::errc() && r.ptr == e) ? d : def;
+}
+
+void TMemIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value) {
+    doc_.set(section, ident, value);
+}
+
+void TMemIniFile::WriteInteger(const std::string& section, const std::string& ident, int value) {
+    doc_.set(section, ident, std::to_string(value));
+}
+
+void TMemIniFile::WriteBool(const std::string& section, const std::string& ident, bool value) {
+    doc_.set(section, ident, value ? "1" : "0");
+}
+
+void TMemIniFile::WriteFloat(const std::string& section, const std::string& ident, double value) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    doc_.set(section, ident, std::string(buf, r.ptr));
+}
+
+bool TMemIniFile::SectionExists(const std::string& section) const { return doc_.findSection(section) != nullptr; }
+
+bool TMemIniFile::ValueExists(const std::string& section, const std::string& ident) const {
+    return doc_.find(section, ident) != nullptr;
+}
+
+void TMemIniFile::ReadSection(const std::string& section, std::vector<std::string>& idents) const {
+    idents.clear();
+    if (const auto* s = doc_.findSection(section))
+        for (const auto& l : s->lines)
+            if (l.hasValue) idents.push_back(l.key);
+}
+
+void TMemIniFile::ReadSections(std::vector<std::string>& sections) const {
+    sections.clear();
+    for (const auto& s : doc_.sections()) sections.push_back(s.name);
+}
+
+void TMemIniFile::ReadSectionValues(const std::string& section, std::vector<std::string>& lines) const {
+    lines.clear();
+    if (const auto* s = doc_.findSection(section))
+        for (const auto& l : s->lines)
+            if (l.hasValue) lines.push_back(l.key + "=" + l.value);
+}
+
+void TMemIniFile::EraseSection(const std::string& section) { doc_.removeSection(section); }
+
+void TMemIniFile::DeleteKey(const std::string& section, const std::string& ident) { doc_.removeKey(section, ident); }
+
+void TMemIniFile::Clear() { doc_.clear(); }
+
+bool TMemIniFile::UpdateFile() { return doc_.save(sys::iniFilePath(fileName_)); }
+
+void TMemIniFile::Rename(const std::string& fileName, bool reload) {
+    fileName_ = fileName;
+    if (reload) doc_.load(sys::iniFilePath(fileName_));
+}
