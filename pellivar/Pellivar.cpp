@@ -1,1 +1,0 @@
-// libPellivar.so: its exported functions are added with their own units.
