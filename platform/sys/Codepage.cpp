@@ -24,12 +24,21 @@ std::string iconvName(int cp) {
     }
 }
 
-// One converter per thread, direction and code page: opening iconv is not cheap.
+// One converter per thread, direction and code page: opening iconv is not cheap. The holder
+// closes them when its thread ends.
+struct ConverterCache {
+    std::map<std::pair<int, bool>, iconv_t> open;
+    ~ConverterCache() {
+        for (auto& [key, cd] : open)
+            if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    }
+};
+
 iconv_t converter(int cp, bool toUtf8) {
-    thread_local std::map<std::pair<int, bool>, iconv_t> cache;
+    thread_local ConverterCache cache;
     auto key = std::make_pair(cp, toUtf8);
-    auto it = cache.find(key);
-    if (it != cache.end()) {
+    auto it = cache.open.find(key);
+    if (it != cache.open.end()) {
         iconv(it->second, nullptr, nullptr, nullptr, nullptr);
         return it->second;
     }
@@ -38,7 +47,7 @@ iconv_t converter(int cp, bool toUtf8) {
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         cd = toUtf8 ? iconv_open("UTF-8", "CP1252") : iconv_open("CP1252", "UTF-8");
     }
-    cache.emplace(key, cd);
+    cache.open.emplace(key, cd);
     return cd;
 }
 
