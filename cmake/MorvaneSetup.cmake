@@ -39,6 +39,12 @@ function(morvane_library name kind)
   endif()
   if(kind STREQUAL "SHARED")
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    # <name>.map beside the library lists its exports; everything else stays local, also the
+    # template code the standard library would otherwise export.
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.map)
+      target_link_options(${name} PRIVATE -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/${name}.map)
+      set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.map)
+    endif()
   endif()
 endfunction()
 
