@@ -1,0 +1,170 @@
+#include "morvane/editors/ListTextFile.h"
+
+#include "platform/sys/Codepage.h"
+#include "platform/sys/FileNames.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace listfile {
+namespace {
+
+constexpr int EndOfText = -1;
+constexpr int ReadError = -2;
+constexpr int CtrlZ = 0x1A;
+
+bool writeAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void syncFolder(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A fresh file: never an existing one, never through a link.
+int createExclusive(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+} // namespace
+
+LineReader::~LineReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int LineReader::Open(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return fd_ < 0 ? OpenFailed : 0;
+}
+
+int LineReader::rawByte() {
+    if (pos_ == size_) {
+        ssize_t n;
+        do n = ::read(fd_, buffer_, sizeof buffer_);
+        while (n < 0 && errno == EINTR);
+        if (n < 0) return ReadError;
+        if (n == 0) return EndOfText;
+        pos_ = 0;
+        size_ = static_cast<size_t>(n);
+    }
+    return static_cast<unsigned char>(buffer_[pos_++]);
+}
+
+int LineReader::get() {
+    if (ended_ || fd_ < 0) return EndOfText;
+    int c;
+    if (pending_ >= 0) {
+        c = pending_;
+        pending_ = -1;
+    } else {
+        c = rawByte();
+    }
+    if (c == '\r') {
+        int next = rawByte();
+        if (next == ReadError) return ReadError;
+        if (next == '\n') return '\n';
+        if (next >= 0) pending_ = next;
+    }
+    if (c == CtrlZ) {
+        ended_ = true;
+        return EndOfText;
+    }
+    return c;
+}
+
+int LineReader::Next(std::string& line) {
+    line = carry_;
+    carry_.clear();
+    bool any = !line.empty();
+    while (line.size() < MaxReadBytes) {
+        int c = get();
+        if (c == ReadError) return ReadFailed;
+        if (c == EndOfText) break;
+        any = true;
+        line.push_back(static_cast<char>(c));
+        if (c == '\n') break;
+    }
+    if (!any) return 0;
+    if (line.back() != '\n') {
+        // A full read that ends inside a double-byte character leaves that byte to the next read.
+        size_t i = 0;
+        while (i < line.size()) {
+            size_t step = sys::isLeadByte(static_cast<unsigned char>(line[i])) ? 2 : 1;
+            if (i + step > line.size()) break;
+            i += step;
+        }
+        if (i < line.size()) {
+            carry_ = line.substr(i);
+            line.resize(i);
+        }
+    } else {
+        line.pop_back();
+        for (int i = 0; i < 2 && !line.empty() && line.back() == '\r'; ++i) line.pop_back();
+    }
+    return 1;
+}
+
+int LineReader::SkipLine() {
+    carry_.clear();
+    bool any = false;
+    for (;;) {
+        int c = get();
+        if (c == ReadError) return ReadFailed;
+        if (c == EndOfText) return any ? 1 : 0;
+        any = true;
+        if (c == '\n') return 1;
+    }
+}
+
+std::string PathInFolder(const std::string& dir, const std::string& name) {
+    if (auto found = sys::findNoCase(dir, name)) return *found;
+    return dir + "/" + name;
+}
+
+int ReplaceFile(const std::string& dir, const std::string& name, std::string_view bytes) {
+    const std::string scratch = dir + "/" + ScratchName;
+    // A scratch file left by an earlier failure is overwritten: removed first, so that a link
+    // in its place is never written through.
+    ::unlink(scratch.c_str());
+    int fd = createExclusive(scratch);
+    if (fd < 0) return CreateFailed;
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(scratch.c_str());
+        return WriteFailed;
+    }
+    // The rename replaces the target in one step: the old file stays whole until then.
+    if (::rename(scratch.c_str(), PathInFolder(dir, name).c_str()) != 0) {
+        ::unlink(scratch.c_str());
+        return WriteFailed;
+    }
+    syncFolder(dir);
+    return 0;
+}
+
+int CreateNewFile(const std::string& path, std::string_view bytes) {
+    int fd = createExclusive(path);
+    if (fd < 0) return CreateFailed;
+    bool ok = writeAll(fd, bytes);
+    ok = ::close(fd) == 0 && ok;
+    return ok ? 0 : WriteFailed;
+}
+
+} // namespace listfile
