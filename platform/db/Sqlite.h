@@ -1,0 +1,75 @@
+#pragma once
+// Internal to the table layer: thin wrappers over the SQLite C API. Nothing outside
+// platform/db includes this header.
+#include "platform/db/Field.h"
+
+#include <sqlite3.h>
+#include <string>
+#include <string_view>
+
+namespace db::detail {
+
+// Marks a file as a table file of this program, and the layout of its schema.
+inline constexpr int kApplicationId = 0x4D525644; // "MRVD"
+inline constexpr int kFormatVersion = 1;
+// The one SQLite table inside each table file.
+inline constexpr const char* kRecordsTable = "Records";
+// Its row identity (the rowid), never reused, so a row fetched by an editor cannot be mistaken
+// for a row added after it was deleted.
+inline constexpr const char* kRowIdColumn = "_RecordId";
+
+// Throws EDatabaseError with SQLite's message and extended code.
+[[noreturn]] void fail(sqlite3* db, int rc, std::string_view what);
+// Runs SQL made only of constants and validated identifiers.
+void exec(sqlite3* db, const std::string& sql);
+
+// Opens a file as the main database of a new connection with the layer's settings: no
+// symbolic links, no triggers or views from the file, defensive mode, busy timeout, rollback
+// journal and synchronous=FULL. `create` allows a missing file to be made.
+sqlite3* openConnection(const std::string& path, bool create);
+void closeConnection(sqlite3* db) noexcept;
+// Rollback journal and synchronous=FULL for one schema of a connection.
+void applyFileSettings(sqlite3* db, const std::string& schema);
+
+// "name" with quotes doubled; only ever given validated identifiers.
+std::string quote(std::string_view ident);
+// "schema"."Records"
+std::string recordsTable(const std::string& schema);
+
+// Resets a statement (releasing its read lock) and clears its bindings on scope exit.
+class StatementScope {
+public:
+    explicit StatementScope(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~StatementScope() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    StatementScope(const StatementScope&) = delete;
+    StatementScope& operator=(const StatementScope&) = delete;
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_;
+};
+
+// An owned prepared statement, for one-off use.
+class Statement {
+public:
+    Statement(sqlite3* db, const std::string& sql);
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+void bindValue(sqlite3_stmt* stmt, int index, const TValue& value);
+// Steps once: true for a row, false when done; throws on an error.
+bool step(sqlite3_stmt* stmt);
+// A column read as the field type keeps it; a value of another storage class means the file
+// was not written by this layer, and throws EDatabaseError (SQLITE_CORRUPT).
+TValue readColumn(sqlite3_stmt* stmt, int column, TFieldType type);
+
+} // namespace db::detail

@@ -1,0 +1,186 @@
+#pragma once
+// Stands in for the data-set components' TTable on a Paradox table.
+// A table is one file in a folder (DatabaseName "…/Log", TableName "LogNx.db"); tables of one
+// folder share that folder's TDatabase. Open reads every row into memory (the system's
+// tables hold at most 9999), and the cursor works there:
+// - First/Next/Prior/Last/MoveBy with the platform's Bof and Eof, RecNo, RecordCount (rows the
+//   filter lets through) and RecordCountUnfiltered;
+// - Filtered with OnFilterRecord, evaluated for every row when the filter is switched, on
+//   Open and Refresh, and for each row written;
+// - IndexName / IndexFieldNames set the order (the primary index when IndexName is empty);
+// - Locate and Lookup on one or several fields ("ID;Mode"), optionally case-insensitive and
+//   partial, over the rows the filter lets through;
+// - Append/Edit/Post/Cancel/Delete write through to the file at once (inside the database's
+//   transaction when one is active); moving the cursor posts a pending edit, Close drops it;
+// - FetchRecord/UpdateRecord/AppendRecord work on one row by key, apart from the cursor, for
+//   editors that must not depend on a cursor another window may move.
+// Other open tables of the same file in this process see each written row at once.
+// Values are always bound parameters; field and index names come only from definitions
+// checked as plain identifiers. Every failure throws EDatabaseError.
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldDefs.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace db {
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+enum TLocateOption : unsigned { loCaseInsensitive = 1, loPartialKey = 2 };
+using TLocateOptions = unsigned;
+
+class TTable : public TFieldOwner {
+public:
+    TTable() = default;
+    TTable(const std::string& databaseName, const std::string& tableName);
+    ~TTable() override;
+    TTable(const TTable&) = delete;
+    TTable& operator=(const TTable&) = delete;
+
+    // The folder and the file name in it; changed only while the table is closed. The file
+    // name is a bare name, and an existing file is found whatever the case of its name.
+    void SetDatabaseName(const std::string& folder);
+    const std::string& DatabaseName() const { return databaseName_; }
+    void SetTableName(const std::string& name);
+    const std::string& TableName() const { return tableName_; }
+    std::string FilePath() const;
+    TDatabase& Database();
+
+    // Definitions for CreateTable; Open replaces them by the file's own.
+    TFieldDefs FieldDefs;
+    TIndexDefs IndexDefs;
+
+    bool Exists() const;
+    // Creates (replacing) the file from FieldDefs and IndexDefs; the table must be closed and
+    // no other table of this process may have the file open.
+    void CreateTable();
+    // Deletes the file and its companions, under the same conditions.
+    void DeleteTable();
+    // Deletes every row, open or closed.
+    void EmptyTable();
+
+    void Open();
+    void Close() noexcept;
+    bool Active() const { return state_ != TDataSetState::dsInactive; }
+    TDataSetState State() const { return state_; }
+    // Reads the rows again and runs the filter anew; the cursor stays on its row when it can.
+    void Refresh();
+
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Eof() const;
+    bool Bof() const;
+    bool IsEmpty() const;
+    int RecNo() const; // 1-based position among the rows shown; 0 when there is none
+    int RecordCount() const;
+    int RecordCountUnfiltered() const;
+
+    bool Filtered() const { return filtered_; }
+    // Switching (even to the same value) runs the filter over every row and goes to First.
+    void SetFiltered(bool filtered);
+    std::function<void(TTable& table, bool& accept)> OnFilterRecord;
+
+    const std::string& IndexName() const { return indexName_; }
+    void SetIndexName(const std::string& name);
+    const std::string& IndexFieldNames() const { return indexFieldNames_; }
+    void SetIndexFieldNames(const std::string& names);
+
+    bool Locate(const std::string& keyFields, const std::vector<TValue>& keyValues,
+                TLocateOptions options = 0);
+    // The values of resultFields ("A;B") of the first row matching, without moving the cursor.
+    bool Lookup(const std::string& keyFields, const std::vector<TValue>& keyValues,
+                const std::string& resultFields, std::vector<TValue>& result);
+
+    void Append();
+    void Insert() { Append(); }
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+
+    int FieldCount() const;
+    TField Fields(int index);
+    TField FieldByName(std::string_view name);
+    bool HasField(std::string_view name) const;
+
+    // By key, from the file and whatever the filter: the first row whose keyField equals key.
+    TRecord NewRecord() const;
+    bool FetchRecord(const std::string& keyField, const TValue& key, TRecord& record);
+    // Writes a fetched record back to its row; throws when the row is gone meanwhile.
+    void UpdateRecord(const TRecord& record);
+    // Adds the record as a new row and gives it its RecordId.
+    void AppendRecord(TRecord& record);
+
+protected:
+    const TFields& fieldLayout() const override;
+    const TValue& fieldValue(int index) const override;
+    void setFieldValue(int index, TValue value) override;
+
+private:
+    friend class TDatabase;
+    struct Row {
+        std::int64_t rowid = 0;
+        std::vector<TValue> values;
+    };
+    struct SortKey {
+        int field;
+        bool descending;
+        bool caseInsensitive;
+    };
+
+    // TableCursor.cpp: order, filter and cursor upkeep.
+    bool rowLess(const Row& a, const Row& b) const;
+    bool passes(const Row& row);
+    void resolveOrder();
+    void sortRows();
+    void rebuildVisible();
+    void insertRow(std::unique_ptr<Row> row);
+    std::unique_ptr<Row> takeRow(const Row* row);
+    void placeCursor(const Row* row, int fallback);
+    int findRow(std::int64_t rowid) const;
+    bool matches(const Row& row, const std::vector<int>& fields, const std::vector<TValue>& values,
+                 TLocateOptions options) const;
+    const Row* find(const std::string& keyFields, const std::vector<TValue>& keyValues,
+                    TLocateOptions options) const;
+
+    // Table.cpp: file access.
+    void checkActive() const;
+    void checkBrowseMode();
+    std::string selectSql() const;
+    std::unique_ptr<Row> readRow(sqlite3_stmt* stmt) const;
+    void loadRows();
+    std::unique_ptr<Row> fetchRow(std::int64_t rowid);
+    std::int64_t insertValues(const std::vector<TValue>& values);
+    void updateValues(std::int64_t rowid, const std::vector<TValue>& values);
+    void checkRequired(const std::vector<TValue>& values) const;
+    void checkLayout(const TRecord& record) const;
+    void onRowChanged(std::int64_t rowid) noexcept;
+    bool resync() noexcept;
+
+    std::string databaseName_, tableName_;
+    std::shared_ptr<TDatabase> db_;
+    std::string path_; // the open file
+    std::shared_ptr<const TFields> layout_;
+    TIndexDefs indexes_; // those of the open file
+    std::vector<std::unique_ptr<Row>> rows_; // in index order
+    std::vector<Row*> visible_;              // the rows the filter lets through, same order
+    int cursor_ = 0;
+    bool bof_ = true, eof_ = true;
+    TDataSetState state_ = TDataSetState::dsInactive;
+    Row buffer_;                // the row being edited or inserted
+    Row* editing_ = nullptr;    // the row in rows_ that buffer_ edits
+    const Row* filterRow_ = nullptr;
+    bool filtered_ = false;
+    std::string indexName_, indexFieldNames_;
+    std::vector<SortKey> sortKeys_;
+};
+
+} // namespace db

@@ -1,0 +1,44 @@
+// The short date rule: every date shown through the process-wide format gets two-digit days and
+// months and a four-digit year, in the user's order and with the user's separator.
+#include "common/Qncommon.h"
+
+#include <QDate>
+#include <QString>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(NormalizedShortDateFormat, WidensEveryPartAndKeepsOrderAndSeparator) {
+    struct Case { const char* format; char separator; const char* expected; };
+    const Case cases[] = {
+        {"M/d/yy", '/', "mm/dd/yyyy"},
+        {"yyyy/MM/dd", '/', "yyyy/mm/dd"},
+        {"d.M.yyyy", '.', "dd.mm.yyyy"},
+        {"d/M/yyyy", '/', "dd/mm/yyyy"},
+        {"yy-MM-dd", '-', "yyyy-mm-dd"},
+        {"dd/mm/yyyy", '/', "dd/mm/yyyy"}, // already normal: unchanged
+        {"", '/', ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NormalizedShortDateFormat(c.format, c.separator), c.expected) << c.format;
+}
+
+TEST(ShortDateFormat, NormalizingTheProcessFormatChangesHowDatesAreShown) {
+    SetDateSeparator('/');
+    SetShortDateFormat("M/d/yy");
+    const QDate date(2011, 12, 3);
+    EXPECT_EQ(FormatShortDate(date), QStringLiteral("12/3/11"));
+    NormalizeShortDateFormat();
+    EXPECT_EQ(ShortDateFormat(), "mm/dd/yyyy");
+    EXPECT_EQ(FormatShortDate(date), QStringLiteral("12/03/2011"));
+    NormalizeShortDateFormat(); // a second run changes nothing
+    EXPECT_EQ(ShortDateFormat(), "mm/dd/yyyy");
+
+    // "/" in a format stands for the separator; other characters stand as they are.
+    SetDateSeparator('.');
+    SetShortDateFormat("dd/mm/yyyy");
+    EXPECT_EQ(FormatShortDate(date), QStringLiteral("03.12.2011"));
+    SetShortDateFormat("yyyy-mm-dd");
+    EXPECT_EQ(FormatShortDate(date), QStringLiteral("2011-12-03"));
+}
+
+} // namespace

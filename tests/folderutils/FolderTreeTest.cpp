@@ -1,0 +1,138 @@
+// Copying, measuring and deleting folder trees, with read-only entries and symbolic links.
+#include "morvane/core/Managedirunit.h"
+#include "support/TempFolders.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+bool ownerWritable(const std::string& p) {
+    return (fs::status(p).permissions() & fs::perms::owner_write) != fs::perms::none;
+}
+
+class FolderTree : public testsupport::TempFolderTest {
+protected:
+    void SetUp() override {
+        src = folders.makeDir("src");
+        outside = folders.makeDir("outside");
+        writeFile(src + "/a.txt", "alpha");
+        writeFile(src + "/sub/b.txt", "bravo!");
+        writeFile(outside + "/secret.txt", "keep me");
+    }
+    std::string src, outside;
+};
+
+TEST_F(FolderTree, CopyMakesWritableCopiesAndOverwritesOnASecondRun) {
+    fs::permissions(src + "/a.txt", fs::perms::owner_read);
+    const std::string dst = folders.root() + "/deep/dst/";
+    ASSERT_TRUE(CopyDirectory(dst, src));
+    EXPECT_EQ(readFile(dst + "a.txt"), "alpha");
+    EXPECT_EQ(readFile(dst + "sub/b.txt"), "bravo!");
+    EXPECT_TRUE(ownerWritable(dst + "a.txt"));
+
+    fs::permissions(src + "/a.txt", fs::perms::owner_all);
+    writeFile(src + "/a.txt", "changed");
+    ASSERT_TRUE(CopyDirectory(dst, src));
+    EXPECT_EQ(readFile(dst + "a.txt"), "changed");
+}
+
+TEST_F(FolderTree, CopyOfAMissingSourceCreatesAnEmptyDestination) {
+    const std::string dst = folders.root() + "/empty";
+    EXPECT_TRUE(CopyDirectory(dst, folders.root() + "/nothing-here"));
+    EXPECT_TRUE(fs::is_directory(dst));
+    EXPECT_TRUE(fs::is_empty(dst));
+}
+
+TEST_F(FolderTree, CopyNeitherFollowsNorWritesThroughLinks) {
+    fs::create_symlink(outside + "/secret.txt", src + "/link.txt");
+    fs::create_directory_symlink(outside, src + "/linkdir");
+    const std::string dst = folders.makeDir("dst");
+    // A link already standing at the destination must be replaced, not written through.
+    fs::create_symlink(outside + "/secret.txt", dst + "/a.txt");
+
+    ASSERT_TRUE(CopyDirectory(dst, src));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dst + "/link.txt")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dst + "/linkdir")));
+    EXPECT_FALSE(fs::is_symlink(dst + "/a.txt"));
+    EXPECT_EQ(readFile(dst + "/a.txt"), "alpha");
+    EXPECT_EQ(readFile(outside + "/secret.txt"), "keep me");
+
+    fs::create_directory_symlink(src, folders.root() + "/srclink");
+    EXPECT_FALSE(CopyDirectory(folders.root() + "/dst2", folders.root() + "/srclink"));
+}
+
+TEST_F(FolderTree, DeleteEmptiesOrRemovesAndFailsOnAMissingFolder) {
+    fs::permissions(src + "/sub", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(src + "/a.txt", fs::perms::owner_read);
+    ASSERT_TRUE(DeleteDirectory(src + "/", false));
+    EXPECT_TRUE(fs::is_directory(src));
+    EXPECT_TRUE(fs::is_empty(src));
+
+    writeFile(src + "/c.txt", "x");
+    ASSERT_TRUE(DeleteDirectory(src, true));
+    EXPECT_FALSE(fs::exists(src));
+
+    EXPECT_FALSE(DeleteDirectory(src, false));
+    EXPECT_FALSE(DeleteDirectory(src, true));
+}
+
+TEST_F(FolderTree, DeleteRemovesLinksButNeverWhatTheyPointTo) {
+    fs::create_directory_symlink(outside, src + "/sub/linkdir");
+    fs::create_symlink(outside + "/secret.txt", src + "/link.txt");
+    ASSERT_TRUE(DeleteDirectory(src, true));
+    EXPECT_FALSE(fs::exists(src));
+    EXPECT_EQ(readFile(outside + "/secret.txt"), "keep me");
+
+    // A folder that is itself a link is refused whole.
+    const std::string link = folders.root() + "/outlink";
+    fs::create_directory_symlink(outside, link);
+    EXPECT_FALSE(DeleteDirectory(link, false));
+    EXPECT_FALSE(DeleteDirectory(link, true));
+    EXPECT_EQ(readFile(outside + "/secret.txt"), "keep me");
+}
+
+TEST_F(FolderTree, SizesCountRegularFilesOnly) {
+    fs::create_symlink(outside + "/secret.txt", src + "/link.txt");
+    fs::create_directory_symlink(folders.root(), src + "/loop"); // would never end if followed
+    EXPECT_EQ(GetDirectorySize(src), 5u + 6u);
+    EXPECT_EQ(GetDirectorySize(folders.root() + "/missing"), 0u);
+    EXPECT_EQ(GetFileLength(src + "/sub/b.txt"), 6u);
+    EXPECT_EQ(GetFileLength(src + "/missing.txt"), 0u);
+    EXPECT_EQ(GetFileLength(src + "/sub"), 0u);
+
+    const std::string fifo = folders.root() + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(GetFileLength(fifo), 0u); // must not block
+}
+
+TEST_F(FolderTree, ShellCopyCountsFilesButGivesZeroForAFolderWithoutFilesOfItsOwn) {
+    EXPECT_EQ(ShellCopyFolder(folders.root() + "/copy1", src), 2);
+    EXPECT_EQ(readFile(folders.root() + "/copy1/sub/b.txt"), "bravo!");
+
+    const std::string onlySubs = folders.makeDir("onlysubs");
+    writeFile(onlySubs + "/x/one.txt", "1");
+    writeFile(onlySubs + "/y/two.txt", "22");
+    EXPECT_EQ(ShellCopyFolder(folders.root() + "/copy2", onlySubs), 0);
+    EXPECT_EQ(readFile(folders.root() + "/copy2/y/two.txt"), "22");
+}
+
+TEST_F(FolderTree, ArchiveAttributesMakeEveryFileWritable) {
+    fs::permissions(src + "/a.txt", fs::perms::owner_read);
+    fs::permissions(src + "/sub/b.txt", fs::perms::owner_read);
+    EXPECT_EQ(SetArchiveAttributes(src), 0);
+    EXPECT_TRUE(ownerWritable(src + "/a.txt"));
+    EXPECT_TRUE(ownerWritable(src + "/sub/b.txt"));
+}
+
+TEST_F(FolderTree, BytesPerSectorFallsBackTo512) {
+    EXPECT_EQ(GetBytesPerSector(folders.root() + "/no/such/volume"), 512);
+    EXPECT_GT(GetBytesPerSector(folders.root()), 0);
+}
+
+} // namespace
