@@ -13,7 +13,7 @@ status=0
 echo "== tests"
 (cd "$here/build" && ctest --output-on-failure --parallel "$jobs" --timeout 600) || status=1
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export ASAN_OPTIONS="abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd "$here/build-asan" && ctest --output-on-failure --parallel "$jobs" --timeout 900) || status=1
 exit $status
