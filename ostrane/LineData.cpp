@@ -57,7 +57,11 @@ MORVANE_EXPORT int SaveLineData(const char* path, int maxIndex, const std::vecto
         std::string text;
         if (list)
             for (size_t i = 0; i < list->size() && static_cast<long long>(i) <= maxIndex; ++i) {
-                text += sys::toAnsi((*list)[i]);
+                // Written as a text file: every line feed, also one inside an entry, is CR LF.
+                for (char c : sys::toAnsi((*list)[i])) {
+                    if (c == '\n') text += '\r';
+                    text += c;
+                }
                 text += "\r\n";
             }
         return ostrane::replaceFile(path, text, true);

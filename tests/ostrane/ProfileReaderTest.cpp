@@ -159,6 +159,7 @@ TEST_F(ProfileReader, SampleStreamsDecodeAndFillGaps) {
         {"even fall", {depth(100), M, M, M, M, depth(50)}, {"100", "090", "080", "070", "060", "050"}, {}},
         {"fall rounds its step up", {depth(100), M, M, M, M, M, depth(89)},
          {"100", "098", "096", "094", "092", "090", "089"}, {}},
+        {"remainder of 4 does not round", {depth(100), M, M, M, M, depth(76)}, {"100", "096", "092", "088", "084", "076"}, {}},
         {"rise keeps its step", {depth(50), M, M, M, M, M, depth(61)}, {"050", "051", "052", "053", "054", "055", "061"}, {}},
         {"step never passes the next depth", {depth(100), M, M, M, M, M, M, M, M, M, M, depth(95)},
          {"100", "099", "098", "097", "096", "095", "095", "095", "095", "095", "095", "095"}, {}},

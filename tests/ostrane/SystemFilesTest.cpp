@@ -211,6 +211,10 @@ TEST_F(LineData, SavesEntriesUpToTheMaximumIndex) {
 
     ASSERT_EQ(SaveLineData(path("DIVER.LST").c_str(), 1, &names), 0);
     EXPECT_EQ(readFile(path("DIVER.LST")), "D0\r\nD1\r\n");
+    // A line feed inside an entry is written as a line end like any other.
+    const std::vector<std::string> split{"A\nB", "C"};
+    ASSERT_EQ(SaveLineData(path("DIVER.LST").c_str(), 1, &split), 0);
+    EXPECT_EQ(readFile(path("DIVER.LST")), "A\r\nB\r\nC\r\n");
     EXPECT_EQ(SaveLineData(path("no/such/DIVER.LST").c_str(), 1, &names), OSTRANE_CANNOT_CREATE);
 }
 
