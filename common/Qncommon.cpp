@@ -120,33 +120,53 @@ std::string localeShortDateFormat() {
     return f.empty() ? std::string("M/d/yyyy") : f;
 }
 
+// Text shown as it stands, in one pair of Qt's quotes (two literals side by side would read as
+// one with a quote in it); an apostrophe inside is doubled. Converted whole, so that a character
+// of several bytes stays one character.
+QString qtLiteral(const std::string& text) {
+    if (text.empty()) return QString();
+    QString t = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    t.replace(u'\'', QStringLiteral("''"));
+    return QStringLiteral("'") + t + QStringLiteral("'");
+}
+
+bool isDatePart(char c) {
+    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == 'd' || lower == 'm' || lower == 'y';
+}
+
 // The short date format in Qt's notation: day, month and year runs become Qt's, "/" the date
-// separator, every other character a quoted literal.
+// separator, text in single or double quotes is shown without its quotes (as the class library
+// does; locale formats such as "d.MM.yy 'г'." rely on it), every other character as it is.
 QString qtDateFormat(const std::string& format, char separator) {
     QString out;
+    std::string literal;
     size_t i = 0;
     while (i < format.size()) {
         const char c = format[i];
-        const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        size_t run = 1;
-        while (i + run < format.size() &&
-               std::tolower(static_cast<unsigned char>(format[i + run])) == static_cast<unsigned char>(lower))
-            ++run;
-        if (lower == 'd') {
-            out += QString(static_cast<qsizetype>(std::min<size_t>(run, 4)), u'd');
-        } else if (lower == 'm') {
-            out += QString(static_cast<qsizetype>(std::min<size_t>(run, 4)), u'M');
-        } else if (lower == 'y') {
-            out += run <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+        if (isDatePart(c)) {
+            out += qtLiteral(literal);
+            literal.clear();
+            const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            size_t run = 1;
+            while (i + run < format.size() &&
+                   std::tolower(static_cast<unsigned char>(format[i + run])) == static_cast<unsigned char>(lower))
+                ++run;
+            if (lower == 'd') out += QString(static_cast<qsizetype>(std::min<size_t>(run, 4)), u'd');
+            else if (lower == 'm') out += QString(static_cast<qsizetype>(std::min<size_t>(run, 4)), u'M');
+            else out += run <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+            i += run;
+        } else if (c == '\'' || c == '"') {
+            const size_t close = format.find(c, i + 1);
+            const size_t end = close == std::string::npos ? format.size() : close;
+            literal += format.substr(i + 1, end - i - 1);
+            i = close == std::string::npos ? format.size() : close + 1;
         } else {
-            const char literal = c == '/' ? separator : c;
-            QString text = QString::fromUtf8(std::string(run, literal));
-            if (literal == '\'') out += QStringLiteral("''");
-            else out += QStringLiteral("'") + text + QStringLiteral("'");
+            literal.push_back(c == '/' ? separator : c);
+            ++i;
         }
-        i += run;
     }
-    return out;
+    return out + qtLiteral(literal);
 }
 
 } // namespace

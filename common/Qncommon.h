@@ -100,8 +100,8 @@ bool OpenHelpTopic(const char* helpFolder, const char* topic);
 void ShowHelpNotice(int32_t lcid);
 
 // The process-wide short date format, in the class library's notation ("d" day, "m" month,
-// "y" year; "/" stands for the date separator), and the date separator. Until set, both follow
-// the user's locale.
+// "y" year; "/" stands for the date separator; text in quotes stands as it is), and the date
+// separator. Until set, both follow the user's locale.
 std::string ShortDateFormat();
 void SetShortDateFormat(const std::string& format);
 char DateSeparator();

@@ -338,8 +338,9 @@ std::uint64_t GetLogFolderSize(const std::string& folder) {
         std::string text = *it;
         while (!text.empty() && (text.back() == '\\' || text.back() == '/')) text.pop_back();
         const auto path = listedPath(text, roots);
+        // A folder named as an item is no file of the album: its thumbnail does not count either.
         std::error_code ec;
-        if (!path || !fs::exists(*path, ec)) continue;
+        if (!path || !fs::is_regular_file(*path, ec)) continue;
         total += GetFileLength(path->string());
         const std::string thumb = album.ReadString(text, "Image Index", "");
         if (sys::isBareName(thumb))

@@ -17,6 +17,7 @@ TEST(NormalizedShortDateFormat, WidensEveryPartAndKeepsOrderAndSeparator) {
         {"d/M/yyyy", '/', "dd/mm/yyyy"},
         {"yy-MM-dd", '-', "yyyy-mm-dd"},
         {"dd/mm/yyyy", '/', "dd/mm/yyyy"}, // already normal: unchanged
+        {"d.MM.yy 'г'.", '.', "dd.mm.yyyy 'г'."},
         {"", '/', ""},
     };
     for (const Case& c : cases) EXPECT_EQ(NormalizedShortDateFormat(c.format, c.separator), c.expected) << c.format;
@@ -39,6 +40,27 @@ TEST(ShortDateFormat, NormalizingTheProcessFormatChangesHowDatesAreShown) {
     EXPECT_EQ(FormatShortDate(date), QStringLiteral("03.12.2011"));
     SetShortDateFormat("yyyy-mm-dd");
     EXPECT_EQ(FormatShortDate(date), QStringLiteral("2011-12-03"));
+}
+
+// Text in quotes is shown without them, text of several bytes a character stays whole, and a
+// separator followed by a blank (as some locales write dates) shows as just those two.
+TEST(ShortDateFormat, QuotedAndNonAsciiTextIsShownAsItStands) {
+    struct Case { const char* format; char separator; const char* shown; };
+    const Case cases[] = {
+        {"dd. mm. yyyy", '.', "03. 12. 2011"},
+        {"yyyy. mm. dd.", '.', "2011. 12. 03."},
+        {"dd.mm.yyyy 'г'.", '.', "03.12.2011 г."},
+        {"yyyy\"/\"mm/dd", '-', "2011/12-03"},
+        {"yyyy年mm月dd日", '/', "2011年12月03日"},
+        {"dd/mm/yyyy 'd/m'", '.', "03.12.2011 d/m"},
+        {"dd/mm/yyyy \"it's\"", '/', "03/12/2011 it's"},
+    };
+    const QDate date(2011, 12, 3);
+    for (const Case& c : cases) {
+        SetDateSeparator(c.separator);
+        SetShortDateFormat(c.format);
+        EXPECT_EQ(FormatShortDate(date), QString::fromUtf8(c.shown)) << c.format;
+    }
 }
 
 } // namespace

@@ -39,6 +39,32 @@ TEST(LogFieldTable, HasTheSixtySixColumnsInFileOrderAndEndsWithTheTerminator) {
     expectTerminator(LogFieldTable[kLogFieldCount]);
 }
 
+// Type codes decide each column's type in the table file and its form in the backup; caption
+// ids and cell kinds decide which columns the list can show and how it formats them.
+TEST(LogFieldTable, EveryColumnHasItsTypeCaptionAndCellKind) {
+    struct Row { int32_t type, captionId, cellKind; };
+    const Row rows[kLogFieldCount] = {
+        {1, 0, 0}, {3, 0, 0}, {1, 0, 0}, {11, 0, 0}, {1, 0, 0}, {1, 134, 4},
+        {1, 129, 1}, {8, 248, 0}, {1, 133, 0}, {4, 252, 0}, {4, 253, 0}, {4, 128, 0},
+        {4, 127, 0}, {4, 126, 0}, {4, 255, 0}, {9, 125, 2}, {9, 123, 8}, {9, 122, 8},
+        {9, 261, 2}, {6, 124, 0}, {6, 121, 0}, {6, 119, 4}, {10, 118, 4}, {1, 117, 7},
+        {4, 262, 0}, {6, 263, 0}, {6, 258, 0}, {6, 259, 0}, {6, 114, 0}, {6, 113, 0},
+        {4, 111, 0}, {4, 87, 0}, {4, 110, 0}, {6, 266, 4}, {6, 267, 4}, {6, 268, 4},
+        {6, 269, 4}, {4, 105, 0}, {4, 104, 0}, {6, 270, 0}, {4, 265, 0}, {4, 102, 0},
+        {4, 271, 0}, {4, 272, 0}, {4, 273, 0}, {4, 274, 0}, {4, 275, 0}, {4, 276, 0},
+        {4, 277, 0}, {4, 278, 0}, {5, 0, 0}, {3, 0, 0}, {3, 0, 0}, {9, 0, 2},
+        {1, 290, 5}, {6, 291, 5}, {1, 286, 3}, {1, 0, 0}, {1, 289, 6}, {12, 0, 2},
+        {6, 0, 0}, {6, 0, 0}, {6, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0},
+    };
+    for (int i = 0; i < kLogFieldCount; ++i) {
+        EXPECT_EQ(LogFieldTable[i].type, rows[i].type) << LogFieldTable[i].name;
+        EXPECT_EQ(LogFieldTable[i].captionId, rows[i].captionId) << LogFieldTable[i].name;
+        EXPECT_EQ(LogFieldTable[i].cellKind, rows[i].cellKind) << LogFieldTable[i].name;
+    }
+    const int32_t tripTypes[kTripFieldCount] = {1, 4, 8, 8, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 5};
+    for (int i = 0; i < kTripFieldCount; ++i) EXPECT_EQ(TripFieldTable[i].type, tripTypes[i]) << TripFieldTable[i].name;
+}
+
 TEST(TripFieldTable, HasTheTwentyOneColumnsWithoutCaptionsOrCellKinds) {
     const std::vector<std::string> expected = {
         "ID", "Title", "Start", "End", "UArt1", "UArt2", "UArt3", "UArt4", "UArt5", "UArt6",

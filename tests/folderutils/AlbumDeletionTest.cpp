@@ -184,13 +184,15 @@ TEST_F(AlbumFiles, LogFolderSizeCountsAThumbnailOnlyWithItsItem) {
     writeFile(folders.root() + "/pictures/a.jpg", std::string(1000, 'a'));
     writeFile(record + "/thumb01.jpg", std::string(10, 't'));
     writeFile(record + "/thumb02.jpg", std::string(20, 't'));
+    writeFile(record + "/thumb03.jpg", std::string(40, 't'));
     const std::vector<Item> items = {
         {folders.root() + "/pictures/a.jpg", 0, "thumb01.jpg"},
         {folders.root() + "/pictures/gone.jpg", 0, "thumb02.jpg"},
         {folders.root() + "/pictures/a.jpg/..", 0, "../QUEN.LOG"},
+        {folders.root() + "/pictures", 0, "thumb03.jpg"},
     };
     writeFile(record + "/quen.alb", albumText(items, 0));
-    // The third entry names a folder: it counts 0 and its hostile thumbnail name is ignored.
+    // The last two entries name folders, not files: neither they nor their thumbnails count.
     EXPECT_EQ(GetLogFolderSize(record), 100u + 1000u + 10u);
     EXPECT_EQ(GetLogFolderSize(folders.root() + "/missing"), 0u);
 }
