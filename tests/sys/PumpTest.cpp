@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 TEST(Pump, IdlePassesRunUntilTheHandlerIsDoneAndNeverInsideAPump) {
     int passes = 0;
@@ -32,5 +33,18 @@ TEST(Pump, EventLoopRunsIdlePassesWhenItDrains) {
     QTimer::singleShot(20, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
     EXPECT_GT(passes, before);
+    pump::setIdleHandler(nullptr);
+}
+
+TEST(Pump, AHandlerThatThrowsDoesNotStopLaterPasses) {
+    int passes = 0;
+    pump::setIdleHandler([&](bool& done) {
+        ++passes;
+        if (passes == 1) throw std::runtime_error("job failed");
+        done = true;
+    });
+    EXPECT_THROW(pump::runIdleUntilDone(), std::runtime_error);
+    pump::runIdleUntilDone();
+    EXPECT_GE(passes, 2);
     pump::setIdleHandler(nullptr);
 }

@@ -58,7 +58,11 @@ bool hasHandler() { return static_cast<bool>(handlerRef()); }
 int show(const QString& text, const QString& caption, unsigned flags, QWidget* parent) {
     if (handlerRef()) return handlerRef()(Request{text, caption, flags});
 
-    QMessageBox box(parent ? parent : QApplication::activeWindow());
+    // A box owned by a disabled window (the main window under a wait window) would be
+    // disabled too and could never be answered.
+    if (!parent) parent = QApplication::activeWindow();
+    if (parent && !parent->isEnabled()) parent = nullptr;
+    QMessageBox box(parent);
     box.setWindowTitle(caption);
     box.setText(text);
     switch (flags & 0xF0) {

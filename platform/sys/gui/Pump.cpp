@@ -39,8 +39,13 @@ public:
         sawEvent = false;
         bool done = true;
         running = true;
+        // A handler that throws must not leave the pass marked as running: no idle pass
+        // would ever run again.
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{running};
         handler(done);
-        running = false;
         lastDone = done;
         if (!done) timer.start();
         return done;
