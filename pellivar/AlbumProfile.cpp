@@ -107,6 +107,7 @@ int setItem(const std::optional<std::string>& file, const char* section, const A
     stripTrailingSlashes(image);
     // An image name that fills its member without a terminator is too long to be a path.
     bool imageFits = image.size() < sizeof item->ImageIndex && !pathTooLong(image);
+    cutLineEnd(image);
     bool saved = modifyDocument(*file, [&](sys::IniDocument& doc) {
         bool changed = putInt(doc, section, "Kind", 10, item->Kind, ok);
         changed = putString(doc, section, "Comment", comment) || changed;

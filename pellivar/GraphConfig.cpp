@@ -59,13 +59,16 @@ ColorRGB readColor(const std::string& file, const std::string& section, const ch
     return c;
 }
 
-// A path member without trailing separators; false when it fills its array without a
-// terminator or is longer than a path may be.
+// A path member without trailing separators and line end, both cut in the caller's record as
+// a path write cuts them; false when it fills its array without a terminator or is longer than
+// a path may be (its line end then stays).
 bool pathMember(char* member, size_t size, std::string& path) {
     if (::strnlen(member, size) == size) return false;
     del_last_dirmark(member);
+    if (pathTooLong(member)) return false;
+    set_null(member);
     path = member;
-    return !pathTooLong(path);
+    return true;
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "pellivar/ProfileStore.h"
 #include "pellivar/TextRules.h"
 
+#include "platform/sys/Codepage.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -203,7 +205,10 @@ MORVANE_EXPORT int get_array_int(const char* section, const char* key, const cha
         if (!values) count = 0;
         for (int i = 0; i < count; ++i) values[i] = -1;
         if (!section || !key) return 0;
-        std::string text = readString(profileFile(iniFile), section, key, DigitArrayMax);
+        // Positions count the stored code-page bytes, so that a stray non-ASCII character does
+        // not shift the digits after it.
+        std::string text = sys::toAnsi(readString(profileFile(iniFile), section, key, WholeValue));
+        if (text.size() >= static_cast<size_t>(DigitArrayMax)) text.resize(DigitArrayMax - 1);
         for (size_t i = 0; i < text.size() && i < static_cast<size_t>(count); ++i)
             values[i] = (text[i] >= '0' && text[i] <= '9') ? text[i] - '0' : -1;
         return static_cast<int>(text.size());

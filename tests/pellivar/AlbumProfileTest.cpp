@@ -112,6 +112,9 @@ TEST_F(AlbumProfileTest, ItemRecords) {
     EXPECT_EQ(set_album_prof_data(0, "[odd] name]", &item, album.c_str()), 1);
     get_album_prof_data(0, "[ODD] NAME]", &back, album.c_str());
     EXPECT_EQ((std::vector<int>{back.Kind, back.ImportFlag, back.DeleteFlag}), (std::vector<int>{2, 1, 3}));
+    std::strcpy(item.ImageIndex, "thumb02.jpg\r\n");
+    EXPECT_EQ(set_album_prof_data(0, "line", &item, album.c_str()), 1);
+    EXPECT_NE(readFile(album).find("[line]\r\nKind=2\r\nComment=\r\nImage Index=thumb02.jpg\r\n"), std::string::npos);
 
     // An image name without room for its terminator fails alone.
     std::memset(item.ImageIndex, 'x', sizeof item.ImageIndex);

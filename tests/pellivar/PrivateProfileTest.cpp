@@ -180,6 +180,9 @@ TEST_F(PrivateProfileTest, DigitArrays) {
     EXPECT_EQ(get_array_int("S", "missing", file.c_str(), 5, out), 0);
     EXPECT_EQ(std::vector<int>(out, out + 5), std::vector<int>(5, -1));
     EXPECT_EQ(get_array_int("S", "d", file.c_str(), 1, out), 3);
+    writeFile(file, "[S]\nd=1\xE9" "2\n"); // "1é2" in the ANSI code page: one position per byte
+    EXPECT_EQ(get_array_int("S", "d", file.c_str(), 4, out), 3);
+    EXPECT_EQ(std::vector<int>(out, out + 4), (std::vector<int>{1, -1, 2, -1}));
 }
 
 TEST_F(PrivateProfileTest, CallerBuffersAreNeverOverrun) {

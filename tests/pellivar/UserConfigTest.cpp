@@ -185,6 +185,12 @@ TEST_F(UserConfigTest, GraphLookDefaultsAndRoundTrip) {
     EXPECT_EQ(std::memcmp(&g, &back, sizeof g), 0);
     EXPECT_NE(readFile(userCnf()).find("Mode=1a14221\r\n"), std::string::npos);
 
+    // A path loses its line end in the record and the file as it does through a path write.
+    std::strcpy(g.BackImage, "/pics/sea.jpg\r\n");
+    EXPECT_EQ(set_graph_conf(&g), 1);
+    EXPECT_STREQ(g.BackImage, "/pics/sea.jpg");
+    EXPECT_NE(readFile(userCnf()).find("Back Image=/pics/sea.jpg\r\n"), std::string::npos);
+
     // A path member without room for its terminator fails alone.
     std::memset(g.GradationImage, 'a', sizeof g.GradationImage);
     g.Effect = 5;
