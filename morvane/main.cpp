@@ -1,10 +1,8 @@
 // Program entry.
-#include "morvane/mainwindow/MainUnit.h"
+#include "morvane/mainwindow/ProgramEntry.h"
 #include "platform/sys/gui/Application.h"
 
 int main(int argc, char** argv) {
     MorvaneApplication app(argc, argv);
-    TMainForm mainForm;
-    mainForm.show();
-    return app.exec();
+    return entry::WinMain(app);
 }

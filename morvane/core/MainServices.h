@@ -24,6 +24,11 @@ public:
     virtual int ShowMessageBox(int messageId, int captionId, unsigned flags) = 0;
     virtual int ShowMessageBoxCaption(int messageId, const std::string& caption, unsigned flags) = 0;
 
+    // Help topics ("QTNX.chm::/LogList/LogList.html#search") for the dialogs the core's forms
+    // show, and closing the help windows they opened. Without help, nothing happens.
+    virtual void ShowHelp(const std::string& topic) { (void)topic; }
+    virtual void CloseHelp() {}
+
     // Empties (and when asked removes) a folder with every open profile table closed meanwhile.
     virtual bool DeleteFolder(const std::string& folder, bool removeFolder) = 0;
 

@@ -1,9 +1,340 @@
 #pragma once
-// The main window.
-#include <QMainWindow>
+// The main window: the log list with its information panels, the menus, actions and tool bar,
+// the busy windows and the idle-time jobs that keep the list and panels current.
+//
+//   TMainForm owns: the log book (TLogBook: the log and trip tables of the open log folder),
+//   the in-memory "USER.CNF", the list rows (each with its LogRowData), the two profile
+//   tables of the shown dive, and the splash and working windows while they stand.
+//   Actions never rebuild the list or the panels themselves: they raise a request, and the
+//   idle handler runs one job per pass in a fixed order (ApplicationEventsIdle).
+//
+// Methods are spread over files by job: MainUnit.cpp (construction and shutdown), MainBusy.cpp,
+// MainServices.cpp, MainIdle.cpp, MainLogList.cpp, MainSort.cpp, MainActions.cpp and
+// MainModes.cpp.
+#include "morvane/core/MainServices.h"
+#include "morvane/core/SearchConditions.h"
+#include "morvane/mainwindow/LogListRules.h"
 
-class TMainForm : public QMainWindow {
+#include <QMainWindow>
+#include <QTreeWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QScrollArea;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TAlbum;
+class TGraphForm;
+class TLogBook;
+class TLogInfoPanel;
+class TMainForm;
+class TMemIniFile;
+class TSplashForm;
+class TTravelInfoPanel;
+class TWorkingForm;
+struct CommonData;
+namespace db {
+class TTable;
+}
+
+// The application title: the main window's caption and the caption of its own boxes.
+inline constexpr const char* kApplicationTitle = "QUENTARO GRAPH Nx";
+
+// The record behind each row of the log list.
+struct LogRowData {
+    std::uint8_t filled = 0;       // 1 once the row's cells were fetched
+    std::int32_t profileState = 0; // 0 not looked at, 1 has profile data, 2 has none
+    std::int32_t logId = -1;       // "ID" in "LogNx.db"
+};
+
+// One row of the log list: its data, its cells once fetched, and its key while sorting.
+class TLogListItem : public QTreeWidgetItem {
+public:
+    TLogListItem();
+    LogRowData Data;
+    loglist::SortKey Key;
+    // Picture of the row's album and trip: -1 none, 0 album, 1 in a trip, 2 both.
+    int StateIndex = -1;
+
+    QVariant data(int column, int role) const override;
+    bool operator<(const QTreeWidgetItem& other) const override;
+
+    // Replaces every cell at once (one repaint instead of one per cell).
+    void SetCells(std::vector<QString> cells);
+    void ClearCells();
+    const std::vector<QString>& Cells() const { return cells_; }
+
+private:
+    std::vector<QString> cells_;
+};
+
+// The log list: report style, multi-select, whole-row selection. Rows are fetched when drawn.
+class TLogListView : public QTreeWidget {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget* parent = nullptr);
+    explicit TLogListView(TMainForm* form, QWidget* parent);
+
+    TLogListItem* Row(int index) const;
+    int RowCount() const { return topLevelItemCount(); }
+    TLogListItem* FocusedRow() const;
+    int FocusedIndex() const;
+    // Focus without changing the selection.
+    void SetFocusedRow(TLogListItem* row);
+    int SelectedCount() const;
+    // The selected rows in list order.
+    std::vector<TLogListItem*> SelectedRows() const;
+
+    // The log column each list column shows (the columns' Tag).
+    std::vector<int> ColumnTags;
+    // Rows show their album and trip pictures (not in trip display).
+    bool ShowStateImages = true;
+    // Set while a row is being drawn.
+    mutable bool Painting = false;
+    // The order the rows are being sorted in (see TLogListItem::operator<).
+    int SortField = -1;
+    bool SortDescending = false;
+
+protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    TMainForm* form_;
 };
+
+class TMainForm : public QMainWindow, public TMainServices {
+    Q_OBJECT
+public:
+    // Throws std::runtime_error with a catalogue text when the start-up cannot go on.
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // ---- components ----
+    TLogListView* LogList = nullptr;
+    QWidget* InfoPanel = nullptr;
+    TTravelInfoPanel* TravelInfoPanel = nullptr;
+    TLogInfoPanel* LogInfoPanel = nullptr;
+    QScrollArea* AlbumPanel = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QLabel* StatusPanel[3] = {nullptr, nullptr, nullptr};
+    QToolBar* ToolBar = nullptr;
+    QComboBox* TravelSelectCombo = nullptr;
+    QToolButton* btn_HTMLLog = nullptr;
+    QToolButton* btn_PrintLog = nullptr;
+    QTimer* LogUpdateTimer = nullptr;
+    QTimer* StrokeRepeatTimer = nullptr;
+    QTimer* TravelDecideTimer = nullptr;
+    std::unique_ptr<db::TTable> MainDepthTable;
+    std::unique_ptr<db::TTable> MainWaterTable;
+
+    QMenu *MenuFile = nullptr, *MenuView = nullptr, *MenuConfig = nullptr, *MenuData = nullptr,
+          *MenuHelp = nullptr, *MenuFileHTML = nullptr, *MenuFilePrint = nullptr;
+    QAction *ActionFileLogNew = nullptr, *ActionFileTravelNew = nullptr, *ActionFileEdit = nullptr,
+            *ActionFileDel = nullptr, *ActionFileMoveLog = nullptr, *ActionFileHTML = nullptr,
+            *ActionFileHTMLTravel = nullptr, *ActionFilePrintLog = nullptr, *ActionFilePrintTravel = nullptr,
+            *ActionFilePrintList = nullptr, *ActionExitExit = nullptr, *ActionTravelSelect = nullptr,
+            *ActionViewSearchLog = nullptr, *ActionViewGraphToggle = nullptr,
+            *ActionToggleLogListAndAlbum = nullptr, *ActionToggleInfoPanelVisible = nullptr,
+            *ActionDisplayModeToLog = nullptr, *ActionViewDiveError = nullptr, *ActionViewPrev = nullptr,
+            *ActionViewNext = nullptr, *ActionConfigMain = nullptr, *ActionConfigFixedData = nullptr,
+            *ActionConfigSelectColumn = nullptr, *ActionConfigUserArticle = nullptr,
+            *ActionConfigLocation = nullptr, *ActionConfigTravelFixedData = nullptr,
+            *ActionDataTransfer = nullptr, *ActionDataExport = nullptr, *ActionDataImport = nullptr,
+            *ActionDataUserChange = nullptr, *ActionDataUserDelete = nullptr, *ActionHelpHelp = nullptr,
+            *ActionHelpMainHP = nullptr, *ActionHelpAbout = nullptr;
+
+    // ---- state ----
+    std::string TopDir; // the program folder with a trailing '/'
+    int Lcid = 1033;
+    std::unique_ptr<TMemIniFile> UserCnf;
+    std::unique_ptr<TLogBook> LogBook;
+    std::vector<int> TripIds;
+    bool BatchBusy = false;
+    bool TripComboDirty = false, TripInfoDirty = false, LogListDirty = false, LogInfoDirty = false;
+    bool FirstIdlePending = true;
+    bool IdleJobRunning = false;
+    int ReselectLogId = 0;
+    int SortFieldIndex = -1;
+    bool SortDescending = false;
+    std::string LookupFields;
+    int ColumnCount = 0;
+    bool ColumnWidthReset = false;
+    bool MainGraphDblClicked = false;
+    TAlbum* Album = nullptr;
+    int InfoPanelWidth = 0;
+    int FillCursor = 0;
+    int BufferedCount = 0;
+    int CurrentTripId = 0;
+    bool SearchOn = false;
+    TSearchConditions SearchConditions;
+    int DiveErrorFlags = 0;
+    // The folder of the help pages; empty when no help is installed.
+    std::string HelpModule;
+    // The configured log folder while this session runs on the fallback "Log" folder because
+    // the configured one could not be made; it is stored back when the session ends.
+    std::string KeptLogDir;
+
+    // Busy state.
+    int BusyLevel = 0;
+    bool StartingUp = true;
+    TSplashForm* SplashForm = nullptr;
+    TWorkingForm* WorkingForm = nullptr;
+    int ProgressStepCount = 0;
+
+    // ---- the log book ----
+    db::TTable& LogTable();
+    db::TTable& TravelTable();
+    const std::string& LogDir() const;
+    void SetLogFolder(const std::string& path);
+    bool OpenLogBook();
+    int BackupLogBook(int mode);
+
+    // ---- construction and shutdown ----
+    void FormCreate();
+    // Runs the close steps; false when the close is refused.
+    bool FormClose();
+
+    // ---- busy state ----
+    void BeginWork() override;
+    void EndWork(bool cleanWork) override;
+    void SetWorkMessage(const std::string& text) override;
+    void SetProgressMax(std::int16_t n) override;
+    void SetProgressPosition(std::int16_t n) override;
+    void StepProgress(int n) override;
+
+    // ---- services ----
+    static int CsvIntAt(const std::string& text, int index, int def);
+    static std::uint32_t TextToColor(const std::string& text, std::uint32_t def);
+    static std::string ColorToText(std::uint32_t color);
+    void RefreshTables();
+    void SetLanguageFont(QFont& font) const;
+    bool DeleteFolder(const std::string& folder, bool removeFolder) override;
+    std::string Message(int id) const override;
+    int ShowMessageBox(int messageId, int captionId, unsigned flags) override;
+    int ShowMessageBoxCaption(int messageId, const std::string& caption, unsigned flags) override;
+    // An enabled owner for a box: the given window when it is enabled and shown, else a hidden
+    // window of its own.
+    static QWidget* BoxOwner(QWidget* preferred);
+    void ShowHelp(const std::string& topic);
+    void CloseHelp();
+    CommonData* OpenCommonData();
+    void CloseCommonData(CommonData* record);
+    void ApplyGraphSettings();
+
+    // ---- idle-time jobs and timers ----
+    void ApplicationEventsIdle(bool& done);
+    void RequestTripComboRebuild() override;
+    void RequestLogListRebuild() override;
+    void RequestTripInfoRefresh() override;
+    void RestartLogUpdateTimer() override;
+    void SetBatchBusy(bool busy) override;
+    void LogUpdateTimerTimer();
+    void TravelDecideTimerTimer();
+    void ApplyTripComboChoice();
+    void StrokeRepeatTimerTimer();
+    void AlbumPanelResize();
+
+    // ---- log list ----
+    void FillLogRow(TLogListItem* row);
+    std::string FormatLogCell(int logColumn, const loglist::CellValue& value, int diveType, int nx,
+                              int highlandDive, TDateTime diveTime, TDateTime surfTime) const;
+    TLogListItem* AddLogRow(int logId);
+    TLogListItem* RefreshLogRow(int logId, bool& removed);
+    void SelectOnlyRow(TLogListItem* row);
+    void SaveListColumnWidths();
+    // Removes one row, with its count and progress step.
+    void DeleteLogRow(TLogListItem* row);
+    void LogListDeletion(TLogListItem* row);
+
+    // ---- sorting and selection ----
+    void LoadSortField();
+    void SaveSortField();
+    void LogListColumnClick(int column);
+    void LogListSelectItem(TLogListItem* item, bool selected);
+    // Sorts the rows by SortFieldIndex and SortDescending.
+    void SortLogList();
+
+    // ---- actions and help ----
+    void UpdateActionStates();
+    TLogListItem* CurrentLogItem() const;
+    void ActionHelpHelpExecute();
+    void ActionHelpMainHPExecute();
+    void ActionHelpAboutExecute();
+    void ActionExitExitExecute();
+
+    // ---- modes and panels ----
+    void SetBufferedCount(int n);
+    void SetAlbumView(bool on);
+    bool IsAlbumShown() const;
+    void ShowGraphWindow(bool show);
+    bool IsGraphShown() const;
+    void ShowInfoPanel(bool show);
+    bool IsInfoPanelShown() const;
+    void SetDisplayMode(int mode);
+    bool IsTripMode() const;
+    void ShowErrorFlags(int flags);
+    void SetSearchMode(bool on);
+    int LoadSearchConditions();
+    // The log table's record filter: the current trip, then the search conditions.
+    void LogTableFilterRecord(db::TTable& table, bool& accept);
+    void SelectTrip(int tripId) override;
+    void ClearTripPanel();
+    void ClearLogPanel();
+    std::string DayOfWeekText(TDateTime date) const;
+    void ShowAlbum(QWidget* host, bool show, int recordId);
+    void LoadMeasureUnits();
+    void ShowLogFolderInCaption(const std::string& folder) override;
+
+    // ---- the idle jobs (MainIdle.cpp, MainModes.cpp) ----
+    void RunComboAndListJob(bool tripsWereOpen, bool logsWereOpen);
+    void RebuildTripCombo();
+    void RebuildLogList();
+    void ShowTripPanel();
+    void ShowLogPanel();
+    void RunFirstIdleJob();
+    // The one-time take-over of an older generation's settings.
+    void ConvertEnvironment();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateComponents();
+    void CreateActions();
+    void CreateMenusAndToolBar();
+    void SetCaptions();
+    void SetupHelp();
+    void RestorePlacement();
+    void SavePlacement();
+    int RecordCountOf(db::TTable& table) const;
+    void SetStatusText(int panel, const QString& text);
+    QAction* NewAction(const char* name, const QKeySequence& shortcut = QKeySequence());
+    // The caption, hint and tool-bar picture of a state an action switches to.
+    void SetActionTexts(QAction* action, int captionId, int hintId, int image);
+    static QIcon ToolImage(int index);
+    void ShowMemo(db::TTable& table, QPlainTextEdit* memo);
+    void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    int DefaultColumnWidth(int rank) const;
+
+    bool inIdle_ = false;
+    bool rebuilding_ = false;
+    int fillMisses_ = 0;
+    bool sorting_ = false;
+    bool selecting_ = false;
+    bool closing_ = false;
+    bool closeAccepted_ = false;
+    friend class TLogListView;
+};
+
+// The one main window of the run; null outside its life.
+extern TMainForm* MainForm;
+// The general settings dialog while it stands (the busy windows disable it), else null.
+extern QWidget* ConfigForm;

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cerrno>
 #include <iconv.h>
+#include <cstdlib>
 #include <map>
+#include <mutex>
 #include <string>
 
 namespace sys {
@@ -100,7 +102,24 @@ bool pureAscii(std::string_view s) {
 
 int ansiCodePage() {
     int o = g_override.load();
-    return o ? o : codePageForLanguage(userLanguage());
+    if (o) return o;
+    // The locale's page is worked out again only when the locale variables change: finding it
+    // from scratch on every conversion is slow.
+    static std::mutex mutex;
+    static std::string lastKey;
+    static int lastPage = 0;
+    std::string key;
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(var);
+        key += v ? v : "";
+        key += '\n';
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!lastPage || key != lastKey) {
+        lastPage = codePageForLanguage(userLanguage());
+        lastKey = std::move(key);
+    }
+    return lastPage;
 }
 
 void setAnsiCodePage(int codePage) { g_override.store(codePage); }

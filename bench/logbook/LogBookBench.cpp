@@ -1,0 +1,284 @@
+// The log book's three long jobs on a book of 9999 logs and 500 trips, each beside a raw SQLite
+// (or raw file) baseline doing the same I/O in the same run. The counter "ratio" is the log
+// book's time over the baseline's.
+//  - open with the integrity check, beside reading every row of both tables;
+//  - the text backup, beside writing the same bytes, record by record, synced;
+//  - the rebuild from the backup, beside inserting the same rows in the same batches of 100.
+#include "morvane/core/LogBook.h"
+#include "morvane/core/MainServices.h"
+#include "platform/db/DateTime.h"
+#include "platform/db/TableFile.h"
+#include "platform/sys/DiskSpace.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLogs = 9999;
+constexpr int kTrips = 500;
+
+class QuietServices : public TMainServices {
+public:
+    void BeginWork() override {}
+    void EndWork(bool) override {}
+    void SetWorkMessage(const std::string&) override {}
+    void SetProgressMax(std::int16_t) override {}
+    void SetProgressPosition(std::int16_t) override {}
+    void StepProgress(int) override {}
+    std::string Message(int id) const override { return std::to_string(id); }
+    int ShowMessageBox(int, int, unsigned) override { return 1; }
+    int ShowMessageBoxCaption(int, const std::string&, unsigned) override { return 1; }
+    bool DeleteFolder(const std::string&, bool) override { return true; }
+    void RequestLogListRebuild() override {}
+    void RequestTripComboRebuild() override {}
+    void RequestTripInfoRefresh() override {}
+    void RestartLogUpdateTimer() override {}
+    void ShowLogFolderInCaption(const std::string&) override {}
+    void SelectTrip(int) override {}
+    void SetBatchBusy(bool) override {}
+};
+
+std::unique_ptr<TLogBook> makeBook(TMainServices& services) {
+    auto book = std::make_unique<TLogBook>(services);
+    book->FilePause = std::chrono::milliseconds(0);
+    book->WriteLogDirSetting = [](const std::string&) { return true; };
+    book->ShowTextBox = [](const std::string&, unsigned) { return 1; };
+    return book;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+void fillRow(db::TTable& t, const FieldDesc* fields, int count, int id) {
+    t.Append();
+    for (int c = 0; c < count; ++c) {
+        db::TField f = t.Fields(c);
+        switch (fields[c].type) {
+        case fieldtype::String: f.SetAsString(std::string(static_cast<size_t>(fields[c].width) / 2, 'a' + id % 26)); break;
+        case fieldtype::Memo: f.SetAsString("Memo of record " + std::to_string(id) + std::string(180, 'm')); break;
+        case fieldtype::Float: f.SetAsFloat(id % 40 + 0.25); break;
+        case fieldtype::Date: f.SetAsDateTime(db::EncodeDate(2005, 1, 1) + id % 6000); break;
+        case fieldtype::Time:
+        case fieldtype::GraphTime: f.SetAsDateTime(db::EncodeTime(0, id % 60, id % 60, 0)); break;
+        case fieldtype::UnitMode: f.SetAsInteger(1 + id % 2); break;
+        default: f.SetAsInteger(c == 0 ? id : id % 9); break;
+        }
+    }
+    t.Post();
+}
+
+// The generated log book, its backup, and its rows for the insert baseline.
+struct Book {
+    Book() {
+        sys::setFreeDiskSpaceOverride([](const std::string&) { return std::uint64_t{1} << 40; });
+        std::string tmpl = (fs::temp_directory_path() / "morvane-logbook-bench-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) std::abort();
+        root = tmpl;
+        folder = root + "/Log";
+        fs::create_directories(folder);
+        fs::create_directories(root + "/raw");
+        QuietServices s;
+        auto book = makeBook(s);
+        book->SetLogFolder(folder);
+        {
+            db::TTransaction tx(book->LogTable().Database());
+            for (int id = 1; id <= kLogs; ++id) fillRow(book->LogTable(), LogFieldTable, kLogFieldCount, id);
+            for (int id = 1; id <= kTrips; ++id) fillRow(book->TravelTable(), TripFieldTable, kTripFieldCount, id);
+            tx.Commit();
+        }
+        if (book->BackupLogBook(logbook::kBackupProgramEnd) != 0) std::abort();
+        logBackup = readAll(folder + "/LogNx.nxb");
+        tripBackup = readAll(folder + "/DiaNx.nxb");
+        for (const auto& [table, rows] : {std::pair{&book->LogTable(), &logRows}, std::pair{&book->TravelTable(), &tripRows}})
+            for (table->First(); !table->Eof(); table->Next()) {
+                std::vector<db::TValue> row;
+                for (int c = 0; c < table->FieldCount(); ++c) row.push_back(table->Fields(c).Value());
+                rows->push_back(std::move(row));
+            }
+    }
+    ~Book() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    std::string root, folder;
+    std::string logBackup, tripBackup;
+    std::vector<std::vector<db::TValue>> logRows, tripRows;
+};
+
+Book& book() {
+    static Book b;
+    return b;
+}
+
+double seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+sqlite3* openRaw(const std::string& path, int flags) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) std::abort();
+    return db;
+}
+
+double readRaw(const std::string& path, int columns) {
+    sqlite3* db = openRaw(path, SQLITE_OPEN_READONLY);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM Records", -1, &st, nullptr);
+    double sum = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int i = 0; i <= columns; ++i) {
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_TEXT:
+                sqlite3_column_text(st, i);
+                sum += sqlite3_column_bytes(st, i);
+                break;
+            case SQLITE_INTEGER: sum += static_cast<double>(sqlite3_column_int64(st, i)); break;
+            default: sum += sqlite3_column_double(st, i); break;
+            }
+        }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return sum;
+}
+
+void writeRaw(const std::string& path, const std::string& bytes, int recordLength) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    for (size_t at = 0; at < bytes.size(); at += static_cast<size_t>(recordLength))
+        std::fwrite(bytes.data() + at, 1, static_cast<size_t>(recordLength), f);
+    std::fflush(f);
+    ::fsync(::fileno(f));
+    std::fclose(f);
+}
+
+void insertRaw(const std::string& path, const FieldDesc* fields, int count,
+               const std::vector<std::vector<db::TValue>>& rows) {
+    fs::remove(path);
+    sqlite3* db = openRaw(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    std::string create = "CREATE TABLE Records (_RecordId INTEGER PRIMARY KEY AUTOINCREMENT";
+    std::string insert = "INSERT INTO Records (", marks;
+    for (int c = 0; c < count; ++c) {
+        create += std::string(", ") + fields[c].name;
+        insert += std::string(c ? ", " : "") + fields[c].name;
+        marks += c ? ", ?" : "?";
+    }
+    sqlite3_exec(db, (create + "); CREATE UNIQUE INDEX ix0 ON Records (ID);").c_str(), nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, (insert + ") VALUES (" + marks + ")").c_str(), -1, &st, nullptr);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (r % 100 == 0) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (int c = 0; c < count; ++c) {
+            const db::TValue& v = rows[r][static_cast<size_t>(c)];
+            if (const auto* i = std::get_if<std::int64_t>(&v)) sqlite3_bind_int64(st, c + 1, *i);
+            else if (const auto* d = std::get_if<double>(&v)) sqlite3_bind_double(st, c + 1, *d);
+            else if (const auto* s = std::get_if<std::string>(&v))
+                sqlite3_bind_text(st, c + 1, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+            else sqlite3_bind_null(st, c + 1);
+        }
+        sqlite3_step(st);
+        sqlite3_reset(st);
+        if (r % 100 == 99 || r + 1 == rows.size()) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+void report(benchmark::State& state, double ours, double raw) {
+    const double n = static_cast<double>(state.iterations());
+    state.counters["logbook_ms"] = ours / n * 1e3;
+    state.counters["raw_ms"] = raw / n * 1e3;
+    state.counters["ratio"] = raw > 0 ? ours / raw : 0;
+    state.SetItemsProcessed(state.iterations() * (kLogs + kTrips));
+}
+
+} // namespace
+
+static void BM_OpenWithIntegrityCheck(benchmark::State& state) {
+    Book& b = book();
+    QuietServices s;
+    double ours = 0, raw = 0;
+    for (auto _ : state) {
+        auto lb = makeBook(s);
+        auto start = std::chrono::steady_clock::now();
+        lb->SetLogFolder(b.folder);
+        const double t = seconds(start);
+        if (!lb->LogTable().Active() || lb->LogTable().RecordCount() != kLogs) std::abort();
+        lb.reset();
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(readRaw(b.folder + "/LogNx.db", kLogFieldCount) +
+                                 readRaw(b.folder + "/DiaNx.db", kTripFieldCount));
+        raw += seconds(start);
+        ours += t;
+        state.SetIterationTime(t);
+    }
+    report(state, ours, raw);
+}
+BENCHMARK(BM_OpenWithIntegrityCheck)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+static void BM_TextBackup(benchmark::State& state) {
+    Book& b = book();
+    QuietServices s;
+    auto lb = makeBook(s);
+    lb->SetLogFolder(b.folder);
+    double ours = 0, raw = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        if (lb->BackupLogBook(logbook::kBackupProgramEnd) != 0) std::abort();
+        const double t = seconds(start);
+        start = std::chrono::steady_clock::now();
+        writeRaw(b.root + "/raw/LogNx.nxb", b.logBackup, kLogBackupRecordLength);
+        writeRaw(b.root + "/raw/DiaNx.nxb", b.tripBackup, kTripBackupRecordLength);
+        raw += seconds(start);
+        ours += t;
+        state.SetIterationTime(t);
+    }
+    report(state, ours, raw);
+}
+BENCHMARK(BM_TextBackup)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+static void BM_RebuildFromBackup(benchmark::State& state) {
+    Book& b = book();
+    QuietServices s;
+    double ours = 0, raw = 0;
+    for (auto _ : state) {
+        // Keep the tables for the other benchmarks; the rebuild works on a copy of the folder.
+        const std::string work = b.root + "/rebuild";
+        fs::remove_all(work);
+        fs::create_directories(work);
+        fs::copy_file(b.folder + "/LogNx.nxb", work + "/LogNx.nxb");
+        fs::copy_file(b.folder + "/DiaNx.nxb", work + "/DiaNx.nxb");
+        auto lb = makeBook(s);
+        auto start = std::chrono::steady_clock::now();
+        lb->SetLogFolder(work);
+        const double t = seconds(start);
+        if (lb->LogTable().RecordCount() != kLogs || lb->TravelTable().RecordCount() != kTrips) std::abort();
+        lb.reset();
+        start = std::chrono::steady_clock::now();
+        insertRaw(b.root + "/raw/LogNx.db", LogFieldTable, kLogFieldCount, b.logRows);
+        insertRaw(b.root + "/raw/DiaNx.db", TripFieldTable, kTripFieldCount, b.tripRows);
+        raw += seconds(start);
+        ours += t;
+        state.SetIterationTime(t);
+    }
+    report(state, ours, raw);
+}
+BENCHMARK(BM_RebuildFromBackup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,328 @@
+// One slot of the text backup, written and read back. The slot texts use fixed separators
+// ('.', '/', ':') whatever the user's locale, so they are made and read by hand, never through
+// the C library's locale-dependent conversions.
+#include "morvane/core/BackupField.h"
+#include "morvane/core/LogBook.h"
+
+#include "platform/db/DateTime.h"
+#include "platform/sys/Codepage.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// The range of dates the platform encodes (years 1 to 9999).
+constexpr double kMinDate = -693593.0;
+constexpr double kMaxDate = 2958466.0;
+
+const FieldDesc& column(const FieldDesc* fields, int index) {
+    if (!fields || index < 0) throw std::out_of_range("backup column out of range");
+    for (int i = 0; i < index; ++i)
+        if (!fields[i].name) throw std::out_of_range("backup column out of range");
+    if (!fields[index].name) throw std::out_of_range("backup column out of range");
+    return fields[index];
+}
+
+// A number whose integer digits do not fit its slot becomes the slot's largest value of the
+// same sign, rather than its leading digits (123456 in five places reads back as 99999, never
+// as 12345).
+std::string saturated(bool negative, int width) {
+    if (width <= 0) return std::string();
+    if (negative) return width == 1 ? std::string("0") : "-" + std::string(static_cast<size_t>(width - 1), '9');
+    return std::string(static_cast<size_t>(width), '9');
+}
+
+std::string integerText(std::int64_t value, int width) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    std::string text(buf, r.ptr);
+    if (static_cast<int>(text.size()) > width) return saturated(value < 0, width);
+    return text;
+}
+
+std::string floatText(double value, int width) {
+    if (!std::isfinite(value)) return std::string();
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+    if (r.ec != std::errc()) return saturated(value < 0, width);
+    std::string text(buf, r.ptr);
+    const size_t point = text.find('.');
+    const size_t intDigits = point == std::string::npos ? text.size() : point;
+    if (static_cast<int>(intDigits) > width) return saturated(value < 0, width);
+    text.resize(std::min(text.size(), static_cast<size_t>(width)));
+    // A cut that ends on the decimal point (or a lone sign) leaves a blank there.
+    if (!text.empty() && (text.back() < '0' || text.back() > '9')) text.back() = ' ';
+    return text;
+}
+
+std::string dateText(const db::TField& field) {
+    double value = field.IsNull() ? 0.0 : field.AsDateTime();
+    if (!(value >= kMinDate && value < kMaxDate)) value = 0.0;
+    int y = 0, m = 0, d = 0;
+    db::DecodeDate(value, y, m, d);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", y, m, d);
+    return buf;
+}
+
+std::string timeText(const db::TField& field) {
+    double value = field.IsNull() ? 0.0 : field.AsDateTime();
+    if (!std::isfinite(value) || std::fabs(value) > kMaxDate) value = 0.0;
+    int h = 0, n = 0, s = 0, ms = 0;
+    db::DecodeTime(value, h, n, s, ms);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d:%02d:%02d", h, n, s);
+    return buf;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+[[noreturn]] void unreadable(const FieldDesc& f, std::string_view text) {
+    throw TBackupFormatError(std::string("Backup slot of '") + f.name + "' cannot be read: '" +
+                             std::string(text.substr(0, 40)) + "'");
+}
+
+// Whole text as a decimal 32-bit integer, with an optional sign.
+bool parseInteger(std::string_view text, int& out) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty() || text.front() == '+') return false;
+    std::int64_t v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return false;
+    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// Whole text as up to eight hexadecimal digits; the 32 bits are the integer's.
+bool parseHex(std::string_view text, int& out) {
+    if (text.empty() || text.size() > 8) return false;
+    std::uint32_t v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v, 16);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return false;
+    out = static_cast<std::int32_t>(v);
+    return true;
+}
+
+// A trailing non-digit is dropped and any other non-digit after the sign is the decimal
+// point; the rest must be a plain decimal number.
+bool parseFloat(std::string_view text, double& out) {
+    if (!text.empty() && !isDigit(text.back())) text.remove_suffix(1);
+    std::string s;
+    size_t i = 0;
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        if (text[0] == '-') s += '-';
+        i = 1;
+    }
+    bool digits = false;
+    for (; i < text.size(); ++i) {
+        if (isDigit(text[i])) {
+            s += text[i];
+            digits = true;
+        } else {
+            s += '.';
+        }
+    }
+    if (!digits) return false;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::fixed);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+// Splits "a<sep>b[<sep>c]" into 2 or 3 unsigned numbers of at most `maxDigits` digits each.
+int splitNumbers(std::string_view text, char sep, int (&parts)[3]) {
+    int count = 0;
+    while (count < 3) {
+        size_t end = text.find(sep);
+        std::string_view piece = text.substr(0, end);
+        if (piece.empty() || piece.size() > 4) return -1;
+        int v = 0;
+        const auto r = std::from_chars(piece.data(), piece.data() + piece.size(), v);
+        if (r.ec != std::errc() || r.ptr != piece.data() + piece.size()) return -1;
+        parts[count++] = v;
+        if (end == std::string_view::npos) return count;
+        text.remove_prefix(end + 1);
+    }
+    return -1;
+}
+
+bool parseDate(std::string_view text, TDateTime& out) {
+    int p[3] = {};
+    if (splitNumbers(text, '/', p) != 3) return false;
+    return db::TryEncodeDate(p[0], p[1], p[2], out);
+}
+
+bool parseTime(std::string_view text, TDateTime& out) {
+    int p[3] = {};
+    const int n = splitNumbers(text, ':', p);
+    if (n < 2) return false;
+    return db::TryEncodeTime(p[0], p[1], n == 3 ? p[2] : 0, 0, out);
+}
+
+} // namespace
+
+namespace backupslot {
+
+std::string SlotText(const db::TField& field, const FieldDesc& f, int codePage) {
+    switch (f.type) {
+    case fieldtype::Integer:
+        if (field.IsNull()) return std::string();
+        {
+            std::string t = integerText(field.AsInteger(), f.width);
+            return std::string(static_cast<size_t>(std::max(0, f.width - static_cast<int>(t.size()))), ' ') + t;
+        }
+    case fieldtype::HexInteger: {
+        if (field.IsNull()) return std::string();
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%0*x", std::min(f.width, 8), static_cast<unsigned>(field.AsInteger()));
+        // A flag word wider than its slot keeps its low-order digits, so the low flags survive.
+        std::string t = buf;
+        if (static_cast<int>(t.size()) > f.width) t.erase(0, t.size() - static_cast<size_t>(f.width));
+        return t;
+    }
+    case fieldtype::String:
+    case fieldtype::Memo:
+        return sys::toAnsi(field.AsString(), codePage);
+    case fieldtype::Float:
+        return field.IsNull() ? std::string() : floatText(field.AsFloat(), f.width);
+    case fieldtype::Date:
+        return dateText(field);
+    case fieldtype::Time:
+    case fieldtype::GraphTime:
+        return timeText(field);
+    case fieldtype::TextInteger:
+        return field.IsNull() ? std::string() : integerText(field.AsInteger(), f.width);
+    case fieldtype::UnitMode:
+        return !field.IsNull() && field.AsInteger() == 1 ? "M" : "F";
+    default:
+        return std::string();
+    }
+}
+
+void FillSlot(std::string_view text, std::span<char> slot, int codePage) {
+    std::fill(slot.begin(), slot.end(), ' ');
+    std::string cut;
+    if (text.size() > slot.size()) {
+        cut = sys::cutAnsiBytes(text, slot.size(), codePage);
+        text = cut;
+    }
+    for (size_t i = 0; i < text.size(); ++i) slot[i] = text[i] == '\0' ? ' ' : text[i];
+}
+
+std::string_view SlotView(std::string_view record, int place, int width) {
+    if (place < 0 || width < 0 || static_cast<size_t>(place) + static_cast<size_t>(width) > record.size())
+        throw TBackupFormatError("Backup slot lies outside its record");
+    std::string_view slot = record.substr(static_cast<size_t>(place), static_cast<size_t>(width));
+    // The slot reads as a text up to its first zero byte.
+    if (const size_t nul = slot.find('\0'); nul != std::string_view::npos) slot = slot.substr(0, nul);
+    while (!slot.empty() && static_cast<unsigned char>(slot.front()) <= ' ') slot.remove_prefix(1);
+    while (!slot.empty() && static_cast<unsigned char>(slot.back()) <= ' ') slot.remove_suffix(1);
+    return slot;
+}
+
+void StoreSlot(db::TField field, const FieldDesc& f, std::string_view text, int codePage) {
+    switch (f.type) {
+    case fieldtype::Integer:
+    case fieldtype::TextInteger: {
+        if (text.empty()) return;
+        int v = 0;
+        if (!parseInteger(text, v)) unreadable(f, text);
+        field.SetAsInteger(v);
+        return;
+    }
+    case fieldtype::HexInteger: {
+        if (text.empty()) return;
+        int v = 0;
+        if (!parseHex(text, v)) unreadable(f, text);
+        field.SetAsInteger(v);
+        return;
+    }
+    case fieldtype::String:
+    case fieldtype::Memo:
+        field.SetAsString(sys::fromAnsi(text, codePage));
+        return;
+    case fieldtype::Float: {
+        if (text.empty()) return;
+        double v = 0;
+        if (!parseFloat(text, v)) unreadable(f, text);
+        field.SetAsFloat(v);
+        return;
+    }
+    case fieldtype::Date: {
+        if (text.empty()) return;
+        TDateTime v = 0;
+        if (!parseDate(text, v)) unreadable(f, text);
+        field.SetAsDateTime(v);
+        return;
+    }
+    case fieldtype::Time:
+    case fieldtype::GraphTime: {
+        if (text.empty()) return;
+        TDateTime v = 0;
+        if (!parseTime(text, v)) unreadable(f, text);
+        field.SetAsDateTime(v);
+        return;
+    }
+    case fieldtype::UnitMode:
+        if (text.empty()) return;
+        field.SetAsInteger(text.front() == 'M' ? 1 : 2);
+        return;
+    default:
+        return;
+    }
+}
+
+TColumns ResolveColumns(db::TTable& table, const FieldDesc* fields, int count) {
+    TColumns columns;
+    columns.codePage = sys::ansiCodePage();
+    columns.field.reserve(static_cast<size_t>(count));
+    for (int c = 0; c < count; ++c) columns.field.push_back(table.FieldByName(fields[c].name).Index());
+    return columns;
+}
+
+void FormatRecord(db::TTable& table, const FieldDesc* fields, int count, const TColumns& columns,
+                  std::span<char> record) {
+    if (record.size() != static_cast<size_t>(BackupRecordLength(fields, count)) ||
+        columns.field.size() != static_cast<size_t>(count))
+        throw std::length_error("backup record length does not match its columns");
+    size_t place = 0;
+    for (int c = 0; c < count; ++c) {
+        const size_t width = static_cast<size_t>(fields[c].width);
+        const std::string text = SlotText(table.Fields(columns.field[static_cast<size_t>(c)]), fields[c], columns.codePage);
+        FillSlot(text, record.subspan(place, width), columns.codePage);
+        place += width;
+        record[place++] = ',';
+    }
+    record[record.size() - 2] = '\r';
+    record[record.size() - 1] = '\n';
+}
+
+void ParseSlot(db::TTable& table, const FieldDesc* fields, int column, const TColumns& columns,
+               std::string_view record, int place) {
+    const FieldDesc& f = fields[column];
+    StoreSlot(table.Fields(columns.field[static_cast<size_t>(column)]), f, SlotView(record, place, f.width),
+              columns.codePage);
+}
+
+} // namespace backupslot
+
+int FormatBackupField(db::TTable& table, const FieldDesc* fields, int index, std::span<char> record, int place) {
+    const FieldDesc& f = column(fields, index);
+    if (place < 0 || f.width < 0 || static_cast<size_t>(place) + static_cast<size_t>(f.width) > record.size())
+        throw std::out_of_range("backup slot lies outside its record");
+    const int codePage = sys::ansiCodePage();
+    const std::string text = backupslot::SlotText(table.FieldByName(f.name), f, codePage);
+    backupslot::FillSlot(text, record.subspan(static_cast<size_t>(place), static_cast<size_t>(f.width)), codePage);
+    return f.width;
+}
+
+int ParseBackupField(db::TTable& table, const FieldDesc* fields, int index, std::string_view record, int place) {
+    const FieldDesc& f = column(fields, index);
+    backupslot::StoreSlot(table.FieldByName(f.name), f, backupslot::SlotView(record, place, f.width),
+                          sys::ansiCodePage());
+    return f.width;
+}

@@ -1,0 +1,383 @@
+// The log-book switch, opening with the integrity check, and the rebuild from the text backup.
+#include "morvane/core/LogBook.h"
+#include "morvane/core/BackupField.h"
+#include "morvane/core/MainServices.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/Integrity.h"
+#include "platform/db/TableFile.h"
+#include "platform/sys/FileNames.h"
+#include "platform/sys/Folders.h"
+#include "platform/sys/IniFile.h"
+#include "platform/sys/gui/MessageBoxService.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <bitset>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace logbook;
+
+namespace {
+
+// The rebuild fills tables of these names and renames them into place once complete.
+constexpr const char* kLogRebuildName = "LogNx_rebuild.db";
+constexpr const char* kTripRebuildName = "DiaNx_rebuild.db";
+
+constexpr int kMaxRecordId = 9999;
+
+void defineTable(db::TTable& table, const FieldDesc* fields, int count, bool trip) {
+    table.FieldDefs.Clear();
+    table.IndexDefs.Clear();
+    for (int i = 0; i < count; ++i) {
+        const TableFieldDef def = SchemaTypeToFieldType(fields[i]);
+        table.FieldDefs.Add(fields[i].name, def.type, def.size, false);
+    }
+    table.IndexDefs.Add(kPrimaryIndexName, fields[0].name, db::ixPrimary);
+    if (trip) table.IndexDefs.Add(kTripStartIndexName, kTripStartIndexFields, 0);
+}
+
+bool hasEveryColumn(const db::TTable& table, const FieldDesc* fields, int count) {
+    for (int i = 0; i < count; ++i)
+        if (!table.HasField(fields[i].name)) return false;
+    return true;
+}
+
+bool isKeyViolation(const db::EDatabaseError& e) { return (e.code() & 0xFF) == SQLITE_CONSTRAINT; }
+
+// The separators of a record stand where its slots end: a damaged or foreign file shows there.
+bool wellFormed(std::string_view record, const FieldDesc* fields, int count) {
+    size_t place = 0;
+    for (int i = 0; i < count; ++i) {
+        place += static_cast<size_t>(fields[i].width);
+        const char expected = i + 1 < count ? ',' : '\r';
+        if (place >= record.size() || record[place] != expected) return false;
+        ++place;
+    }
+    return place + 1 == record.size() && record[place] == '\n';
+}
+
+std::int16_t progressCount(std::int64_t n) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(n, 0, 32767)); }
+
+std::int64_t fileSize(std::FILE* f) {
+    struct stat st {};
+    return ::fstat(::fileno(f), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
+}
+
+} // namespace
+
+TLogBook::TLogBook(TMainServices& services) : services_(services) {
+    logTable_.SetTableName(kLogTableName);
+    travelTable_.SetTableName(kTripTableName);
+}
+
+TLogBook::~TLogBook() {
+    logTable_.Close();
+    travelTable_.Close();
+}
+
+int TLogBook::textBox(const std::string& text, unsigned flags) {
+    if (ShowTextBox) return ShowTextBox(text, flags);
+    return msgbox::show(QString::fromStdString(text), QString::fromStdString(services_.Message(101)), flags);
+}
+
+void TLogBook::writeLogDirSetting() {
+    if (WriteLogDirSetting) {
+        WriteLogDirSetting(logDir_);
+        return;
+    }
+    const std::string windows = sys::windowsDir();
+    const std::string file = sys::findNoCase(windows, "QUENTARO.INI").value_or(windows + "/QUENTARO.INI");
+    TMemIniFile ini(file);
+    ini.WriteString("Config", "Nx Log Dir", logDir_);
+    ini.UpdateFile();
+}
+
+void TLogBook::SetLogFolder(const std::string& path) {
+    services_.BeginWork();
+    FolderChangePending = true;
+    try {
+        if (!logDir_.empty() && BackupLogBook(kBackupFolderChange) < 0)
+            throw TLogBookError(533, services_.Message(533));
+        const std::string old = logDir_;
+        logDir_ = path;
+        if (logDir_.empty() || logDir_.back() != '/') logDir_ += '/';
+        if (!OpenLogBook()) {
+            logDir_ = old;
+            throw TLogBookError(532, services_.Message(532));
+        }
+        std::error_code ec;
+        std::string longForm = fs::weakly_canonical(fs::path(logDir_), ec).string();
+        if (ec || longForm.empty()) longForm = logDir_;
+        if (longForm.back() != '/') longForm += '/';
+        services_.ShowLogFolderInCaption(longForm);
+        writeLogDirSetting();
+        MemoErrorShown = false;
+        services_.SelectTrip(0);
+        services_.RequestTripComboRebuild();
+        services_.RequestLogListRebuild();
+    } catch (...) {
+        FolderChangePending = false;
+        services_.EndWork(true);
+        throw;
+    }
+}
+
+TLogBook::TCheck TLogBook::checkTables() {
+    for (const char* name : {kLogTableName, kTripTableName}) {
+        const db::TCheckResult r = db::CheckTable(pathOf(name));
+        switch (r.Status) {
+        case db::TCheckStatus::csOk: break;
+        // A lock or an unreadable file says nothing about damage: leave the tables alone.
+        case db::TCheckStatus::csBusy:
+        case db::TCheckStatus::csUnreadable: return TCheck::Unusable;
+        default: return TCheck::Damaged;
+        }
+    }
+    try {
+        logTable_.Open();
+        travelTable_.Open();
+        if (!hasEveryColumn(logTable_, LogFieldTable, kLogFieldCount) ||
+            !hasEveryColumn(travelTable_, TripFieldTable, kTripFieldCount))
+            throw db::EDatabaseError("The log book's tables lack columns");
+        return TCheck::Ok;
+    } catch (const std::exception&) {
+        logTable_.Close();
+        travelTable_.Close();
+        return TCheck::Damaged;
+    }
+}
+
+bool TLogBook::setTablesAside() {
+    try {
+        for (const char* name : {kLogTableName, kTripTableName})
+            if (present(name)) db::RenameAside(pathOf(name));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TLogBook::OpenLogBook() {
+    const bool logWasOpen = logTable_.Active();
+    const bool tripWasOpen = travelTable_.Active();
+    logTable_.Close();
+    travelTable_.Close();
+    services_.BeginWork();
+    lastRestore_ = TRestoreReport{};
+
+    std::string previousFolder;
+    bool switched = false;
+    const auto fail = [&]() {
+        logTable_.Close();
+        travelTable_.Close();
+        try {
+            if (switched) {
+                logTable_.SetDatabaseName(previousFolder);
+                travelTable_.SetDatabaseName(previousFolder);
+            }
+            if (logWasOpen) logTable_.Open();
+        } catch (...) {
+        }
+        try {
+            if (tripWasOpen) travelTable_.Open();
+        } catch (...) {
+        }
+        services_.EndWork(true);
+        return false;
+    };
+
+    std::error_code ec;
+    if (logDir_.empty() || !fs::is_directory(logDir_, ec)) return fail();
+    previousFolder = logTable_.DatabaseName();
+    switched = true;
+    try {
+        logTable_.SetDatabaseName(logDir_);
+        travelTable_.SetDatabaseName(logDir_);
+        logTable_.SetTableName(kLogTableName);
+        travelTable_.SetTableName(kTripTableName);
+
+        const bool logThere = present(kLogTableName);
+        const bool tripThere = present(kTripTableName);
+        if (logThere && tripThere) {
+            const TCheck check = checkTables();
+            if (check == TCheck::Unusable) return fail();
+            if (check == TCheck::Damaged) {
+                textBox(services_.Message(636) + "\n" + services_.Message(637) + "\n" + services_.Message(638),
+                        msgbox::MB_OK | msgbox::MB_ICONWARNING);
+                if (!setTablesAside()) return fail();
+                pause();
+            }
+        } else if (logThere || tripThere) {
+            // Half a log book: kept aside, and the whole one comes back from the backup.
+            if (!setTablesAside()) return fail();
+            pause();
+        }
+
+        if (present(kLogTableName) && present(kTripTableName)) {
+            if (freeSpace() < kMinFreeToOpen) return fail();
+        } else {
+            if (freeSpace() < kMinFreeToCreate) return fail();
+            if (!rebuildTables()) return fail();
+            logTable_.Open();
+            travelTable_.Open();
+        }
+    } catch (const std::exception&) {
+        return fail();
+    }
+
+    services_.EndWork(true);
+    try {
+        travelTable_.SetIndexName(kTripStartIndexName);
+    } catch (...) {
+    }
+    if (!complete(kNewest)) BackupLogBook(kBackupQuiet);
+    return true;
+}
+
+bool TLogBook::rebuildTables() {
+    for (;;) {
+        db::TTable log(logDir_, kLogRebuildName);
+        db::TTable trip(logDir_, kTripRebuildName);
+        defineTable(log, LogFieldTable, kLogFieldCount, false);
+        defineTable(trip, TripFieldTable, kTripFieldCount, true);
+        log.CreateTable();
+        trip.CreateTable();
+        log.Open();
+        trip.Open();
+
+        if (!complete(kNewest)) RollBackBackups();
+        const TRestore result = complete(kNewest) ? restoreGeneration(log, trip) : TRestore::Restored;
+        log.Close();
+        trip.Close();
+        if (result == TRestore::Restored) {
+            lastRestore_.FromBackup = complete(kNewest);
+            return placeRebuiltTables();
+        }
+        db::DeleteTableFiles(pathOf(kLogRebuildName));
+        db::DeleteTableFiles(pathOf(kTripRebuildName));
+        if (result == TRestore::Failed) return false;
+
+        // This generation cannot be read: it is kept aside, and the next older one is tried.
+        if (present(kPrevious.log))
+            services_.ShowMessageBox(638, 0, msgbox::MB_OK | msgbox::MB_ICONWARNING);
+        if (!setGenerationAside(kNewest)) return false;
+        RollBackBackups();
+        pause();
+    }
+}
+
+bool TLogBook::placeRebuiltTables() {
+    // The trip table first: until the log table follows, the pair is incomplete, and an
+    // interrupted rebuild simply runs again.
+    for (const auto& [from, to] : {std::pair{kTripRebuildName, kTripTableName}, std::pair{kLogRebuildName, kLogTableName}}) {
+        const std::string source = pathOf(from);
+        if (!db::CompanionFiles(source).empty()) return false;
+        if (!moveFile(from, to)) return false;
+    }
+    syncFolder();
+    return true;
+}
+
+TLogBook::TRestore TLogBook::restoreGeneration(db::TTable& log, db::TTable& trip) {
+    std::FILE* logFile = std::fopen(pathOf(kNewest.log).c_str(), "rb");
+    std::FILE* tripFile = logFile ? std::fopen(pathOf(kNewest.trip).c_str(), "rb") : nullptr;
+    if (!logFile || !tripFile) {
+        if (logFile) std::fclose(logFile);
+        return TRestore::Unreadable;
+    }
+    services_.SetProgressMax(progressCount(fileSize(tripFile) / kTripBackupRecordLength +
+                                           fileSize(logFile) / kLogBackupRecordLength));
+    services_.SetWorkMessage(services_.Message(637));
+    TRestore result = TRestore::Restored;
+    const TRestoreReport before = lastRestore_;
+    try {
+        restoreFile(logFile, kLogBackupRecordLength, log, LogFieldTable, kLogFieldCount);
+        restoreFile(tripFile, kTripBackupRecordLength, trip, TripFieldTable, kTripFieldCount);
+    } catch (const TBackupFormatError&) {
+        result = TRestore::Unreadable;
+    } catch (const std::exception&) {
+        // The tables could not take the rows (a full disk, say): no fault of the backup.
+        result = TRestore::Failed;
+    }
+    if (result != TRestore::Restored) {
+        const auto aside = lastRestore_.SetAside;
+        lastRestore_ = before;
+        lastRestore_.SetAside = aside;
+    }
+    services_.SetWorkMessage(std::string());
+    std::fclose(logFile);
+    std::fclose(tripFile);
+    return result;
+}
+
+void TLogBook::restoreFile(std::FILE* file, int recordLength, db::TTable& table, const FieldDesc* fields,
+                           int count) {
+    const size_t length = static_cast<size_t>(recordLength);
+    std::vector<char> block(length * kRestoreBlockRecords);
+    std::bitset<kMaxRecordId + 1> seen;
+    const backupslot::TColumns columns = backupslot::ResolveColumns(table, fields, count);
+    int records = 0, kept = 0;
+    for (;;) {
+        const size_t got = std::fread(block.data(), 1, block.size(), file);
+        if (std::ferror(file)) throw TBackupFormatError("The backup file cannot be read");
+        const size_t whole = got / length;
+        if (whole == 0) {
+            // A file shorter than one record is no backup; a partial record at the end is skipped.
+            if (records == 0 && got > 0) throw TBackupFormatError("The backup file is shorter than one record");
+            break;
+        }
+        db::TTransaction transaction(table.Database());
+        for (size_t r = 0; r < whole; ++r) {
+            const std::string_view record(block.data() + r * length, length);
+            if (!wellFormed(record, fields, count)) throw TBackupFormatError("The backup file is not in record form");
+            ++records;
+            table.Append();
+            int id = 0;
+            bool usable = true;
+            try {
+                backupslot::ParseSlot(table, fields, 0, columns, record, 0);
+                const db::TField idField = table.Fields(columns.field[0]);
+                id = idField.AsInteger();
+                usable = !idField.IsNull() && id >= 1 && id <= kMaxRecordId && !seen[static_cast<size_t>(id)];
+            } catch (const TBackupFormatError&) {
+                usable = false;
+            }
+            if (!usable) {
+                table.Cancel();
+                ++lastRestore_.SkippedRecords;
+                services_.StepProgress(4);
+                continue;
+            }
+            int place = fields[0].width + 1;
+            for (int c = 1; c < count; ++c) {
+                try {
+                    backupslot::ParseSlot(table, fields, c, columns, record, place);
+                } catch (const TBackupFormatError&) {
+                    // One unreadable slot costs that value, not the record or the generation.
+                    ++lastRestore_.EmptiedFields;
+                }
+                place += fields[c].width + 1;
+            }
+            try {
+                table.Post();
+            } catch (const db::EDatabaseError& e) {
+                table.Cancel();
+                if (!isKeyViolation(e)) throw;
+                ++lastRestore_.SkippedRecords;
+                services_.StepProgress(4);
+                continue;
+            }
+            seen[static_cast<size_t>(id)] = true;
+            ++kept;
+            ++lastRestore_.Records;
+            services_.StepProgress(4);
+        }
+        transaction.Commit();
+        if (got < block.size()) break;
+    }
+    if (records > 0 && kept == 0) throw TBackupFormatError("No record of the backup file can be read");
+}

@@ -1,0 +1,154 @@
+// The text backup of the log book: writing a new generation and moving the older ones.
+#include "morvane/core/LogBook.h"
+#include "morvane/core/BackupField.h"
+#include "morvane/core/MainServices.h"
+
+#include "platform/sys/gui/MessageBoxService.h"
+
+#include <algorithm>
+#include <unistd.h>
+#include <vector>
+
+using namespace logbook;
+
+namespace {
+
+// Everything written reaches the disk before the file may take a generation's name.
+bool finish(std::FILE*& file) {
+    if (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) return false;
+    const bool closed = std::fclose(file) == 0;
+    file = nullptr;
+    return closed;
+}
+
+void closeQuietly(std::FILE*& file) {
+    if (file) std::fclose(file);
+    file = nullptr;
+}
+
+} // namespace
+
+bool TLogBook::WriteBackupRecords(int logLength, int tripLength, std::span<char> buffer, std::FILE*& logFile,
+                                  std::FILE*& tripFile) {
+    if (logLength != BackupRecordLength(LogFieldTable, kLogFieldCount) ||
+        tripLength != BackupRecordLength(TripFieldTable, kTripFieldCount) ||
+        buffer.size() < static_cast<size_t>(std::max(logLength, tripLength)) || !logFile || !tripFile)
+        throw std::invalid_argument("WriteBackupRecords: record lengths, buffer or files do not match");
+
+    logTable_.First();
+    travelTable_.First();
+    services_.SetProgressMax(static_cast<std::int16_t>(
+        std::min(32767, logTable_.RecordCount() + travelTable_.RecordCount())));
+
+    // Returns false when a record cannot be formatted; a failed write leaves the file open.
+    const auto writeAll = [&](db::TTable& table, const FieldDesc* fields, int count, int length,
+                              std::FILE*& file) {
+        const std::span<char> record = buffer.first(static_cast<size_t>(length));
+        backupslot::TColumns columns;
+        for (; !table.Eof(); table.Next()) {
+            try {
+                if (columns.field.empty()) columns = backupslot::ResolveColumns(table, fields, count);
+                backupslot::FormatRecord(table, fields, count, columns, record);
+            } catch (...) {
+                return false;
+            }
+            if (std::fwrite(record.data(), 1, record.size(), file) != record.size()) return true;
+            services_.StepProgress(4);
+        }
+        finish(file);
+        return true;
+    };
+
+    if (!writeAll(logTable_, LogFieldTable, kLogFieldCount, logLength, logFile)) return false;
+    if (logFile) return true;
+    return writeAll(travelTable_, TripFieldTable, kTripFieldCount, tripLength, tripFile);
+}
+
+int TLogBook::BackupLogBook(int mode) {
+    services_.SetBatchBusy(true);
+    services_.BeginWork();
+    services_.SetWorkMessage(services_.Message(645));
+    struct Leave {
+        TMainServices& s;
+        ~Leave() {
+            s.SetBatchBusy(false);
+            s.EndWork(true);
+        }
+    } leave{services_};
+
+    if (freeSpace() < kMinFreeToBackup) {
+        if (mode == kBackupQuiet) return -1;
+        const int answer = services_.ShowMessageBox(mode == kBackupProgramEnd ? 491 : 490, 0, msgbox::MB_YESNOCANCEL);
+        if (answer == msgbox::IDCANCEL) return -1;
+        if (answer == msgbox::IDYES) return 1;
+    }
+
+    // Nothing to back up: every generation stays as it is.
+    if (logDir_.empty() || !present(kLogTableName) || !present(kTripTableName)) return 0;
+
+    const auto unreadableRecord = [&]() {
+        const int answer = services_.ShowMessageBox(639, 0, msgbox::MB_YESNO);
+        return answer == msgbox::IDYES ? 3 : -2;
+    };
+    try {
+        logTable_.Open();
+        travelTable_.Open();
+    } catch (const std::exception&) {
+        return unreadableRecord();
+    }
+
+    // Leftovers of a backup that was cut short.
+    removeFile(kWriting.log);
+    removeFile(kWriting.trip);
+    std::FILE* logFile = std::fopen(pathOf(kWriting.log).c_str(), "wb");
+    std::FILE* tripFile = logFile ? std::fopen(pathOf(kWriting.trip).c_str(), "wb") : nullptr;
+    const auto discardNew = [&]() {
+        closeQuietly(logFile);
+        closeQuietly(tripFile);
+        removeFile(kWriting.log);
+        removeFile(kWriting.trip);
+    };
+    if (!logFile || !tripFile) {
+        discardNew();
+        services_.ShowMessageBox(529, 0, msgbox::MB_OK);
+        return 2;
+    }
+
+    const bool filtered = logTable_.Filtered();
+    bool formatted = false;
+    try {
+        logTable_.SetFiltered(false);
+        std::vector<char> buffer(static_cast<size_t>(std::max(kLogBackupRecordLength, kTripBackupRecordLength)));
+        formatted = WriteBackupRecords(kLogBackupRecordLength, kTripBackupRecordLength, buffer, logFile, tripFile);
+        logTable_.SetFiltered(filtered);
+    } catch (...) {
+        logTable_.SetFiltered(filtered);
+        discardNew();
+        throw;
+    }
+    if (!formatted) {
+        discardNew();
+        return unreadableRecord();
+    }
+    const auto failed = [&]() {
+        discardNew();
+        services_.ShowMessageBox(533, 0, msgbox::MB_OK);
+        return 2;
+    };
+    if (logFile || tripFile) return failed();
+
+    // Both files are on disk: now the generations move and the new one takes the newest slot.
+    if (!RotateBackups()) {
+        bool changed = false;
+        rollBack(false, changed);
+        return failed();
+    }
+    if (!moveGeneration(kWriting, kNewest)) {
+        bool changed = false;
+        rollBack(false, changed);
+        return failed();
+    }
+    removeFile(kTransient.log);
+    removeFile(kTransient.trip);
+    return 0;
+}

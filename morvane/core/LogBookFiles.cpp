@@ -1,0 +1,187 @@
+// The files of a log folder: finding them in any spelling, moving backup generations as pairs,
+// and keeping unreadable backup files aside.
+#include "morvane/core/LogBook.h"
+#include "morvane/core/MainServices.h"
+
+#include "platform/sys/DiskSpace.h"
+#include "platform/sys/FileNames.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isFile(const std::string& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::regular;
+}
+
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+}
+
+std::string folderOf(const std::string& logDir) {
+    std::string folder = logDir;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+// "LogNx_unread.nxb", "LogNx_unread2.nxb", ...
+std::string asideName(const char* stem, int number) {
+    return std::string(stem) + (number > 1 ? std::to_string(number) : std::string()) + ".nxb";
+}
+
+} // namespace
+
+std::string TLogBook::pathOf(std::string_view name) const {
+    const std::string folder = folderOf(logDir_);
+    if (auto found = sys::findNoCase(folder, name)) return *found;
+    return folder + "/" + std::string(name);
+}
+
+bool TLogBook::present(std::string_view name) const { return isFile(pathOf(name)); }
+
+bool TLogBook::complete(const TGeneration& g) const { return present(g.log) && present(g.trip); }
+
+bool TLogBook::removeFile(std::string_view name) {
+    const std::string path = pathOf(name);
+    if (!exists(path)) return false;
+    std::error_code ec;
+    fs::remove(path, ec);
+    return true;
+}
+
+bool TLogBook::moveFile(std::string_view from, std::string_view to) {
+    const std::string source = pathOf(from);
+    const std::string target = pathOf(to);
+    if (!isFile(source) || exists(target)) return false;
+    std::error_code ec;
+    fs::rename(source, target, ec);
+    return !ec;
+}
+
+bool TLogBook::moveGeneration(const TGeneration& from, const TGeneration& to) {
+    if (!complete(from) || present(to.log) || present(to.trip)) return false;
+    if (!moveFile(from.log, to.log)) return false;
+    if (!moveFile(from.trip, to.trip)) {
+        moveFile(to.log, from.log);
+        syncFolder();
+        return false;
+    }
+    syncFolder();
+    return true;
+}
+
+std::string TLogBook::setFileAside(std::string_view name) {
+    const std::string source = pathOf(name);
+    if (!isFile(source)) return std::string();
+    const bool trip = sys::equalsNoCase(name.substr(0, 3), "Dia");
+    const char* stem = trip ? logbook::kTripBackupUnread : logbook::kLogBackupUnread;
+    for (int n = 1; n < 10000; ++n) {
+        const std::string target = pathOf(asideName(stem, n));
+        if (exists(target)) continue;
+        std::error_code ec;
+        fs::rename(source, target, ec);
+        if (ec) return std::string();
+        syncFolder();
+        lastRestore_.SetAside.push_back(target);
+        return target;
+    }
+    return std::string();
+}
+
+bool TLogBook::setGenerationAside(const TGeneration& g) {
+    // One number for both files, so the pair stays recognisable.
+    for (int n = 1; n < 10000; ++n) {
+        const std::string logTarget = pathOf(asideName(logbook::kLogBackupUnread, n));
+        const std::string tripTarget = pathOf(asideName(logbook::kTripBackupUnread, n));
+        if (exists(logTarget) || exists(tripTarget)) continue;
+        bool ok = true;
+        for (const auto& [name, target] : {std::pair{g.log, logTarget}, std::pair{g.trip, tripTarget}}) {
+            const std::string source = pathOf(name);
+            if (!isFile(source)) continue;
+            std::error_code ec;
+            fs::rename(source, target, ec);
+            if (ec) ok = false;
+            else lastRestore_.SetAside.push_back(target);
+        }
+        syncFolder();
+        return ok;
+    }
+    return false;
+}
+
+void TLogBook::syncFolder() const {
+    const int fd = ::open(folderOf(logDir_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void TLogBook::pause() const {
+    if (FilePause.count() > 0) std::this_thread::sleep_for(FilePause);
+}
+
+std::uint64_t TLogBook::freeSpace() const { return sys::freeDiskSpace(logDir_); }
+
+bool TLogBook::RotateBackups() {
+    bool deleted = false;
+    deleted |= removeFile(kTransient.log);
+    deleted |= removeFile(kTransient.trip);
+    // An incomplete generation holds nothing the tables, about to be backed up, do not hold.
+    for (const TGeneration* g : {&kPrevious, &kNewest})
+        if (!complete(*g)) {
+            deleted |= removeFile(g->log);
+            deleted |= removeFile(g->trip);
+        }
+    if (deleted) pause();
+    if (complete(kPrevious) && complete(kNewest)) {
+        moveGeneration(kPrevious, kTransient);
+        pause();
+    }
+    if (complete(kNewest)) {
+        moveGeneration(kNewest, kPrevious);
+        pause();
+    }
+    return !present(kNewest.log) && !present(kNewest.trip);
+}
+
+void TLogBook::rollBack(bool clearNewest, bool& changed) {
+    if (clearNewest) {
+        // Nothing is deleted on this road: it runs when the tables are lost, and any backup file
+        // may then be the last copy of some data.
+        for (const char* name : {kNewest.log, kNewest.trip})
+            if (!setFileAside(name).empty()) changed = true;
+        for (const TGeneration* g : {&kTransient, &kPrevious})
+            if (!complete(*g))
+                for (const char* name : {g->log, g->trip})
+                    if (!setFileAside(name).empty()) changed = true;
+        if (changed) pause();
+    }
+    const bool newestFree = !present(kNewest.log) && !present(kNewest.trip);
+    bool moved = false;
+    if (newestFree && complete(kPrevious)) {
+        moved = moveGeneration(kPrevious, kNewest);
+        changed |= moved;
+        pause();
+    }
+    if (complete(kTransient)) {
+        const bool prevFree = !present(kPrevious.log) && !present(kPrevious.trip);
+        const bool stillFree = !present(kNewest.log) && !present(kNewest.trip);
+        if (moved || (!stillFree && prevFree)) changed |= moveGeneration(kTransient, kPrevious);
+        else if (stillFree) changed |= moveGeneration(kTransient, kNewest);
+        pause();
+    }
+}
+
+bool TLogBook::RollBackBackups() {
+    bool changed = false;
+    rollBack(true, changed);
+    return complete(kNewest);
+}

@@ -1,0 +1,289 @@
+#include "morvane/mainwindow/InfoPanels.h"
+
+#include "common/Localestring.h"
+#include "platform/chart/Chart.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* value(QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+// A caption, its value and an optional unit; two such triples share a line of the grid.
+void addRow(QGridLayout* grid, QLabel* caption, QLabel* val, QLabel* unit = nullptr) {
+    const int n = grid->property("triples").toInt();
+    grid->setProperty("triples", n + 1);
+    const int r = n / 2;
+    const int c = (n % 2) * 3;
+    grid->addWidget(caption, r, c);
+    grid->addWidget(val, r, c + 1);
+    if (unit) grid->addWidget(unit, r, c + 2);
+}
+
+} // namespace
+
+TLogInfoPanel::TLogInfoPanel(QWidget* parent) : QWidget(parent) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+
+    auto* head = new QHBoxLayout;
+    DiveKindImage = new QLabel(this);
+    DiveKindImage->setFixedSize(21, 17);
+    lbl_Date = value(this);
+    lbl_TimeOnDay = value(this);
+    head->addWidget(DiveKindImage);
+    head->addWidget(lbl_Date, 1);
+    head->addWidget(lbl_TimeOnDay);
+    outer->addLayout(head);
+
+    auto* grid = new QGridLayout;
+    grid->setVerticalSpacing(1);
+    auto caption = [this] { return new QLabel(this); };
+    lbl_DiveNoLabel = caption();
+    lbl_DiveNo = value(this);
+    addRow(grid, lbl_DiveNoLabel, lbl_DiveNo);
+    lbl_NitroxLabel = caption();
+    lbl_Nitrox = value(this);
+    lbl_NitroxUnit = new QLabel(QStringLiteral("%"), this);
+    addRow(grid, lbl_NitroxLabel, lbl_Nitrox, lbl_NitroxUnit);
+    lbl_OxigenPressureLabel = caption();
+    lbl_OxigenPressure = value(this);
+    lbl_OxigenPressUnit = new QLabel(QStringLiteral("ATA"), this);
+    addRow(grid, lbl_OxigenPressureLabel, lbl_OxigenPressure, lbl_OxigenPressUnit);
+    lbl_AltLabel = caption();
+    lbl_Alt = value(this);
+    lbl_LengthUnit3 = new QLabel(this);
+    addRow(grid, lbl_AltLabel, lbl_Alt, lbl_LengthUnit3);
+    lbl_StartTimeLabel = caption();
+    lbl_StartTime = value(this);
+    addRow(grid, lbl_StartTimeLabel, lbl_StartTime);
+    lbl_ExitTimeLabel = caption();
+    lbl_ExitTime = value(this);
+    addRow(grid, lbl_ExitTimeLabel, lbl_ExitTime);
+    lbl_DiveTimeLabel = caption();
+    lbl_DiveTime = value(this);
+    addRow(grid, lbl_DiveTimeLabel, lbl_DiveTime);
+    lbl_SITimeLabel = caption();
+    lbl_SITime = value(this);
+    addRow(grid, lbl_SITimeLabel, lbl_SITime);
+    lbl_MaxDepthLabel = caption();
+    lbl_MaxDepth = value(this);
+    lbl_LengthUnit1 = new QLabel(this);
+    addRow(grid, lbl_MaxDepthLabel, lbl_MaxDepth, lbl_LengthUnit1);
+    lbl_AveDepthLabel = caption();
+    lbl_AveDepth = value(this);
+    lbl_LengthUnit2 = new QLabel(this);
+    addRow(grid, lbl_AveDepthLabel, lbl_AveDepth, lbl_LengthUnit2);
+    lbl_SSLabel = caption();
+    lbl_SSDepth = value(this);
+    lbl_SSDepthUnit = new QLabel(this);
+    addRow(grid, lbl_SSLabel, lbl_SSDepth, lbl_SSDepthUnit);
+    lbl_SSTimeUnit = caption();
+    lbl_SSTime = value(this);
+    addRow(grid, new QLabel(this), lbl_SSTime, lbl_SSTimeUnit);
+    lbl_DecentNoLabel = caption();
+    lbl_DecentNo = value(this);
+    addRow(grid, lbl_DecentNoLabel, lbl_DecentNo);
+    lbl_TempLabel = caption();
+    lbl_Temp = value(this);
+    addRow(grid, lbl_TempLabel, lbl_Temp);
+    lbl_AveWaterLabel = caption();
+    lbl_AveWater = value(this);
+    addRow(grid, lbl_AveWaterLabel, lbl_AveWater);
+    lbl_MinWaterLabel = caption();
+    lbl_MinWater = value(this);
+    addRow(grid, lbl_MinWaterLabel, lbl_MinWater);
+    lbl_VisibilityHLabel = caption();
+    lbl_VisibilityH = value(this);
+    lbl_VisibilityHUnit = new QLabel(this);
+    addRow(grid, lbl_VisibilityHLabel, lbl_VisibilityH, lbl_VisibilityHUnit);
+    lbl_VisibilityVLabel = caption();
+    lbl_VisibilityV = value(this);
+    lbl_VisibilityVUnit = new QLabel(this);
+    addRow(grid, lbl_VisibilityVLabel, lbl_VisibilityV, lbl_VisibilityVUnit);
+    lbl_DiverNameLabel = caption();
+    lbl_DiverName = value(this);
+    addRow(grid, lbl_DiverNameLabel, lbl_DiverName);
+    lbl_BuddyLabel = caption();
+    lbl_BuddyName = value(this);
+    addRow(grid, lbl_BuddyLabel, lbl_BuddyName);
+    lbl_GuideLabel = caption();
+    lbl_GuideName = value(this);
+    addRow(grid, lbl_GuideLabel, lbl_GuideName);
+    lbl_DiveServiceLabel = caption();
+    lbl_DiveService = value(this);
+    addRow(grid, lbl_DiveServiceLabel, lbl_DiveService);
+    lbl_LocationLabel = caption();
+    lbl_LocationName = value(this);
+    addRow(grid, lbl_LocationLabel, lbl_LocationName);
+    lbl_PointLabel = caption();
+    lbl_PointName = value(this);
+    addRow(grid, lbl_PointLabel, lbl_PointName);
+    lbl_WeatherLabel = caption();
+    lbl_Weather = value(this);
+    addRow(grid, lbl_WeatherLabel, lbl_Weather);
+    lbl_Style1Label = caption();
+    lbl_Style1 = value(this);
+    addRow(grid, lbl_Style1Label, lbl_Style1);
+    lbl_Style2Label = caption();
+    lbl_Style2 = value(this);
+    addRow(grid, lbl_Style2Label, lbl_Style2);
+    lbl_SeaConditionLabel = caption();
+    lbl_SeaCondition = value(this);
+    addRow(grid, lbl_SeaConditionLabel, lbl_SeaCondition);
+    lbl_SuitsLabel = caption();
+    lbl_Suits = value(this);
+    addRow(grid, lbl_SuitsLabel, lbl_Suits);
+    lbl_InnerLabel = caption();
+    lbl_Inner = value(this);
+    addRow(grid, lbl_InnerLabel, lbl_Inner);
+    lbl_WeightLabel = caption();
+    lbl_Weight = value(this);
+    lbl_WeightUnit = new QLabel(this);
+    addRow(grid, lbl_WeightLabel, lbl_Weight, lbl_WeightUnit);
+    lbl_TankMaterialLabel = caption();
+    lbl_TankMaterial = value(this);
+    addRow(grid, lbl_TankMaterialLabel, lbl_TankMaterial);
+    lbl_EquipmentLabel = caption();
+    lbl_Equipment = value(this);
+    addRow(grid, lbl_EquipmentLabel, lbl_Equipment);
+    outer->addLayout(grid);
+
+    PressureInTank = new QGroupBox(this);
+    auto* tank = new QGridLayout(PressureInTank);
+    tank->setVerticalSpacing(1);
+    lbl_CapacityLabel = caption();
+    lbl_Capacity = value(this);
+    lbl_SizeUnit = new QLabel(this);
+    addRow(tank, lbl_CapacityLabel, lbl_Capacity, lbl_SizeUnit);
+    lbl_StartPressureLabel = caption();
+    lbl_StartPressure = value(this);
+    lbl_PressUnit1 = new QLabel(this);
+    addRow(tank, lbl_StartPressureLabel, lbl_StartPressure, lbl_PressUnit1);
+    lbl_EndPressureLabel = caption();
+    lbl_EndPressure = value(this);
+    lbl_PressUnit2 = new QLabel(this);
+    addRow(tank, lbl_EndPressureLabel, lbl_EndPressure, lbl_PressUnit2);
+    lbl_AirtConsumptionLabel = caption();
+    lbl_AirConsumption = value(this);
+    lbl_ConsumpUnit = new QLabel(this);
+    addRow(tank, lbl_AirtConsumptionLabel, lbl_AirConsumption, lbl_ConsumpUnit);
+    outer->addWidget(PressureInTank);
+
+    UserArticleGroup = new QGroupBox(this);
+    auto* user = new QGridLayout(UserArticleGroup);
+    user->setVerticalSpacing(1);
+    for (int i = 0; i < 4; ++i) {
+        lbl_UserArticle[i] = value(this);
+        lbl_UserArticleContext[i] = value(this);
+        user->addWidget(lbl_UserArticle[i], i, 0);
+        user->addWidget(lbl_UserArticleContext[i], i, 1);
+    }
+    outer->addWidget(UserArticleGroup);
+
+    LogMemo = new QPlainTextEdit(this);
+    LogMemo->setReadOnly(true);
+    LogMemo->setMaximumHeight(80);
+    outer->addWidget(LogMemo);
+
+    MainGraph = new TChart(this);
+    MainGraph->setMinimumHeight(140);
+    MainGraph->Legend.Visible = false;
+    DepthSeries = MainGraph->AddSeries<TLineSeries>();
+    WaterSeries = MainGraph->AddSeries<TPointSeries>();
+    WaterSeries->VertAxis = TChartSeries::aRightAxis;
+    MainGraphCover = new QLabel(MainGraph);
+    MainGraphCover->setAutoFillBackground(true);
+    MainGraphCover->setGeometry(0, 0, 4000, 4000);
+    outer->addWidget(MainGraph, 1);
+}
+
+void TLogInfoPanel::SetCaptions() {
+    const struct {
+        QWidget* w;
+        int id;
+    } captions[] = {
+        {lbl_DiveNoLabel, 134},        {lbl_NitroxLabel, 290},        {lbl_AltLabel, 289},
+        {lbl_DiverNameLabel, 252},     {lbl_BuddyLabel, 255},         {lbl_GuideLabel, 126},
+        {lbl_DiveServiceLabel, 127},   {lbl_LocationLabel, 253},      {lbl_PointLabel, 128},
+        {lbl_WeightLabel, 270},        {lbl_SuitsLabel, 105},         {lbl_InnerLabel, 104},
+        {lbl_TankMaterialLabel, 103},  {lbl_EquipmentLabel, 102},     {lbl_SITimeLabel, 125},
+        {lbl_StartTimeLabel, 123},     {lbl_ExitTimeLabel, 122},      {lbl_DiveTimeLabel, 261},
+        {lbl_AveDepthLabel, 124},      {lbl_MaxDepthLabel, 121},      {lbl_DecentNoLabel, 117},
+        {lbl_SSLabel, 120},            {lbl_OxigenPressureLabel, 291}, {lbl_SSTimeUnit, 97},
+        {lbl_TempLabel, 263},          {lbl_AveWaterLabel, 258},      {lbl_MinWaterLabel, 259},
+        {lbl_VisibilityHLabel, 114},   {lbl_VisibilityVLabel, 113},   {lbl_WeatherLabel, 262},
+        {lbl_Style1Label, 111},        {lbl_Style2Label, 87},         {lbl_SeaConditionLabel, 110},
+        {lbl_CapacityLabel, 109},      {lbl_StartPressureLabel, 108}, {lbl_EndPressureLabel, 106},
+        {lbl_AirtConsumptionLabel, 107},
+    };
+    for (const auto& c : captions) static_cast<QLabel*>(c.w)->setText(LocaleText(c.id));
+    PressureInTank->setTitle(LocaleText(93));
+    UserArticleGroup->setTitle(LocaleText(371));
+}
+
+void TLogInfoPanel::ClearValues() {
+    for (QLabel* l : {lbl_Date, lbl_TimeOnDay, lbl_DiveNo, lbl_Nitrox, lbl_Alt, lbl_StartTime, lbl_DiveTime,
+                      lbl_ExitTime, lbl_SITime, lbl_SSDepth, lbl_SSTime, lbl_AveDepth, lbl_MaxDepth, lbl_DecentNo,
+                      lbl_OxigenPressure, lbl_DiverName, lbl_BuddyName, lbl_GuideName, lbl_DiveService,
+                      lbl_LocationName, lbl_PointName, lbl_Weight, lbl_Suits, lbl_Inner, lbl_TankMaterial,
+                      lbl_Equipment, lbl_Capacity, lbl_StartPressure, lbl_EndPressure, lbl_AirConsumption, lbl_Temp,
+                      lbl_AveWater, lbl_MinWater, lbl_VisibilityH, lbl_VisibilityV, lbl_Weather, lbl_Style1,
+                      lbl_Style2, lbl_SeaCondition})
+        l->clear();
+    for (int i = 0; i < 4; ++i) {
+        lbl_UserArticle[i]->clear();
+        lbl_UserArticleContext[i]->clear();
+    }
+    LogMemo->clear();
+}
+
+TTravelInfoPanel::TTravelInfoPanel(QWidget* parent) : QWidget(parent) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    auto* grid = new QGridLayout;
+    lbl_TravelTitleLabel = new QLabel(this);
+    lbl_TravelTitle = value(this);
+    grid->addWidget(lbl_TravelTitleLabel, 0, 0);
+    grid->addWidget(lbl_TravelTitle, 0, 1, 1, 3);
+    lbl_Term = new QLabel(this);
+    lbl_StartDay = value(this);
+    lbl_EndDay = value(this);
+    grid->addWidget(lbl_Term, 1, 0);
+    grid->addWidget(lbl_StartDay, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("-"), this), 1, 2);
+    grid->addWidget(lbl_EndDay, 1, 3);
+    for (int i = 0; i < 8; ++i) {
+        TravelUART[i] = value(this);
+        TravelUARTC[i] = value(this);
+        grid->addWidget(TravelUART[i], 2 + i, 0);
+        grid->addWidget(TravelUARTC[i], 2 + i, 1, 1, 3);
+    }
+    outer->addLayout(grid);
+    TravelMemo = new QPlainTextEdit(this);
+    TravelMemo->setReadOnly(true);
+    outer->addWidget(TravelMemo, 1);
+}
+
+void TTravelInfoPanel::SetCaptions() {
+    lbl_TravelTitleLabel->setText(LocaleText(318));
+    lbl_Term->setText(LocaleText(319));
+}
+
+void TTravelInfoPanel::ClearValues() {
+    lbl_TravelTitle->clear();
+    lbl_StartDay->clear();
+    lbl_EndDay->clear();
+    for (int i = 0; i < 8; ++i) {
+        TravelUART[i]->clear();
+        TravelUARTC[i]->clear();
+    }
+    TravelMemo->clear();
+}

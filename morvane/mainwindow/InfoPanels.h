@@ -1,0 +1,69 @@
+#pragma once
+// The two information panels on the left of the main window: the current log's values with
+// its small profile chart, and the current trip's title, dates, items and memo. They only hold
+// the labels; the main window's idle jobs fill them.
+#include <QLabel>
+#include <QWidget>
+
+class QGroupBox;
+class QPlainTextEdit;
+class TChart;
+class TLineSeries;
+class TPointSeries;
+
+class TLogInfoPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TLogInfoPanel(QWidget* parent);
+    void SetCaptions();
+    // Empties every value label and the memo.
+    void ClearValues();
+
+    // Captions.
+    QLabel *lbl_DiveNoLabel, *lbl_NitroxLabel, *lbl_AltLabel, *lbl_DiverNameLabel, *lbl_BuddyLabel,
+        *lbl_GuideLabel, *lbl_DiveServiceLabel, *lbl_LocationLabel, *lbl_PointLabel, *lbl_WeightLabel,
+        *lbl_SuitsLabel, *lbl_InnerLabel, *lbl_TankMaterialLabel, *lbl_EquipmentLabel, *lbl_SITimeLabel,
+        *lbl_StartTimeLabel, *lbl_ExitTimeLabel, *lbl_DiveTimeLabel, *lbl_AveDepthLabel, *lbl_MaxDepthLabel,
+        *lbl_DecentNoLabel, *lbl_SSLabel, *lbl_OxigenPressureLabel, *lbl_SSTimeUnit, *lbl_TempLabel,
+        *lbl_AveWaterLabel, *lbl_MinWaterLabel, *lbl_VisibilityHLabel, *lbl_VisibilityVLabel, *lbl_WeatherLabel,
+        *lbl_Style1Label, *lbl_Style2Label, *lbl_SeaConditionLabel, *lbl_CapacityLabel, *lbl_StartPressureLabel,
+        *lbl_EndPressureLabel, *lbl_AirtConsumptionLabel;
+    QGroupBox *PressureInTank, *UserArticleGroup;
+
+    // Values.
+    QLabel *lbl_Date, *lbl_TimeOnDay, *lbl_DiveNo, *lbl_Nitrox, *lbl_Alt, *lbl_StartTime, *lbl_DiveTime,
+        *lbl_ExitTime, *lbl_SITime, *lbl_SSDepth, *lbl_SSTime, *lbl_AveDepth, *lbl_MaxDepth, *lbl_DecentNo,
+        *lbl_OxigenPressure, *lbl_DiverName, *lbl_BuddyName, *lbl_GuideName, *lbl_DiveService, *lbl_LocationName,
+        *lbl_PointName, *lbl_Weight, *lbl_Suits, *lbl_Inner, *lbl_TankMaterial, *lbl_Equipment, *lbl_Capacity,
+        *lbl_StartPressure, *lbl_EndPressure, *lbl_AirConsumption, *lbl_Temp, *lbl_AveWater, *lbl_MinWater,
+        *lbl_VisibilityH, *lbl_VisibilityV, *lbl_Weather, *lbl_Style1, *lbl_Style2, *lbl_SeaCondition;
+    QLabel* lbl_UserArticle[4];
+    QLabel* lbl_UserArticleContext[4];
+
+    // Units.
+    QLabel *lbl_NitroxUnit, *lbl_LengthUnit1, *lbl_LengthUnit2, *lbl_LengthUnit3, *lbl_SSDepthUnit,
+        *lbl_VisibilityHUnit, *lbl_VisibilityVUnit, *lbl_WeightUnit, *lbl_SizeUnit, *lbl_PressUnit1,
+        *lbl_PressUnit2, *lbl_ConsumpUnit, *lbl_OxigenPressUnit;
+
+    QLabel* DiveKindImage;
+    QPlainTextEdit* LogMemo;
+
+    TChart* MainGraph;
+    TLineSeries* DepthSeries;
+    TPointSeries* WaterSeries;
+    QLabel* MainGraphCover;
+};
+
+class TTravelInfoPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TTravelInfoPanel(QWidget* parent);
+    void SetCaptions();
+    void ClearValues();
+
+    QLabel *lbl_TravelTitleLabel, *lbl_Term;
+    QLabel *lbl_TravelTitle, *lbl_StartDay, *lbl_EndDay;
+    QLabel* TravelUART[8];
+    QLabel* TravelUARTC[8];
+    QPlainTextEdit* TravelMemo;
+};

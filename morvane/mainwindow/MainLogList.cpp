@@ -1,0 +1,430 @@
+// The log list: rows made with only their log ID and filled when first drawn or in the
+// background, the rebuild with its columns from "USER.CNF", and the row operations the
+// editors use.
+#include "morvane/mainwindow/MainUnit.h"
+
+#include "common/Localestring.h"
+#include "common/Qncommon.h"
+#include "morvane/core/DiveFolder.h"
+#include "morvane/core/FieldTables.h"
+#include "platform/db/Table.h"
+#include "platform/sys/FileNames.h"
+#include "platform/sys/IniFile.h"
+#include "platform/sys/gui/MessageBoxService.h"
+#include "platform/sys/gui/Pump.h"
+
+#include <QDate>
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+constexpr int kMsgUpdatingLogs = 643; // "Updating the list of logs ..."
+constexpr int kMsgSorting = 644;      // "Sorting ..."
+constexpr int kMsgFoundNone = 632;    // "Found 0 log"
+
+// The fixed result fields that precede the shown columns in a row lookup.
+constexpr int kFixedLookupFields = 6;
+constexpr const char* kFixedLookup = "DiveType;Nx;HighlandDive;TravelID;DiveTime;SurfTime";
+
+int intOf(const db::TValue& v) {
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<int>(*i);
+    if (const auto* d = std::get_if<double>(&v)) return static_cast<int>(*d);
+    return 0;
+}
+
+double doubleOf(const db::TValue& v) {
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
+    if (const auto* d = std::get_if<double>(&v)) return *d;
+    return 0;
+}
+
+// The field's text form, as the list shows plain cells.
+loglist::CellValue cellValueOf(const db::TValue& v, int logColumn) {
+    loglist::CellValue c;
+    c.null = db::IsNullValue(v);
+    if (c.null) return c;
+    c.number = doubleOf(v);
+    if (const auto* s = std::get_if<std::string>(&v)) {
+        c.text = *s;
+        return c;
+    }
+    switch (LogFieldTable[logColumn].type) {
+    case fieldtype::Date: {
+        int y = 0, m = 0, d = 0;
+        db::DecodeDate(c.number, y, m, d);
+        c.text = FormatShortDate(QDate(y, m, d)).toStdString();
+        break;
+    }
+    case fieldtype::Time:
+    case fieldtype::GraphTime: c.text = loglist::FormatHMMSS(c.number); break;
+    case fieldtype::Float: {
+        char buf[64];
+        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, c.number, std::chars_format::general, 15);
+        c.text = ec == std::errc() ? std::string(buf, p) : std::string();
+        break;
+    }
+    default: c.text = std::to_string(intOf(v)); break;
+    }
+    return c;
+}
+
+// Pictures of the rows' state: 0 album, 1 in a trip, 2 both (26 x 13).
+QIcon stateImage(int index) {
+    static QIcon icons[3];
+    if (index < 0 || index > 2) return QIcon();
+    if (icons[index].isNull()) {
+        QPixmap pm(26, 13);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        if (index == 0 || index == 2) {
+            p.setPen(QColor(40, 40, 40));
+            p.setBrush(QColor(120, 180, 240));
+            p.drawRect(1, 2, 10, 8);
+            p.setBrush(QColor(60, 140, 60));
+            p.drawPolygon(QPolygon({QPoint(2, 9), QPoint(6, 5), QPoint(10, 9)}));
+        }
+        if (index == 1 || index == 2) {
+            p.setPen(QColor(120, 40, 0));
+            p.drawLine(15, 1, 15, 12);
+            p.setBrush(QColor(230, 120, 20));
+            p.drawPolygon(QPolygon({QPoint(16, 1), QPoint(24, 4), QPoint(16, 7)}));
+        }
+        p.end();
+        icons[index] = QIcon(pm);
+    }
+    return icons[index];
+}
+
+} // namespace
+
+// ---- rows ----
+
+TLogListItem::TLogListItem() : QTreeWidgetItem(QTreeWidgetItem::UserType) {}
+
+QVariant TLogListItem::data(int column, int role) const {
+    if (role == Qt::DisplayRole) {
+        if (column >= 0 && static_cast<size_t>(column) < cells_.size()) return cells_[static_cast<size_t>(column)];
+        return QString();
+    }
+    if (role == Qt::DecorationRole && column == 0) {
+        auto* view = static_cast<TLogListView*>(treeWidget());
+        if (view && view->ShowStateImages) return stateImage(StateIndex);
+        return QVariant();
+    }
+    return QTreeWidgetItem::data(column, role);
+}
+
+bool TLogListItem::operator<(const QTreeWidgetItem& other) const {
+    const auto* view = static_cast<const TLogListView*>(treeWidget());
+    const int field = view ? view->SortField : -1;
+    const bool descending = view && view->SortDescending;
+    return loglist::CompareSortKeys(Key, static_cast<const TLogListItem&>(other).Key, field, descending) < 0;
+}
+
+void TLogListItem::SetCells(std::vector<QString> cells) {
+    cells_ = std::move(cells);
+    // The view reads the cells when it paints; only a row on screen, outside a paint, needs
+    // telling (a change of a whole row repaints the whole list).
+    auto* view = static_cast<TLogListView*>(treeWidget());
+    if (view && !view->Painting && view->isVisible() &&
+        view->visualItemRect(this).intersects(view->viewport()->rect()))
+        emitDataChanged();
+}
+
+void TLogListItem::ClearCells() {
+    if (cells_.empty()) return;
+    // The caption stays; the sub-items go.
+    cells_.resize(1);
+    emitDataChanged();
+}
+
+TLogListView::TLogListView(TMainForm* form, QWidget* parent) : QTreeWidget(parent), form_(form) {
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setItemsExpandable(false);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAllColumnsShowFocus(true);
+    setSortingEnabled(false);
+    setColumnCount(0);
+    setHeaderLabels({});
+    header()->setSectionsClickable(true);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
+    header()->setMinimumSectionSize(1);
+    setIconSize(QSize(26, 13));
+}
+
+TLogListItem* TLogListView::Row(int index) const { return static_cast<TLogListItem*>(topLevelItem(index)); }
+
+TLogListItem* TLogListView::FocusedRow() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? Row(i.row()) : nullptr;
+}
+
+int TLogListView::FocusedIndex() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void TLogListView::SetFocusedRow(TLogListItem* row) {
+    if (!row) return;
+    selectionModel()->setCurrentIndex(indexFromItem(row), QItemSelectionModel::NoUpdate);
+}
+
+int TLogListView::SelectedCount() const { return static_cast<int>(selectionModel()->selectedRows().size()); }
+
+std::vector<TLogListItem*> TLogListView::SelectedRows() const {
+    QModelIndexList rows = selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<TLogListItem*> out;
+    out.reserve(static_cast<size_t>(rows.size()));
+    for (const QModelIndex& i : rows) out.push_back(Row(i.row()));
+    return out;
+}
+
+void TLogListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    // Cells are fetched the first time a row is drawn.
+    if (columnCount() > 0) {
+        Painting = true;
+        form_->FillLogRow(static_cast<TLogListItem*>(itemFromIndex(index)));
+        Painting = false;
+    }
+    QTreeWidget::drawRow(painter, option, index);
+    // Grid lines, as the report view draws them.
+    painter->save();
+    painter->setPen(QColor(216, 216, 216));
+    const QRect r = option.rect;
+    painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    for (int c = 0; c < columnCount(); ++c) {
+        const int x = columnViewportPosition(c) + columnWidth(c) - 1;
+        painter->drawLine(x, r.top(), x, r.bottom());
+    }
+    painter->restore();
+}
+
+// ---- the form's list operations ----
+
+std::string TMainForm::FormatLogCell(int logColumn, const loglist::CellValue& value, int diveType, int nx,
+                                     int highlandDive, TDateTime diveTime, TDateTime surfTime) const {
+    const CLocaleString fallback(Lcid);
+    return loglist::FormatLogCell(AppLocale ? *AppLocale : fallback, logColumn, value, diveType, nx, highlandDive,
+                                  diveTime, surfTime);
+}
+
+void TMainForm::FillLogRow(TLogListItem* row) {
+    if (!row || row->Data.filled == 1 || LogList->ColumnTags.empty()) return;
+    db::TTable& logs = LogTable();
+    if (!logs.Active()) return;
+    std::vector<db::TValue> v;
+    std::string fields = kFixedLookup;
+    if (!LookupFields.empty()) fields += ";" + LookupFields;
+    if (!logs.Lookup("ID", {std::int64_t{row->Data.logId}}, fields, v)) return;
+    if (v.size() < kFixedLookupFields + LogList->ColumnTags.size()) return;
+    const int diveType = intOf(v[0]);
+    const int nx = intOf(v[1]);
+    const int highland = intOf(v[2]);
+    const int travelId = intOf(v[3]);
+    const TDateTime diveTime = doubleOf(v[4]);
+    const TDateTime surfTime = doubleOf(v[5]);
+
+    std::vector<QString> cells;
+    cells.reserve(LogList->ColumnTags.size());
+    for (size_t i = 0; i < LogList->ColumnTags.size(); ++i) {
+        const int column = LogList->ColumnTags[i];
+        cells.push_back(QString::fromStdString(FormatLogCell(column, cellValueOf(v[kFixedLookupFields + i], column),
+                                                             diveType, nx, highland, diveTime, surfTime)));
+    }
+
+    int a = 0;
+    if (auto folder = sys::findNoCase(LogDir(), DiveFolderName(row->Data.logId))) {
+        if (auto album = sys::findNoCase(*folder, "Quen.alb")) {
+            const TMemIniFile ini(*album);
+            if (ini.ReadInteger("List", "Count", 0) != 0) a += 1;
+        }
+    }
+    if (travelId != 0) a += 2;
+    row->StateIndex = a - 1;
+    row->SetCells(std::move(cells));
+    row->Data.filled = 1;
+    SetBufferedCount(BufferedCount + 1);
+}
+
+TLogListItem* TMainForm::AddLogRow(int logId) {
+    TLogListItem* row = nullptr;
+    db::TTable& logs = LogTable();
+    std::vector<db::TValue> found;
+    if (logs.Active() && logs.Lookup("ID", {std::int64_t{logId}}, "ID", found)) {
+        row = new TLogListItem;
+        row->Data.logId = logId;
+        LogList->addTopLevelItem(row);
+    }
+    pump::pumpMessages();
+    return row;
+}
+
+TLogListItem* TMainForm::RefreshLogRow(int logId, bool& removed) {
+    removed = false;
+    TLogListItem* row = nullptr;
+    int index = -1;
+    for (int i = 0, n = LogList->RowCount(); i < n; ++i) {
+        if (LogList->Row(i)->Data.logId == logId) {
+            row = LogList->Row(i);
+            index = i;
+            break;
+        }
+    }
+    if (!row || row->Data.filled != 1) return nullptr;
+    row->Data.filled = 0;
+    SetBufferedCount(BufferedCount - 1);
+    row->ClearCells();
+    db::TTable& logs = LogTable();
+    if (!logs.Active()) return nullptr;
+    std::vector<db::TValue> found;
+    if (!logs.Lookup("ID", {std::int64_t{logId}}, "ID", found)) {
+        TLogListItem* picked = nullptr;
+        if (index + 1 < LogList->RowCount()) picked = LogList->Row(index + 1);
+        else if (index > 0) picked = LogList->Row(index - 1);
+        DeleteLogRow(row);
+        removed = true;
+        return picked;
+    }
+    if (row == CurrentLogItem()) {
+        RestartLogUpdateTimer();
+        return row;
+    }
+    return nullptr;
+}
+
+void TMainForm::SelectOnlyRow(TLogListItem* row) {
+    if (!row) return;
+    LogList->clearSelection();
+    row->setSelected(true);
+    LogList->scrollToItem(row);
+}
+
+void TMainForm::DeleteLogRow(TLogListItem* row) {
+    if (!row) return;
+    const int index = LogList->indexOfTopLevelItem(row);
+    if (index >= 0) LogList->takeTopLevelItem(index);
+    LogListDeletion(row);
+    delete row;
+}
+
+void TMainForm::LogListDeletion(TLogListItem* row) {
+    if (row->Data.filled == 1) SetBufferedCount(BufferedCount - 1);
+    StepProgress(50);
+}
+
+int TMainForm::DefaultColumnWidth(int rank) const {
+    const int column = LogColumnOfListRank(rank);
+    if (column < 0) return 1;
+    return LogList->fontMetrics().horizontalAdvance(LocaleText(LogFieldTable[column].captionId) + QStringLiteral("WW"));
+}
+
+void TMainForm::SaveListColumnWidths() {
+    if (!UserCnf) return;
+    if (ColumnWidthReset) {
+        ColumnWidthReset = false;
+        UserCnf->WriteString("Default", "List Column Size", "");
+        return;
+    }
+    const std::string stored = UserCnf->ReadString("Default", "List Column Size", "");
+    QTreeWidgetItem* head = LogList->headerItem();
+    const auto shown = [&](int rank) {
+        const QString caption = LocaleText(LogFieldTable[LogColumnOfListRank(rank)].captionId);
+        for (int c = 0; c < LogList->columnCount(); ++c)
+            if (head->text(c) == caption) return LogList->header()->sectionSize(c);
+        return -1;
+    };
+    UserCnf->WriteString("Default", "List Column Size",
+                         loglist::ComposeColumnSizes(stored, shown, [this](int r) { return DefaultColumnWidth(r); }));
+}
+
+void TMainForm::RebuildLogList() {
+    db::TTable& logs = LogTable();
+    SetWorkMessage(Message(kMsgUpdatingLogs));
+    FillCursor = 0;
+
+    if (SearchOn && logs.RecordCount() == 0) {
+        // The request is taken before the box, so that nothing the box lets run starts the
+        // rebuild a second time.
+        LogListDirty = false;
+        ShowMessageBox(kMsgFoundNone, 0, msgbox::MB_ICONINFORMATION);
+        SetSearchMode(false);
+    }
+    LogListDirty = false;
+
+    int reselect = -1;
+    if (ReselectLogId >= 1) {
+        reselect = ReselectLogId;
+        ReselectLogId = 0;
+    } else if (TLogListItem* current = CurrentLogItem()) {
+        reselect = current->Data.logId;
+    }
+
+    rebuilding_ = true;
+    for (int n = LogList->RowCount(); n > 0; n = LogList->RowCount()) {
+        auto* row = static_cast<TLogListItem*>(LogList->takeTopLevelItem(n - 1));
+        LogListDeletion(row);
+        delete row;
+    }
+    rebuilding_ = false;
+    LogList->ShowStateImages = !IsTripMode();
+    SaveListColumnWidths();
+
+    ColumnCount = 0;
+    LookupFields.clear();
+    LogList->ColumnTags.clear();
+    LogList->setColumnCount(0);
+    const std::string array = UserCnf->ReadString("Default", "List Column Array", loglist::DefaultColumnArray());
+    const std::string sizes = UserCnf->ReadString("Default", "List Column Size", "");
+    const std::vector<loglist::ColumnSpec> columns =
+        loglist::ParseColumns(array, sizes, [this](int r) { return DefaultColumnWidth(r); });
+    QStringList captions;
+    for (const loglist::ColumnSpec& c : columns) {
+        captions << LocaleText(LogFieldTable[c.logColumn].captionId);
+        LogList->ColumnTags.push_back(c.logColumn);
+        if (!LookupFields.empty()) LookupFields += ';';
+        LookupFields += LogFieldTable[c.logColumn].name;
+        pump::pumpMessages();
+    }
+    LogList->setColumnCount(static_cast<int>(columns.size()));
+    LogList->setHeaderLabels(captions);
+    for (size_t i = 0; i < columns.size(); ++i) LogList->header()->resizeSection(static_cast<int>(i), columns[i].width);
+
+    LoadSortField();
+    ColumnCount = static_cast<int>(columns.size());
+
+    QList<QTreeWidgetItem*> rows;
+    TLogListItem* toSelect = nullptr;
+    for (logs.First(); !logs.Eof(); logs.Next()) {
+        auto* row = new TLogListItem;
+        row->Data.logId = logs.FieldByName("ID").AsInteger();
+        if (row->Data.logId == reselect) toSelect = row;
+        rows.append(row);
+        StepProgress(4);
+        pump::pumpMessages();
+    }
+    LogList->addTopLevelItems(rows);
+    SetBufferedCount(BufferedCount);
+
+    SetProgressMax(-1);
+    SetWorkMessage(Message(kMsgSorting));
+    SortLogList();
+
+    if (LogList->RowCount() > 0) {
+        if (toSelect) toSelect->setSelected(true);
+        std::vector<TLogListItem*> selected = LogList->SelectedRows();
+        TLogListItem* focus = selected.empty() ? LogList->Row(0) : selected.front();
+        if (selected.empty()) focus->setSelected(true);
+        LogList->SetFocusedRow(focus);
+        LogList->scrollToItem(focus);
+    }
+}

@@ -1,0 +1,149 @@
+// Services of the main window that every window calls: comma lists and colour texts, table
+// re-reads, the language font, folder removal with the profile tables closed, message boxes
+// with catalogue texts, help pages, the common-data bracket and the graph look.
+#include "morvane/mainwindow/MainUnit.h"
+
+#include "common/Localestring.h"
+#include "common/Qncommon.h"
+#include "morvane/core/Managedirunit.h"
+#include "morvane/graph/ColorText.h"
+#include "morvane/graph/GraphLook.h"
+#include "morvane/graph/GraphUnit.h"
+#include "morvane/mainwindow/InfoPanels.h"
+#include "morvane/mainwindow/SplashUnit.h"
+#include "morvane/mainwindow/WorkingUnit.h"
+#include "platform/chart/Chart.h"
+#include "platform/db/Table.h"
+#include "platform/sys/IniFile.h"
+#include "platform/sys/gui/MessageBoxService.h"
+#include "platform/sys/gui/Pump.h"
+
+#include <QApplication>
+#include <filesystem>
+
+namespace {
+
+void reopenIfFileExists(db::TTable& table, bool wasOpen) {
+    if (!wasOpen || table.TableName().empty()) return;
+    std::error_code ec;
+    if (std::filesystem::exists(table.FilePath(), ec)) table.Open();
+}
+
+} // namespace
+
+int TMainForm::CsvIntAt(const std::string& text, int index, int def) { return graph::CsvIntAt(text, index, def); }
+
+std::uint32_t TMainForm::TextToColor(const std::string& text, std::uint32_t def) {
+    return graph::TextToColor(text, def);
+}
+
+std::string TMainForm::ColorToText(std::uint32_t color) { return graph::ColorToText(color); }
+
+QWidget* TMainForm::BoxOwner(QWidget* preferred) {
+    // A box owned by a disabled window (the main window during start-up or under the working
+    // window) would be disabled too and could never be answered.
+    if (preferred && preferred->isEnabled() && preferred->isVisible()) return preferred;
+    static QWidget* owner = nullptr;
+    if (!owner) owner = new QWidget(nullptr, Qt::Tool);
+    return owner;
+}
+
+void TMainForm::RefreshTables() {
+    for (db::TTable* table : {&LogTable(), &TravelTable()}) {
+        if (!table->Active()) continue;
+        const db::TValue id = table->IsEmpty() ? db::TValue{} : table->FieldByName("ID").Value();
+        table->Close();
+        table->Open();
+        if (!db::IsNullValue(id)) table->Locate("ID", {id});
+    }
+}
+
+void TMainForm::SetLanguageFont(QFont& font) const { ApplyLanguageFont(font, Lcid); }
+
+bool TMainForm::DeleteFolder(const std::string& folder, bool removeFolder) {
+    std::string dir = folder;
+    if (dir.empty() || dir.back() != '/') dir += '/';
+
+    struct Kept {
+        db::TTable* table;
+        bool open;
+    };
+    std::vector<Kept> kept;
+    if (GraphForm) {
+        for (int s = 0; s < TGraphForm::kSlots; ++s) {
+            kept.push_back({GraphForm->DepthTable[s].get(), GraphForm->DepthTable[s]->Active()});
+            kept.push_back({GraphForm->WaterTable[s].get(), GraphForm->WaterTable[s]->Active()});
+        }
+    }
+    kept.push_back({MainDepthTable.get(), MainDepthTable->Active()});
+    kept.push_back({MainWaterTable.get(), MainWaterTable->Active()});
+    for (const Kept& k : kept) k.table->Close();
+
+    const bool result = DeleteDirectory(dir, removeFolder);
+
+    for (const Kept& k : kept) {
+        try {
+            reopenIfFileExists(*k.table, k.open);
+        } catch (const std::exception&) {
+            // A table that cannot be reopened stays closed, as one whose file went.
+        }
+    }
+    return result;
+}
+
+std::string TMainForm::Message(int id) const { return LocaleText(id).toStdString(); }
+
+int TMainForm::ShowMessageBoxCaption(int messageId, const std::string& caption, unsigned flags) {
+    // The stay-on-top wait windows would cover the box.
+    const bool splashShown = SplashForm && SplashForm->isVisible();
+    const bool workingShown = WorkingForm && WorkingForm->isVisible();
+    if (SplashForm) SplashForm->hide();
+    if (WorkingForm) WorkingForm->hide();
+    const int result = msgbox::show(LocaleText(messageId), QString::fromStdString(caption), flags, BoxOwner(this));
+    if (SplashForm && splashShown) SplashForm->show();
+    if (WorkingForm && workingShown) WorkingForm->show();
+    return result;
+}
+
+int TMainForm::ShowMessageBox(int messageId, int captionId, unsigned flags) {
+    const QString caption = captionId == 0 ? QString::fromUtf8(kApplicationTitle) : LocaleText(captionId);
+    return ShowMessageBoxCaption(messageId, caption.toStdString(), flags);
+}
+
+void TMainForm::ShowHelp(const std::string& topic) {
+    if (HelpModule.empty()) return;
+    OpenHelpTopic(HelpModule.c_str(), topic.c_str());
+}
+
+void TMainForm::CloseHelp() {
+    // Help pages open in the desktop's browser, which this program does not own.
+}
+
+CommonData* TMainForm::OpenCommonData() {
+    return ::OpenCommonData(Lcid, [this] {
+        if (UserCnf) UserCnf->UpdateFile();
+    });
+}
+
+void TMainForm::CloseCommonData(CommonData* record) {
+    ::CloseCommonData(record, [this] {
+        if (UserCnf) UserCnf->Rename(UserCnf->FileName(), true);
+    });
+}
+
+void TMainForm::ApplyGraphSettings() {
+    if (!UserCnf) return;
+    const graph::GraphLook look = graph::ReadGraphLook(*UserCnf);
+    const bool gradient = graph::GradientWallAllowed(GraphForm != nullptr, TopDir);
+    TChart& main = *LogInfoPanel->MainGraph;
+    graph::ApplyGraphLook(main, look, gradient, Lcid, {{LogInfoPanel->DepthSeries, LogInfoPanel->WaterSeries}});
+    if (!GraphForm) return;
+    graph::CopyGraphLook(main, *GraphForm->Graph);
+    GraphForm->SetBackColor(look.BackColor);
+    GraphForm->CursorColor = look.CurColor;
+    std::vector<graph::GraphSlotSeries> slotSeries;
+    for (int s = 0; s < TGraphForm::kSlots; ++s) slotSeries.push_back({GraphForm->DepthSeries[s], GraphForm->WaterSeries[s]});
+    graph::ApplyGraphLines(look, slotSeries);
+    main.Invalidate();
+    GraphForm->Graph->Invalidate();
+}

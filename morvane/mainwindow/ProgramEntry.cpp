@@ -1,0 +1,92 @@
+#include "morvane/mainwindow/ProgramEntry.h"
+
+#include "morvane/graph/GraphUnit.h"
+#include "morvane/mainwindow/MainUnit.h"
+#include "platform/sys/Folders.h"
+#include "platform/sys/Locale.h"
+#include "platform/sys/WinVersion.h"
+#include "platform/sys/gui/Application.h"
+#include "platform/sys/gui/MessageBoxService.h"
+#include "platform/sys/gui/Pump.h"
+
+#include <filesystem>
+
+namespace entry {
+namespace {
+
+// The two start-up warnings are fixed texts, not catalogue messages; the locale test is made
+// again at each box.
+void warn(const char* english, const char* japanese) {
+    const bool ja = sys::userLocaleId() == sys::kLocaleJapanese;
+    msgbox::show(QString::fromUtf8(ja ? japanese : english), QString::fromUtf8(kApplicationTitle),
+                 msgbox::MB_OK | msgbox::MB_ICONWARNING, nullptr);
+}
+
+} // namespace
+
+TProgram::TProgram() = default;
+
+TProgram::~TProgram() {
+    pump::setIdleHandler({});
+    graph_.reset();
+    main_.reset();
+    GraphForm = nullptr;
+    lock_.release();
+}
+
+bool TProgram::Start() {
+    if (!sys::isSupportedWindows(sys::windowsVersion())) {
+        warn("QUENTARO GRAPH Nx does not run on Windows95/NT.",
+             "QUENTARO GRAPH NxはWindows95/NTでは動作しません。");
+        return false;
+    }
+    QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
+
+    if (!lock_.acquire(kMutexName)) {
+        // The lock file exists when another program of the family holds it; when it could not
+        // even be made, the program runs on without it.
+        std::error_code ec;
+        if (std::filesystem::exists(sys::windowsDir() + "/" + kMutexName + ".lock", ec)) {
+            warn("You cannot run more than one of QTNx/QT2001/TQPgm/QT2V21 at the same time.",
+                 "QTNX/QT2001/TQPgm/QT2V21 は、同時に複数起動できません。");
+            return false;
+        }
+    }
+
+    try {
+        main_ = std::make_unique<TMainForm>();
+        graph_ = std::make_unique<TGraphForm>();
+        GraphForm = graph_.get();
+        TMainForm* main = main_.get();
+        QObject::connect(graph_.get(), &TGraphForm::hiddenByUser, main, [main] {
+            if (main->ActionViewGraphToggle) main->ShowGraphWindow(false);
+        });
+        main->ApplyGraphSettings();
+    } catch (const std::exception& e) {
+        graph_.reset();
+        GraphForm = nullptr;
+        main_.reset();
+        MorvaneApplication::showException(QString::fromStdString(e.what()));
+        lock_.release();
+        return false;
+    }
+    pump::setIdleHandler([](bool& done) {
+        if (MainForm) MainForm->ApplicationEventsIdle(done);
+    });
+    return true;
+}
+
+int WinMain(MorvaneApplication& app) {
+    TProgram program;
+    if (!program.Start()) return 0;
+    // The end of the desktop session closes the window as the user's own close does.
+    app.setSessionEndHandler([] {
+        if (MainForm) MainForm->close();
+    });
+    program.Main()->show();
+    app.exec();
+    app.setSessionEndHandler({});
+    return 0;
+}
+
+} // namespace entry

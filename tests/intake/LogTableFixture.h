@@ -1,0 +1,89 @@
+#pragma once
+// A log folder with an empty "LogNx.db" made from the log field table, a recording stand-in for
+// the main window's services, and a small "USER.CNF"; shared by the intake and search tests.
+#include "morvane/core/FieldTables.h"
+#include "morvane/core/MainServices.h"
+#include "morvane/core/Managedirunit.h"
+#include "platform/db/Table.h"
+#include "platform/sys/IniFile.h"
+#include "support/TempFolders.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace intaketest {
+
+class FakeServices : public TMainServices {
+public:
+    void BeginWork() override {}
+    void EndWork(bool) override {}
+    void SetWorkMessage(const std::string&) override {}
+    void SetProgressMax(std::int16_t) override {}
+    void SetProgressPosition(std::int16_t) override {}
+    void StepProgress(int) override {}
+    std::string Message(int id) const override { return "message " + std::to_string(id); }
+    int ShowMessageBox(int, int, unsigned) override { return 1; }
+    int ShowMessageBoxCaption(int, const std::string&, unsigned) override { return 1; }
+    bool DeleteFolder(const std::string& folder, bool removeFolder) override {
+        deleted.push_back(folder);
+        return DeleteDirectory(folder, removeFolder);
+    }
+    void RequestLogListRebuild() override {}
+    void RequestTripComboRebuild() override {}
+    void RequestTripInfoRefresh() override {}
+    void RestartLogUpdateTimer() override {}
+    void ShowLogFolderInCaption(const std::string&) override {}
+    void SelectTrip(int) override {}
+    void SetBatchBusy(bool busy) override { batchBusy.push_back(busy); }
+
+    std::vector<bool> batchBusy; // every change, in order
+    std::vector<std::string> deleted;
+};
+
+inline void defineLogTable(db::TTable& t) {
+    t.FieldDefs.Clear();
+    t.IndexDefs.Clear();
+    for (int i = 0; i < kLogFieldCount; ++i) {
+        const TableFieldDef def = SchemaTypeToFieldType(LogFieldTable[i]);
+        t.FieldDefs.Add(LogFieldTable[i].name, def.type, def.size, false);
+    }
+    t.IndexDefs.Add(kPrimaryIndexName, LogFieldTable[logcol::ID].name, db::ixPrimary);
+}
+
+inline db::TField col(db::TTable& t, int c) { return t.FieldByName(LogFieldTable[c].name); }
+
+class LogTableTest : public testsupport::TempFolderTest {
+protected:
+    void SetUp() override {
+        logDir = folders.makeDir("Log") + "/";
+        log.SetDatabaseName(logDir);
+        log.SetTableName("LogNx.db");
+        defineLogTable(log);
+        log.CreateTable();
+        log.Open();
+        userCnf = std::make_unique<TMemIniFile>(folders.makeDir("USERCONF") + "/USER.CNF");
+    }
+    void TearDown() override { log.Close(); }
+
+    // Appends a row holding only its ID (and the unit mode metric).
+    void addRow(int id) {
+        log.Append();
+        col(log, logcol::ID).SetAsInteger(id);
+        col(log, logcol::Mode).SetAsInteger(1);
+        log.Post();
+    }
+    // The row with that ID, the filter switched off meanwhile.
+    bool fetch(int id, db::TRecord& record) {
+        record = log.NewRecord();
+        return log.FetchRecord(LogFieldTable[logcol::ID].name, db::TValue{std::int64_t{id}}, record);
+    }
+
+    std::string logDir;
+    db::TTable log;
+    FakeServices services;
+    std::unique_ptr<TMemIniFile> userCnf;
+};
+
+} // namespace intaketest

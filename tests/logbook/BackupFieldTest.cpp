@@ -1,0 +1,190 @@
+// Slots of the text backup: the written text of each column kind, and the value read back.
+#include "LogBookFixture.h"
+#include "morvane/core/BackupField.h"
+#include "platform/sys/Codepage.h"
+
+#include <clocale>
+#include <cmath>
+
+using namespace logbooktest;
+
+namespace {
+
+using Setter = std::function<void(db::TField)>;
+
+struct FormatCase {
+    const char* label;
+    int column;
+    Setter set; // null: the field stays without a value
+    std::string slot;
+};
+
+TDateTime date(int y, int m, int d) { return db::EncodeDate(y, m, d); }
+TDateTime time(int h, int n, int s) { return db::EncodeTime(h, n, s, 0); }
+
+class BackupFieldTest : public LogBookTest {
+protected:
+    void SetUp() override {
+        LogBookTest::SetUp();
+        open();
+    }
+    // The slot a log column gets for a row whose only other value is its ID.
+    std::string format(int column, const Setter& set) {
+        db::TTable& log = book->LogTable();
+        log.Append();
+        log.FieldByName("ID").SetAsInteger(1);
+        if (set) set(log.Fields(column));
+        log.Post();
+        std::vector<char> record(kLogBackupRecordLength, 'X');
+        const int place = BackupSlotStart(LogFieldTable, column);
+        const int width = FormatBackupField(log, LogFieldTable, column, record, place);
+        log.Delete();
+        EXPECT_EQ(width, LogFieldTable[column].width);
+        // Nothing outside the slot is touched.
+        EXPECT_EQ(std::count(record.begin(), record.end(), 'X'), kLogBackupRecordLength - width);
+        return std::string(record.data() + place, static_cast<size_t>(width));
+    }
+};
+
+TEST_F(BackupFieldTest, FormatsEachColumnKindIntoItsSlot) {
+    const std::vector<FormatCase> cases = {
+        {"integer right-aligned", logcol::ID, [](db::TField f) { f.SetAsInteger(12); }, "  12"},
+        {"integer without value", logcol::DiveNo, nullptr, "     "},
+        {"integer too wide saturates", logcol::DiveNo, [](db::TField f) { f.SetAsInteger(123456); }, "99999"},
+        {"negative integer too wide", logcol::DiveType, [](db::TField f) { f.SetAsInteger(-123); }, "-9"},
+        {"hex zero-filled", logcol::WatchID, [](db::TField f) { f.SetAsInteger(0x1a2b); }, "00001a2b"},
+        {"hex all bits", logcol::WatchID, [](db::TField f) { f.SetAsInteger(-1); }, "ffffffff"},
+        {"hex wider than slot keeps low digits", logcol::Attr, [](db::TField f) { f.SetAsInteger(0x12345); }, "2345"},
+        {"unit metric", logcol::Mode, [](db::TField f) { f.SetAsInteger(1); }, "M"},
+        {"unit imperial", logcol::Mode, [](db::TField f) { f.SetAsInteger(2); }, "F"},
+        {"unit without value", logcol::Mode, nullptr, "F"},
+        {"date", logcol::Date, [](db::TField f) { f.SetAsDateTime(date(2011, 12, 13)); }, "2011/12/13"},
+        {"date without value", logcol::Date, nullptr, "1899/12/30"},
+        {"duration", logcol::DiveTime, [](db::TField f) { f.SetAsDateTime(time(0, 45, 30)); }, "0:45:30 "},
+        {"clock time", logcol::EntryTime, [](db::TField f) { f.SetAsDateTime(time(13, 5, 9)); }, "13:05:09"},
+        {"time without value", logcol::GraphMaxTime, nullptr, "0:00:00 "},
+        {"float six decimals cut", logcol::MaxDepth, [](db::TField f) { f.SetAsFloat(25.3); }, "25.30"},
+        {"float cut at the point", logcol::MaxDepth, [](db::TField f) { f.SetAsFloat(1234.5); }, "1234 "},
+        {"float integer part fills", logcol::MaxDepth, [](db::TField f) { f.SetAsFloat(12345.6); }, "12345"},
+        {"float too wide saturates", logcol::Temp, [](db::TField f) { f.SetAsFloat(-12345.0); }, "-999"},
+        {"float negative", logcol::AveWater, [](db::TField f) { f.SetAsFloat(-1.5); }, "-1.50"},
+        {"float without value", logcol::Weight, nullptr, "    "},
+        {"plain integer text", logcol::StopTime, [](db::TField f) { f.SetAsInteger(5); }, "5  "},
+        {"plain integer too wide", logcol::StopTime, [](db::TField f) { f.SetAsInteger(1234); }, "999"},
+        {"text with commas", logcol::Diver, [](db::TField f) { f.SetAsString("Anne, Bob"); }, "Anne, Bob           "},
+        {"text without value", logcol::Buddy, nullptr, std::string(20, ' ')},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format(c.column, c.set), c.slot) << c.label;
+}
+
+TEST_F(BackupFieldTest, MemoKeepsLineBreaksAndIsCutToItsSlot) {
+    const std::string memo = format(logcol::Memo, [](db::TField f) { f.SetAsString("a,\r\nb"); });
+    EXPECT_EQ(memo, "a,\r\nb" + std::string(395, ' '));
+    const std::string longMemo =
+        format(logcol::Memo, [](db::TField f) { f.SetAsString(std::string(450, 'm')); });
+    EXPECT_EQ(longMemo, std::string(400, 'm'));
+}
+
+TEST_F(BackupFieldTest, DoubleByteTextIsCutOnACharacterBoundary) {
+    sys::setAnsiCodePage(932);
+    // Eleven kanji take 22 bytes; the 20-byte slot keeps ten and a blank is no half character.
+    std::string kanji;
+    for (int i = 0; i < 11; ++i) kanji += "\xe6\xbc\xa2"; // 漢
+    const std::string slot = format(logcol::Diver, [&](db::TField f) { f.SetAsString(kanji); });
+    sys::setAnsiCodePage(0);
+    std::string expected;
+    for (int i = 0; i < 10; ++i) expected += "\x8a\xbf";
+    EXPECT_EQ(slot, expected);
+}
+
+struct ParseCase {
+    const char* label;
+    int column;
+    std::string slot;
+    std::function<void(const db::TField&)> check;
+};
+
+class BackupParseTest : public BackupFieldTest {
+protected:
+    // Reads one slot of a log record into a row being appended; returns the field.
+    template <class Check> void parse(int column, const std::string& text, Check check) {
+        db::TTable& log = book->LogTable();
+        const std::string record = logRecord(1, {{column, text}});
+        log.Append();
+        EXPECT_EQ(ParseBackupField(log, LogFieldTable, column, record, BackupSlotStart(LogFieldTable, column)),
+                  LogFieldTable[column].width);
+        check(log.Fields(column));
+        log.Cancel();
+    }
+};
+
+TEST_F(BackupParseTest, ReadsEachColumnKindBack) {
+    const auto isNull = [](const db::TField& f) { EXPECT_TRUE(f.IsNull()); };
+    const std::vector<ParseCase> cases = {
+        {"integer", logcol::ID, "  12", [](const db::TField& f) { EXPECT_EQ(f.AsInteger(), 12); }},
+        {"integer empty", logcol::DiveNo, "", isNull},
+        {"negative integer", logcol::DiveType, "-5", [](const db::TField& f) { EXPECT_EQ(f.AsInteger(), -5); }},
+        {"hex", logcol::WatchID, "00001a2b", [](const db::TField& f) { EXPECT_EQ(f.AsInteger(), 0x1a2b); }},
+        {"hex all bits", logcol::WatchID, "ffffffff", [](const db::TField& f) { EXPECT_EQ(f.AsInteger(), -1); }},
+        {"hex empty", logcol::Attr, "", isNull},
+        {"unit M", logcol::Mode, "M", [](const db::TField& f) { EXPECT_EQ(f.AsInteger(), 1); }},
+        {"unit other", logcol::Mode, "F", [](const db::TField& f) { EXPECT_EQ(f.AsInteger(), 2); }},
+        {"unit empty", logcol::Mode, "", isNull},
+        {"float", logcol::MaxDepth, "25.30", [](const db::TField& f) { EXPECT_DOUBLE_EQ(f.AsFloat(), 25.3); }},
+        {"float comma", logcol::MaxDepth, "25,30", [](const db::TField& f) { EXPECT_DOUBLE_EQ(f.AsFloat(), 25.3); }},
+        {"float trailing point", logcol::MaxDepth, "1234.", [](const db::TField& f) { EXPECT_DOUBLE_EQ(f.AsFloat(), 1234); }},
+        {"float negative", logcol::AveWater, "-1.50", [](const db::TField& f) { EXPECT_DOUBLE_EQ(f.AsFloat(), -1.5); }},
+        {"float empty", logcol::MaxDepth, "", isNull},
+        {"date", logcol::Date, "2011/12/13",
+         [](const db::TField& f) { EXPECT_TRUE(db::SameDateTime(f.AsDateTime(), date(2011, 12, 13))); }},
+        {"zero date", logcol::Date, "1899/12/30", [](const db::TField& f) { EXPECT_EQ(f.AsDateTime(), 0.0); }},
+        {"time", logcol::DiveTime, "0:45:30",
+         [](const db::TField& f) { EXPECT_TRUE(db::SameTimeOfDay(f.AsDateTime(), time(0, 45, 30))); }},
+        {"time zero", logcol::DiveTime, "0:00:00",
+         [](const db::TField& f) { EXPECT_FALSE(f.IsNull()); EXPECT_EQ(f.AsDateTime(), 0.0); }},
+        {"text trimmed", logcol::Diver, "  Anne, Bob ", [](const db::TField& f) { EXPECT_EQ(f.AsString(), "Anne, Bob"); }},
+        {"text ends at a zero byte", logcol::Diver, std::string("Ann\0xyz", 7),
+         [](const db::TField& f) { EXPECT_EQ(f.AsString(), "Ann"); }},
+        {"memo loses outer line breaks", logcol::Memo, "\r\na\r\nb\r\n",
+         [](const db::TField& f) { EXPECT_EQ(f.AsString(), "a\r\nb"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        parse(c.column, c.slot, c.check);
+    }
+}
+
+TEST_F(BackupParseTest, RefusesTextsThatAreNotOfTheirType) {
+    const std::vector<std::pair<int, std::string>> bad = {
+        {logcol::DiveNo, "12a"},       {logcol::DiveNo, "+"},           {logcol::StopTime, "x"},
+        {logcol::WatchID, "zz"},       {logcol::WatchID, "-1"},         {logcol::MaxDepth, "1.2.3"},
+        {logcol::MaxDepth, "-."},      {logcol::Date, "2011/13/45"},    {logcol::Date, "2011-12-13"},
+        {logcol::Date, "99999/1/1"},   {logcol::DiveTime, "25:61:00"},  {logcol::DiveTime, "noon"},
+    };
+    db::TTable& log = book->LogTable();
+    for (const auto& [column, text] : bad) {
+        const std::string record = logRecord(1, {{column, text}});
+        log.Append();
+        EXPECT_THROW(ParseBackupField(log, LogFieldTable, column, record, BackupSlotStart(LogFieldTable, column)),
+                     TBackupFormatError)
+            << LogFieldTable[column].name << " '" << text << "'";
+        EXPECT_TRUE(log.Fields(column).IsNull());
+        log.Cancel();
+    }
+    // A slot that does not lie inside the record.
+    log.Append();
+    EXPECT_THROW(ParseBackupField(log, LogFieldTable, logcol::Memo, std::string(600, ' '), 535), TBackupFormatError);
+    log.Cancel();
+}
+
+TEST_F(BackupParseTest, NumbersDoNotFollowTheProcessLocale) {
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = old ? old : "C";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+        GTEST_SKIP() << "no locale with a decimal comma";
+    EXPECT_EQ(format(logcol::MaxDepth, [](db::TField f) { f.SetAsFloat(25.3); }), "25.30");
+    parse(logcol::MaxDepth, "25.30", [](const db::TField& f) { EXPECT_DOUBLE_EQ(f.AsFloat(), 25.3); });
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+// Writing the text backup: the generations, the questions and the failures, none of which may
+// cost a generation or pass for success.
+#include "LogBookFixture.h"
+
+#include "platform/sys/gui/MessageBoxService.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace logbooktest;
+using namespace msgbox;
+
+namespace {
+
+class BackupTest : public LogBookTest {
+protected:
+    void SetUp() override {
+        LogBookTest::SetUp();
+        open(); // writes the first generation of the empty book
+        svc.boxes.clear();
+    }
+    std::vector<std::string> generations() const { return backupFiles(); }
+};
+
+const std::vector<std::string> kNewestOnly = {"DiaNx.nxb", "LogNx.nxb"};
+const std::vector<std::string> kTwo = {"DiaNx.nxb", "DiaNx_backup.nxb", "LogNx.nxb", "LogNx_backup.nxb"};
+
+TEST_F(BackupTest, EmptyBookGivesTwoEmptyFiles) {
+    EXPECT_EQ(generations(), kNewestOnly);
+    EXPECT_EQ(read("LogNx.nxb"), "");
+    EXPECT_EQ(read("DiaNx.nxb"), "");
+}
+
+TEST_F(BackupTest, GenerationsAfterOneTwoAndThreeBackups) {
+    fill(*book, 3, 2);
+    EXPECT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0); // 2nd backup of the folder
+    EXPECT_EQ(generations(), kTwo);
+    EXPECT_EQ(read("LogNx.nxb").size(), 3u * kLogBackupRecordLength);
+    EXPECT_EQ(read("DiaNx.nxb").size(), 2u * kTripBackupRecordLength);
+    EXPECT_EQ(read("LogNx_backup.nxb"), ""); // the first, empty generation
+
+    const std::string second = read("LogNx.nxb");
+    book->LogTable().Last();
+    book->LogTable().Delete();
+    EXPECT_EQ(book->BackupLogBook(logbook::kBackupFolderChange), 0);
+    EXPECT_EQ(generations(), kTwo); // the oldest is gone, no "_bk_tmp" is left
+    EXPECT_EQ(read("LogNx_backup.nxb"), second);
+    EXPECT_EQ(read("LogNx.nxb").size(), 2u * kLogBackupRecordLength);
+
+    // Busy bracket and batch flag are balanced.
+    EXPECT_EQ(svc.busy, 0);
+    EXPECT_FALSE(svc.batchBusy);
+    EXPECT_TRUE(svc.boxes.empty());
+}
+
+TEST_F(BackupTest, RecordsHaveTheirFixedLayout) {
+    fill(*book, 1, 1);
+    ASSERT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
+    const std::string log = read("LogNx.nxb");
+    ASSERT_EQ(log.size(), static_cast<size_t>(kLogBackupRecordLength));
+    EXPECT_EQ(log.substr(0, 4), "   1");
+    EXPECT_EQ(log.substr(5, 8), "1a2b3c4d");
+    EXPECT_EQ(log.substr(16, 1), "M");
+    EXPECT_EQ(log.substr(214, 5), "25.30");
+    EXPECT_EQ(log.substr(535, 23), "memo of 1,\r\nsecond line");
+    EXPECT_EQ(log.substr(1020), "\r\n");
+    for (int c = 0; c + 1 < kLogFieldCount; ++c)
+        EXPECT_EQ(log[static_cast<size_t>(BackupSlotStart(LogFieldTable, c + 1) - 1)], ',') << c;
+    EXPECT_EQ(log.find('\0'), std::string::npos);
+}
+
+TEST_F(BackupTest, PreviousGenerationWithOneFileIsDroppedByTheNextRotation) {
+    write("LogNx_backup.nxb", "lone");
+    EXPECT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
+    EXPECT_EQ(generations(), kTwo);
+    EXPECT_EQ(read("LogNx_backup.nxb"), "");
+}
+
+TEST_F(BackupTest, TooLittleSpaceAsksOrStops) {
+    struct Case {
+        int mode;
+        int answer;
+        int result;
+        std::vector<int> boxes;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {logbook::kBackupQuiet, 0, -1, {}, false},
+        {logbook::kBackupFolderChange, IDCANCEL, -1, {490}, false},
+        {logbook::kBackupFolderChange, IDYES, 1, {490}, false},
+        {logbook::kBackupProgramEnd, IDYES, 1, {491}, false},
+        {logbook::kBackupProgramEnd, IDNO, 0, {491}, true},
+    };
+    freeSpace = 29 * MiB;
+    for (const auto& c : cases) {
+        svc.boxes.clear();
+        if (c.answer) svc.answers.push_back(c.answer);
+        EXPECT_EQ(book->BackupLogBook(c.mode), c.result) << c.mode << " " << c.answer;
+        EXPECT_EQ(svc.boxIds(), c.boxes);
+        if (!c.boxes.empty()) {
+            EXPECT_EQ(svc.boxes[0].flags, MB_YESNOCANCEL);
+        }
+        EXPECT_EQ(generations(), c.written ? kTwo : kNewestOnly);
+        EXPECT_EQ(svc.busy, 0);
+        EXPECT_FALSE(svc.batchBusy);
+    }
+}
+
+TEST_F(BackupTest, MissingTablesLeaveEveryGenerationAlone) {
+    ASSERT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
+    book->LogTable().Close();
+    book->TravelTable().Close();
+    std::filesystem::rename(path("DiaNx.db"), path("elsewhere.db"));
+    EXPECT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
+    EXPECT_EQ(generations(), kTwo);
+}
+
+TEST_F(BackupTest, FileThatCannotBeCreatedKeepsTheGenerations) {
+    fill(*book, 2, 1);
+    ASSERT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
+    const std::string newest = read("LogNx.nxb"), previous = read("LogNx_backup.nxb");
+    testsupport::writeFile(path("DiaNx_new.nxb/blocker"), "x"); // a folder where the file must go
+    EXPECT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 2);
+    EXPECT_EQ(svc.boxIds(), std::vector<int>{529});
+    EXPECT_EQ(read("LogNx.nxb"), newest);
+    EXPECT_EQ(read("LogNx_backup.nxb"), previous);
+    EXPECT_FALSE(has("LogNx_new.nxb"));
+}
+
+// A write that fails part way: the file-size limit stops the trip file, not the log file.
+TEST_F(BackupTest, WriteFailureOnTheTripFileReportsOnceAndKeepsTheGenerations) {
+    fill(*book, 1, 4);
+    ASSERT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
+    const auto before = generations();
+    const std::string newest = read("DiaNx.nxb"), previous = read("DiaNx_backup.nxb");
+
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 2 * kTripBackupRecordLength;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const int result = book->BackupLogBook(logbook::kBackupProgramEnd);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(svc.boxIds(), std::vector<int>{533});
+    EXPECT_EQ(generations(), before);
+    EXPECT_EQ(read("DiaNx.nxb"), newest);
+    EXPECT_EQ(read("DiaNx_backup.nxb"), previous);
+    EXPECT_EQ(svc.busy, 0);
+    EXPECT_FALSE(svc.batchBusy);
+}
+
+// A log table that lacks a column: its records cannot be formatted.
+TEST_F(BackupTest, UnreadableRecordAsksAndNeverCostsAGeneration) {
+    fill(*book, 2, 1);
+    ASSERT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
+    const std::string newest = read("LogNx.nxb");
+    book->LogTable().Close();
+    book->TravelTable().Close();
+    db::TTable broken(dir, "LogNx.db");
+    for (int i = 0; i + 1 < kLogFieldCount; ++i) {
+        const TableFieldDef def = SchemaTypeToFieldType(LogFieldTable[i]);
+        broken.FieldDefs.Add(LogFieldTable[i].name, def.type, def.size);
+    }
+    broken.IndexDefs.Add("", "ID", db::ixPrimary);
+    broken.CreateTable();
+    broken.Open();
+    broken.Append();
+    broken.FieldByName("ID").SetAsInteger(1);
+    broken.Post();
+    broken.Close();
+
+    for (const auto& [answer, result] : {std::pair{IDYES, 3}, std::pair{IDNO, -2}}) {
+        svc.boxes.clear();
+        svc.answers = {answer};
+        EXPECT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), result);
+        ASSERT_EQ(svc.boxIds(), std::vector<int>{639});
+        EXPECT_EQ(svc.boxes[0].flags, MB_YESNO);
+        EXPECT_EQ(generations(), kTwo);
+        EXPECT_EQ(read("LogNx.nxb"), newest);
+    }
+}
+
+TEST_F(BackupTest, FilterIsPutBack) {
+    fill(*book, 4, 1);
+    book->LogTable().OnFilterRecord = [](db::TTable& t, bool& accept) { accept = t.FieldByName("ID").AsInteger() > 2; };
+    book->LogTable().SetFiltered(true);
+    ASSERT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
+    EXPECT_EQ(read("LogNx.nxb").size(), 4u * kLogBackupRecordLength); // hidden logs too
+    EXPECT_TRUE(book->LogTable().Filtered());
+    EXPECT_EQ(book->LogTable().RecordCount(), 2);
+}
+
+} // namespace

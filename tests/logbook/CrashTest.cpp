@@ -1,0 +1,166 @@
+// A process killed outright (SIGKILL) in the middle of a rebuild, of a batch of writes or of a
+// backup: the log book then opens with every committed row, no half row, and its generations.
+#include "LogBookFixture.h"
+
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace logbooktest;
+
+namespace {
+
+constexpr std::int32_t kStopped = -1;
+
+void report(int fd, std::int32_t value) {
+    if (::write(fd, &value, sizeof value) != sizeof value) ::_exit(4);
+}
+
+// Reads one report; 0 on end of pipe or after 30 s.
+std::int32_t readReport(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 30000) <= 0) return 0;
+    std::int32_t v = 0;
+    return ::read(fd, &v, sizeof v) == sizeof v ? v : 0;
+}
+
+std::string memoFor(int id) { return std::string(50 + id % 300, static_cast<char>('A' + id % 26)); }
+
+class CrashTest : public LogBookTest {
+protected:
+    // Runs `work` in a child that reports through the pipe it is given, kills the child at its
+    // first kStopped report, and returns the highest other report.
+    template <class Work> int killChild(Work work) {
+        int fds[2];
+        if (::pipe(fds) != 0) return -1;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            try {
+                work(fds[1]);
+            } catch (...) {
+                ::_exit(3);
+            }
+            ::_exit(5); // ended without being stopped
+        }
+        ::close(fds[1]);
+        int last = 0;
+        for (std::int32_t r; (r = readReport(fds[0])) != 0;) {
+            if (r == kStopped) break;
+            last = r;
+        }
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(fds[0]);
+        EXPECT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << status;
+        return last;
+    }
+
+    // A book of `logs` logs and `trips` trips with its backup, closed, its tables removed.
+    void backupOnly(int logs, int trips) {
+        open();
+        fill(*book, logs, trips);
+        ASSERT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
+        book = makeBook(svc);
+        std::filesystem::remove(path("LogNx.db"));
+        std::filesystem::remove(path("DiaNx.db"));
+    }
+};
+
+TEST_F(CrashTest, KilledInTheMiddleOfARebuildRebuildsAgainInFull) {
+    backupOnly(700, 30);
+    killChild([&](int fd) {
+        FakeServices s;
+        s.onStep = [fd](int steps) {
+            if (steps == 450) { // inside the fifth block of the logs
+                report(fd, kStopped);
+                for (;;) ::pause();
+            }
+        };
+        auto b = makeBook(s);
+        b->SetLogFolder(dir);
+    });
+    // A half-built table is never taken for the log book.
+    EXPECT_FALSE(has("LogNx.db"));
+    open();
+    EXPECT_EQ(ids(book->LogTable()), range(700));
+    EXPECT_EQ(ids(book->TravelTable()), range(30));
+    EXPECT_TRUE(book->LastRestore().FromBackup);
+}
+
+TEST_F(CrashTest, KilledInTheMiddleOfABatchOfWritesKeepsTheCommittedRows) {
+    open();
+    book.reset();
+    constexpr int kBatch = 10;
+    const int committed = killChild([&](int fd) {
+        FakeServices s;
+        auto b = makeBook(s);
+        b->SetLogFolder(dir);
+        db::TTable& log = b->LogTable();
+        db::TTable& trip = b->TravelTable();
+        for (std::int32_t batch = 1;; ++batch) {
+            db::TTransaction tx(log.Database());
+            for (int i = 0; i < kBatch; ++i) {
+                const int id = (batch - 1) * kBatch + i + 1;
+                log.Append();
+                log.FieldByName("ID").SetAsInteger(id);
+                log.FieldByName("TravelID").SetAsInteger(batch);
+                log.FieldByName("Memo").SetAsString(memoFor(id));
+                log.Post();
+                if (batch == 4 && i == kBatch / 2) {
+                    report(fd, kStopped);
+                    for (;;) ::pause();
+                }
+            }
+            trip.Append();
+            trip.FieldByName("ID").SetAsInteger(batch);
+            trip.Post();
+            tx.Commit();
+            report(fd, batch);
+        }
+    });
+    EXPECT_EQ(committed, 3);
+    book = makeBook(svc);
+    open();
+    EXPECT_TRUE(svc.boxes.empty()); // no damage found
+    EXPECT_EQ(ids(book->LogTable()), range(3 * kBatch));
+    EXPECT_EQ(ids(book->TravelTable()), range(3));
+    db::TTable& log = book->LogTable();
+    for (log.First(); !log.Eof(); log.Next()) {
+        const int id = log.FieldByName("ID").AsInteger();
+        EXPECT_EQ(log.FieldByName("Memo").AsString(), memoFor(id));
+        EXPECT_EQ(log.FieldByName("TravelID").AsInteger(), (id - 1) / kBatch + 1);
+    }
+}
+
+TEST_F(CrashTest, KilledInTheMiddleOfABackupKeepsTheGenerations) {
+    open();
+    fill(*book, 300, 5);
+    ASSERT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
+    const auto generations = backupFiles();
+    const std::string newest = read("LogNx.nxb"), previous = read("LogNx_backup.nxb");
+    book = makeBook(svc);
+    killChild([&](int fd) {
+        FakeServices s;
+        auto b = makeBook(s);
+        b->SetLogFolder(dir);
+        s.onStep = [fd](int steps) {
+            if (steps == 150) {
+                report(fd, kStopped);
+                for (;;) ::pause();
+            }
+        };
+        b->BackupLogBook(logbook::kBackupProgramEnd);
+    });
+    EXPECT_EQ(read("LogNx.nxb"), newest);
+    EXPECT_EQ(read("LogNx_backup.nxb"), previous);
+    open();
+    EXPECT_EQ(ids(book->LogTable()).size(), 300u);
+    ASSERT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
+    EXPECT_EQ(backupFiles(), generations); // the cut-short file is gone
+    EXPECT_EQ(read("LogNx_backup.nxb"), newest);
+}
+
+} // namespace

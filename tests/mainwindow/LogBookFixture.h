@@ -1,0 +1,82 @@
+#pragma once
+// Builds a log book for the main-window tests and benchmarks: the log and trip tables of a
+// folder, made from the field tables and filled with synthetic dives.
+#include "morvane/core/FieldTables.h"
+#include "platform/db/Table.h"
+#include "platform/sys/Folders.h"
+
+#include <string>
+
+namespace testsupport {
+
+struct DiveRow {
+    int id = 1;
+    int diveNo = 1;
+    int diveType = 0; // 1 skin
+    int nx = 0;
+    int highland = 0;
+    int alt = -1;     // -1: null
+    double maxDepth = 10;
+    int travelId = 0;
+    std::string diver = "Diver";
+    TDateTime date = 0;
+};
+
+inline void DefineTable(db::TTable& t, const FieldDesc* fields, bool trips) {
+    for (const FieldDesc* f = fields; f->name; ++f) {
+        const TableFieldDef def = SchemaTypeToFieldType(*f);
+        t.FieldDefs.Add(f->name, def.type, def.size);
+    }
+    t.IndexDefs.Add(kPrimaryIndexName, "ID", db::ixPrimary);
+    if (trips) t.IndexDefs.Add(kTripStartIndexName, kTripStartIndexFields, 0);
+}
+
+// Creates "LogNx.db" and "DiaNx.db" in `folder` and appends the dives and `trips` trips.
+template <class Rows> void MakeLogBook(const std::string& folder, const Rows& dives, int trips = 0) {
+    sys::ensureDir(folder);
+    db::TTable logs(folder, "LogNx.db");
+    DefineTable(logs, LogFieldTable, false);
+    logs.CreateTable();
+    db::TTable travel(folder, "DiaNx.db");
+    DefineTable(travel, TripFieldTable, true);
+    travel.CreateTable();
+
+    logs.Open();
+    {
+        db::TTransaction tx(logs.Database());
+        for (const DiveRow& d : dives) {
+            logs.Append();
+            logs.FieldByName("ID").SetAsInteger(d.id);
+            logs.FieldByName("WatchData").SetAsInteger(0);
+            logs.FieldByName("Mode").SetAsInteger(1);
+            logs.FieldByName("TravelID").SetAsInteger(d.travelId);
+            logs.FieldByName("DiveNo").SetAsInteger(d.diveNo);
+            logs.FieldByName("DiveType").SetAsInteger(d.diveType);
+            logs.FieldByName("Date").SetAsDateTime(d.date != 0 ? d.date : db::EncodeDate(2004, 1, 1) + d.id);
+            logs.FieldByName("TodayNO").SetAsInteger(1);
+            logs.FieldByName("Diver").SetAsString(d.diver);
+            logs.FieldByName("MaxDepth").SetAsFloat(d.maxDepth);
+            logs.FieldByName("DiveTime").SetAsDateTime(db::EncodeTime(0, 40, 0, 0));
+            logs.FieldByName("Nx").SetAsInteger(d.nx);
+            logs.FieldByName("HighlandDive").SetAsInteger(d.highland);
+            if (d.alt >= 0) logs.FieldByName("Alt").SetAsInteger(d.alt);
+            logs.FieldByName("Memo").SetAsString("memo " + std::to_string(d.id));
+            logs.Post();
+        }
+        tx.Commit();
+    }
+    logs.Close();
+
+    travel.Open();
+    for (int i = 1; i <= trips; ++i) {
+        travel.Append();
+        travel.FieldByName("ID").SetAsInteger(i);
+        travel.FieldByName("Title").SetAsString("Trip " + std::to_string(i));
+        travel.FieldByName("Start").SetAsDateTime(db::EncodeDate(2004, 2, i));
+        travel.FieldByName("End").SetAsDateTime(db::EncodeDate(2004, 2, i + 1));
+        travel.Post();
+    }
+    travel.Close();
+}
+
+} // namespace testsupport

@@ -1,0 +1,384 @@
+// The main window on temporary folders: start-up, the lazily filled and sorted log list, the
+// selection, the close with its backup, the single-instance rule and the failure paths.
+#include "common/Localestring.h"
+#include "morvane/core/LogBook.h"
+#include "pellivar/Pellivar.h"
+#include "platform/sys/DiskSpace.h"
+#include "platform/sys/InstanceLock.h"
+#include "platform/sys/IniFile.h"
+#include "platform/sys/gui/Shell.h"
+#include "tests/mainwindow/MainWindowHarness.h"
+
+#include "morvane/mainwindow/InfoPanels.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Twelve dives: dive numbers out of table order, two skin dives (no dive number).
+std::vector<DiveRow> twelveDives() {
+    const int diveNos[] = {5, 3, 9, 1, 7, 2, 10, 4, 8, 6, 0, 0};
+    std::vector<DiveRow> rows;
+    for (int i = 0; i < 12; ++i) {
+        DiveRow d;
+        d.id = i + 1;
+        d.diveNo = diveNos[i];
+        d.diveType = i >= 10 ? 1 : 0;
+        d.maxDepth = 5.0 + (i * 7) % 13;
+        rows.push_back(d);
+    }
+    return rows;
+}
+
+int columnOf(TLogListView& list, const QString& caption) {
+    for (int c = 0; c < list.columnCount(); ++c)
+        if (list.headerItem()->text(c) == caption) return c;
+    return -1;
+}
+
+TEST_F(MainWindowTest, StartsOverAnEmptyLogBookAndOpensAfterTheFirstIdleJobs) {
+    withHelpFolder();
+    ASSERT_TRUE(start());
+    EXPECT_NE(main()->SplashForm, nullptr);
+    EXPECT_EQ(main()->WorkingForm, nullptr);
+    EXPECT_FALSE(main()->isEnabled());
+    EXPECT_EQ(main()->BusyLevel, 2);
+    EXPECT_TRUE(main()->windowTitle().startsWith("QUENTARO GRAPH Nx - "));
+
+    idle();
+    EXPECT_EQ(main()->SplashForm, nullptr);
+    EXPECT_TRUE(main()->isEnabled());
+    EXPECT_EQ(main()->BusyLevel, 0);
+    EXPECT_FALSE(main()->StartingUp);
+    EXPECT_EQ(list().RowCount(), 0);
+    EXPECT_EQ(list().columnCount(), kLogListColumnCount);
+    EXPECT_EQ(list().headerItem()->text(0), "Dive No.");
+    EXPECT_EQ(main()->StatusPanel[0]->text(), "Number of Rec. : 0");
+    EXPECT_FALSE(main()->ActionFileEdit->isEnabled());
+    EXPECT_FALSE(main()->ActionViewSearchLog->isEnabled());
+    EXPECT_TRUE(fs::exists(logDir() + "LogNx.nxb"));
+
+    // The settings of the run.
+    const std::string ini = readFile(sys::iniFilePath(folders.windowsDir() + "/QUENTARO.INI"));
+    EXPECT_NE(ini.find("Nx Top Dir=" + folders.programDir() + "/"), std::string::npos);
+    EXPECT_NE(ini.find("Version=4"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, ListsEveryLogSortedByDiveNumberWithSkinDivesLast) {
+    withHelpFolder();
+    MakeLogBook(logDir(), twelveDives());
+    ASSERT_TRUE(start());
+    idle();
+    ASSERT_EQ(list().RowCount(), 12);
+    EXPECT_EQ(main()->BufferedCount, 12);
+    EXPECT_EQ(main()->StatusPanel[1]->text(), "All Buffered.");
+    // Dive numbers 1..10 are ids 4,6,2,8,1,10,5,9,3,7; the skin dives 11 and 12 follow.
+    const std::vector<int> expected = {4, 6, 2, 8, 1, 10, 5, 9, 3, 7, 11, 12};
+    EXPECT_EQ(listedIds(), expected);
+    EXPECT_EQ(list().Row(0)->text(0), "1");
+    EXPECT_EQ(list().Row(10)->text(0), ""); // a skin dive shows no dive number
+    EXPECT_EQ(list().Row(10)->text(1), "Skin diving");
+    // The first row is selected and current; the actions follow.
+    EXPECT_EQ(main()->CurrentLogItem(), list().Row(0));
+    EXPECT_TRUE(main()->ActionFileEdit->isEnabled());
+    EXPECT_TRUE(main()->ActionFilePrintLog->isEnabled());
+    EXPECT_FALSE(main()->ActionViewPrev->isEnabled());
+    EXPECT_TRUE(main()->ActionViewNext->isEnabled());
+    EXPECT_EQ(main()->StatusPanel[0]->text(), "Number of Rec. : 12");
+}
+
+TEST_F(MainWindowTest, ColumnClicksSortAscendingThenDescendingAndAreKept) {
+    withHelpFolder();
+    MakeLogBook(logDir(), twelveDives());
+    ASSERT_TRUE(start());
+    idle();
+    const int depth = columnOf(list(), "Max. Depth");
+    ASSERT_GE(depth, 0);
+
+    auto depths = [&] {
+        std::vector<double> v;
+        for (int i = 0; i < list().RowCount(); ++i) v.push_back(list().Row(i)->text(depth).toDouble());
+        return v;
+    };
+    main()->LogListColumnClick(depth);
+    idle();
+    auto v = depths();
+    EXPECT_TRUE(std::is_sorted(v.begin(), v.end()));
+    main()->LogListColumnClick(depth);
+    idle();
+    v = depths();
+    EXPECT_TRUE(std::is_sorted(v.rbegin(), v.rend()));
+    EXPECT_EQ(main()->UserCnf->ReadInteger("Default", "Sort Field", 0), -16);
+
+    // Another column always starts ascending.
+    main()->LogListColumnClick(columnOf(list(), "Dive No."));
+    EXPECT_FALSE(main()->SortDescending);
+    EXPECT_EQ(main()->UserCnf->ReadInteger("Default", "Sort Field", 0), 1);
+}
+
+TEST_F(MainWindowTest, AtMostEightRowsStaySelectedWhileTheGraphWindowIsShown) {
+    withHelpFolder();
+    MakeLogBook(logDir(), twelveDives());
+    ASSERT_TRUE(start());
+    idle();
+    auto selectRows = [&](int n) {
+        QItemSelection s(list().model()->index(0, 0), list().model()->index(n - 1, list().columnCount() - 1));
+        list().selectionModel()->select(s, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    main()->ShowGraphWindow(true);
+    ASSERT_TRUE(main()->IsGraphShown());
+    selectRows(10);
+    EXPECT_EQ(list().SelectedCount(), 8);
+    EXPECT_TRUE(list().Row(7)->isSelected());
+    EXPECT_FALSE(list().Row(8)->isSelected());
+
+    main()->ShowGraphWindow(false);
+    selectRows(10);
+    EXPECT_EQ(list().SelectedCount(), 10);
+    EXPECT_FALSE(main()->ActionFilePrintLog->isEnabled()); // more than eight
+}
+
+TEST_F(MainWindowTest, ARebuildKeepsTheCurrentLogSelected) {
+    withHelpFolder();
+    MakeLogBook(logDir(), twelveDives());
+    ASSERT_TRUE(start());
+    idle();
+    main()->SelectOnlyRow(list().Row(5));
+    const int id = list().Row(5)->Data.logId;
+    main()->RequestLogListRebuild();
+    idle();
+    ASSERT_NE(main()->CurrentLogItem(), nullptr);
+    EXPECT_EQ(main()->CurrentLogItem()->Data.logId, id);
+    EXPECT_EQ(list().SelectedCount(), 1);
+}
+
+TEST_F(MainWindowTest, TheCurrentRowIsTheFocusedSelectedRowElseTheFirstSelected) {
+    withHelpFolder();
+    MakeLogBook(logDir(), twelveDives());
+    ASSERT_TRUE(start());
+    idle();
+    main()->SelectOnlyRow(list().Row(5));
+    list().Row(2)->setSelected(true);
+    list().SetFocusedRow(list().Row(0));
+    EXPECT_EQ(main()->CurrentLogItem(), list().Row(2));
+    list().SetFocusedRow(list().Row(5));
+    EXPECT_EQ(main()->CurrentLogItem(), list().Row(5));
+
+    main()->ActionViewNext->trigger();
+    EXPECT_EQ(list().SelectedRows(), std::vector<TLogListItem*>{list().Row(6)});
+    EXPECT_EQ(list().FocusedIndex(), 6);
+    EXPECT_EQ(main()->StatusPanel[2]->text(), "Row : 7");
+}
+
+TEST_F(MainWindowTest, ChoosingATripListsItsLogsInTripDisplay) {
+    withHelpFolder();
+    auto dives = twelveDives();
+    dives[1].travelId = 2;
+    dives[3].travelId = 2;
+    MakeLogBook(logDir(), dives, 2);
+    ASSERT_TRUE(start());
+    idle();
+    ASSERT_EQ(main()->TravelSelectCombo->count(), 3);
+    EXPECT_EQ(main()->TravelSelectCombo->itemText(0), "Select Trip Summary");
+    main()->TravelSelectCombo->setCurrentIndex(2);
+    main()->ApplyTripComboChoice();
+    idle();
+    EXPECT_EQ(main()->CurrentTripId, 2);
+    EXPECT_TRUE(main()->IsTripMode());
+    EXPECT_FALSE(main()->ActionFileLogNew->isEnabled());
+    std::vector<int> ids = listedIds();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<int>{2, 4}));
+    EXPECT_EQ(main()->TravelInfoPanel->lbl_TravelTitle->text(), "Trip 2");
+
+    main()->ActionDisplayModeToLog->trigger();
+    idle();
+    EXPECT_FALSE(main()->IsTripMode());
+    EXPECT_EQ(main()->CurrentTripId, 0);
+    EXPECT_EQ(list().RowCount(), 12);
+}
+
+TEST_F(MainWindowTest, StoredColumnsOutsideTheFieldTableAreIgnored) {
+    withHelpFolder();
+    MakeLogBook(logDir(), twelveDives());
+    writeFile(folders.programDir() + "/USERCONF/USER.CNF",
+              "[Default]\r\nList Column Array=3,70,2\r\nList Column Size=0,0,0,0\r\nSort Field=400\r\n");
+    ASSERT_TRUE(start());
+    idle();
+    ASSERT_EQ(list().columnCount(), 1); // 70 ends the list
+    EXPECT_EQ(list().headerItem()->text(0), "Repet.No.");
+    EXPECT_EQ(list().header()->sectionSize(0), 1);
+    EXPECT_EQ(main()->SortFieldIndex, -1);
+    EXPECT_EQ(listedIds().size(), 12u);
+}
+
+TEST_F(MainWindowTest, CloseWritesTheBackupTheListLayoutAndThePlacement) {
+    withHelpFolder();
+    MakeLogBook(logDir(), twelveDives(), 2);
+    ASSERT_TRUE(start());
+    idle();
+    fs::remove(logDir() + "LogNx.nxb");
+    EXPECT_TRUE(main()->close());
+    EXPECT_EQ(fs::file_size(logDir() + "LogNx.nxb"), 12u * kLogBackupRecordLength);
+    EXPECT_EQ(fs::file_size(logDir() + "DiaNx.nxb"), 2u * kTripBackupRecordLength);
+    EXPECT_FALSE(fs::exists(folders.programDir() + "/Work"));
+    program.reset(); // writes USER.CNF
+    const std::string cnf = readFile(folders.programDir() + "/USERCONF/USER.CNF");
+    EXPECT_NE(cnf.find("Sort Field=1"), std::string::npos);
+    EXPECT_NE(cnf.find("List Column Size="), std::string::npos);
+    EXPECT_NE(readFile(sys::iniFilePath(folders.windowsDir() + "/QUENTARO.INI")).find("Main="), std::string::npos);
+}
+
+TEST_F(MainWindowTest, CancellingTheLowSpaceQuestionKeepsTheProgramOpen) {
+    withHelpFolder();
+    MakeLogBook(logDir(), twelveDives());
+    ASSERT_TRUE(start());
+    idle();
+    sys::setFreeDiskSpaceOverride([](const std::string&) { return std::uint64_t{10} << 20; });
+    {
+        BoxScript boxes;
+        boxes.expect("", msgbox::IDCANCEL);
+        EXPECT_FALSE(main()->close());
+    }
+    sys::setFreeDiskSpaceOverride({});
+    EXPECT_TRUE(main()->isVisible());
+    EXPECT_EQ(main()->BusyLevel, 0);
+    EXPECT_TRUE(main()->isEnabled());
+    EXPECT_TRUE(main()->close());
+}
+
+TEST_F(MainWindowTest, TheNextStartRestoresTheWindowPlacement) {
+    withHelpFolder();
+    ASSERT_TRUE(start());
+    idle();
+    main()->setGeometry(QRect(120, 90, 900, 640));
+    const QRect placed = main()->geometry();
+    ASSERT_TRUE(main()->close());
+    program.reset();
+    ASSERT_TRUE(start());
+    idle();
+    EXPECT_EQ(main()->geometry(), placed);
+}
+
+TEST_F(MainWindowTest, ASecondInstanceIsRefused) {
+    withHelpFolder();
+    sys::InstanceLock other;
+    ASSERT_TRUE(other.acquire(entry::kMutexName));
+    BoxScript boxes;
+    boxes.expect("You cannot run more than one of QTNx/QT2001/TQPgm/QT2V21 at the same time.");
+    EXPECT_FALSE(start());
+    EXPECT_EQ(MainForm, nullptr);
+    EXPECT_EQ(boxes.shown().at(0).caption, "QUENTARO GRAPH Nx");
+}
+
+TEST_F(MainWindowTest, AFolderThatCannotBeMadeEndsTheStartUpWithItsMessage) {
+    // The program folder lies under a plain file, so no folder can be made in it.
+    writeFile(folders.root() + "/blocker", "x");
+    ::setenv("MORVANE_PROGRAM_DIR", (folders.root() + "/blocker/program").c_str(), 1);
+    BoxScript boxes;
+    boxes.expect("Log folder cannot be created. There is not enough disk space. : ");
+    EXPECT_FALSE(start());
+    EXPECT_EQ(MainForm, nullptr);
+    EXPECT_EQ(AppLocale, nullptr);
+}
+
+TEST_F(MainWindowTest, ALogBookThatCannotBeListedStillEndsTheStartUp) {
+    withHelpFolder();
+    MakeLogBook(logDir(), twelveDives());
+    ASSERT_TRUE(start());
+    // The log table goes away before the first list rebuild can open it.
+    main()->LogTable().Close();
+    main()->LogTable().SetDatabaseName(folders.root() + "/missing");
+    BoxScript boxes;
+    boxes.expect("");
+    idle();
+    EXPECT_EQ(main()->SplashForm, nullptr);
+    EXPECT_TRUE(main()->isEnabled());
+    EXPECT_EQ(main()->BusyLevel, 0);
+    EXPECT_FALSE(main()->StartingUp);
+}
+
+TEST_F(MainWindowTest, AMissingConfiguredLogFolderFallsBackWithoutForgettingIt) {
+    withHelpFolder();
+    writeFile(folders.root() + "/blocker", "x");
+    const std::string configured = folders.root() + "/blocker/Logs/";
+    std::string value = configured;
+    ASSERT_NE(set_prof_string("Config", "Nx Log Dir", value.data(), "QUENTARO.INI"), 0);
+    ASSERT_TRUE(start());
+    idle();
+    EXPECT_EQ(main()->LogDir(), folders.programDir() + "/Log/");
+    EXPECT_TRUE(main()->close());
+    char out[300] = {};
+    get_prof_string("Config", "Nx Log Dir", "QUENTARO.INI", sizeof out, out);
+    EXPECT_EQ(std::string(out), configured);
+}
+
+TEST_F(MainWindowTest, EveryStartBeginsWithoutSearchConditions) {
+    withHelpFolder();
+    writeFile(folders.programDir() + "/USERCONF/USER.CNF", "[Search]\r\ndiver=Ann\r\n[Default]\r\nSort Field=2\r\n");
+    ASSERT_TRUE(start());
+    idle();
+    EXPECT_FALSE(main()->SearchOn);
+    const std::string cnf = readFile(folders.programDir() + "/USERCONF/USER.CNF");
+    EXPECT_EQ(cnf.find("diver=Ann"), std::string::npos);
+    EXPECT_NE(cnf.find("Sort Field=2"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, ASearchListsOnlyItsLogsAndOneThatFindsNothingEndsWithTheWholeList) {
+    withHelpFolder();
+    auto dives = twelveDives();
+    dives[2].diver = "Annika";
+    dives[7].diver = "Hanna";
+    MakeLogBook(logDir(), dives);
+    ASSERT_TRUE(start());
+    idle();
+    main()->UserCnf->WriteString("Search", "diver", "nn");
+    main()->SetSearchMode(main()->LoadSearchConditions() != 0);
+    idle();
+    EXPECT_TRUE(main()->SearchOn);
+    std::vector<int> ids = listedIds();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<int>{3, 8}));
+    EXPECT_EQ(main()->StatusPanel[0]->text(), "Number of Rec. : 2");
+
+    main()->UserCnf->WriteString("Search", "diver", "Zed");
+    main()->SetSearchMode(main()->LoadSearchConditions() != 0);
+    main()->RequestLogListRebuild();
+    BoxScript boxes;
+    boxes.expect("Found 0 log");
+    idle();
+    EXPECT_FALSE(main()->SearchOn);
+    EXPECT_EQ(list().RowCount(), 12);
+    EXPECT_FALSE(main()->UserCnf->SectionExists("Search"));
+}
+
+TEST_F(MainWindowTest, WithoutHelpPagesTheNoticeComesOnceAndHelpDoesNothing) {
+    BoxScript boxes;
+    boxes.expect("HTML Help is not installed in this PC.");
+    ASSERT_TRUE(start());
+    idle();
+    EXPECT_EQ(boxes.shown().at(0).caption, "NOTICE");
+    EXPECT_TRUE(main()->HelpModule.empty());
+    std::vector<QStringList> opened;
+    shell::setHandler([&](const QString&, const QStringList& args) {
+        opened.push_back(args);
+        return true;
+    });
+    main()->ActionHelpHelp->trigger();
+    EXPECT_TRUE(opened.empty());
+    main()->ActionHelpMainHP->trigger();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].at(0).startsWith("http"));
+    shell::setHandler({});
+}
+
+} // namespace
