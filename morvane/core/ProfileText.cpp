@@ -10,9 +10,14 @@ namespace {
 
 constexpr int kCtrlZ = 0x1A;
 
-std::string_view withoutSign(std::string_view s, bool allowMinus) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    else if (!allowMinus && !s.empty() && s.front() == '-') return {};
+// The trimmed text without one leading '+', which the number parsers below do not take;
+// empty when nothing or a second sign follows.
+std::string_view withoutPlus(std::string_view line) {
+    std::string_view s = Trim(line);
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && (s.front() == '+' || s.front() == '-')) return {};
+    }
     return s;
 }
 
@@ -57,8 +62,8 @@ std::string_view Trim(std::string_view line) {
 }
 
 bool ParseSample(std::string_view line, float& value) {
-    std::string_view s = withoutSign(Trim(line), true);
-    if (s.empty() || s.front() == '+') return false;
+    const std::string_view s = withoutPlus(line);
+    if (s.empty()) return false;
     float v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
     if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || std::fabs(v) >= kMaxMagnitude)
@@ -68,8 +73,8 @@ bool ParseSample(std::string_view line, float& value) {
 }
 
 bool ParseInteger(std::string_view line, int& value) {
-    std::string_view s = withoutSign(Trim(line), true);
-    if (s.empty() || s.front() == '+') return false;
+    const std::string_view s = withoutPlus(line);
+    if (s.empty()) return false;
     int v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 10);
     if (ec != std::errc() || end != s.data() + s.size()) return false;

@@ -307,8 +307,11 @@ bool SearchTextToFloat(std::string_view text, double& value) {
             if (ch == separator) ch = '.';
     }
     std::string_view v = s;
-    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-    if (v.empty() || v.front() == '+') return false;
+    if (!v.empty() && v.front() == '+') {
+        v.remove_prefix(1);
+        if (!v.empty() && (v.front() == '+' || v.front() == '-')) return false;
+    }
+    if (v.empty()) return false;
     double d = 0;
     const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d, std::chars_format::general);
     if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(d)) return false;
@@ -318,8 +321,11 @@ bool SearchTextToFloat(std::string_view text, double& value) {
 
 bool SearchTextToInt(std::string_view text, std::int32_t& value) {
     std::string_view v = trimBlanks(text);
-    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-    if (v.empty() || v.front() == '+') return false;
+    if (!v.empty() && v.front() == '+') {
+        v.remove_prefix(1);
+        if (!v.empty() && (v.front() == '+' || v.front() == '-')) return false;
+    }
+    if (v.empty()) return false;
     std::int32_t n = 0;
     const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n, 10);
     if (ec != std::errc() || end != v.data() + v.size()) return false;
