@@ -1,1 +1,87 @@
-// libDavrelle.so: its exported functions are added with their own units.
+// libDavrelle.so: the log-list print and its one export.
+#include "davrelle/Davrelle.h"
+
+#include "common/Localestring.h"
+#include "common/Qncommon.h"
+#include "davrelle/LinePrintMsgUnit.h"
+#include "davrelle/LinePrintObjct.h"
+#include "davrelle/LinePrintUnit.h"
+#include "platform/report/LRPagedSink.h"
+#include "platform/report/Printers.h"
+#include "platform/sys/Export.h"
+#include "platform/sys/gui/DialogService.h"
+#include "platform/sys/gui/MessageBoxService.h"
+
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <memory>
+
+namespace {
+
+constexpr int kMsgPortraitOnly = 568;
+constexpr int kMsgListPrintCaption = 310;
+constexpr int kMsgNoPrinter = 640;
+
+// Shows the printer dialog until portrait is chosen; false when it was cancelled.
+bool choosePrinter(TLinePrintMsgDlg& box, const CommonData* data) {
+    for (;;) {
+        report::RequireDefaultPrinter();
+        if (dialogs::exec(*box.PrinterDlg) != QDialog::Accepted) return false;
+        if (box.Printer.pageLayout().orientation() != QPageLayout::Landscape) return true;
+        if (data) {
+            data->ShowMessage(kMsgPortraitOnly, kMsgListPrintCaption);
+        } else {
+            msgbox::show(LinePrintText(data, kMsgPortraitOnly), LinePrintText(data, kMsgListPrintCaption),
+                         msgbox::MB_OK | msgbox::MB_ICONWARNING);
+        }
+    }
+}
+
+bool printList(std::vector<LogStruct>& logs, int count, CommonData* data, QWidget* owner) {
+    _QuenCommonData = data;
+    auto box = std::make_unique<TLinePrintMsgDlg>(owner, data);
+    if (!choosePrinter(*box, data)) return false;
+
+    report::TLRPrinterSink sink(box->Printer);
+    auto job = std::make_unique<TLinePrint>(sink, data);
+    LinePrintThread = job.get();
+    job->Owner = owner;
+    job->Logs = std::move(logs);
+    job->LogCount = count;
+    QObject::connect(job.get(), &QThread::finished, box.get(), [&box] {
+        LinePrintBusy = false;
+        box->done(1);
+    });
+    LinePrintBusy = true;
+    job->start();
+    dialogs::exec(*box);
+    // The box may close first (Cancel, or an answer from a script): the job still ends here.
+    job->RunAndWait();
+    LinePrintBusy = false;
+    LinePrintThread = nullptr;
+    if (job->Error()) std::rethrow_exception(job->Error());
+    return true;
+}
+
+} // namespace
+
+MORVANE_EXPORT bool _LinePrinter(std::vector<LogStruct> logs, int count, CommonData* data, QWidget* owner) {
+    // The copy belongs to the library: freed here on every path, whatever the caller does after.
+    std::vector<LogStruct> own = std::move(logs);
+    try {
+        return printList(own, count, data, owner);
+    } catch (const report::EPrinter&) {
+        LinePrintBusy = false;
+        LinePrintThread = nullptr;
+        try {
+            msgbox::show(LinePrintText(data, kMsgNoPrinter), LinePrintText(data, catalogue::kMsgProductName),
+                         msgbox::MB_OK | msgbox::MB_ICONERROR);
+        } catch (...) {
+        }
+        return false;
+    } catch (...) {
+        LinePrintBusy = false;
+        LinePrintThread = nullptr;
+        return false;
+    }
+}

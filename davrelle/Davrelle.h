@@ -1,0 +1,17 @@
+#pragma once
+// libDavrelle.so: prints the log list. Morvane binds _LinePrinter by name on first use:
+//
+//   static sys::DelayLoad lib("libDavrelle.so");
+//   lib.proc<LinePrinterFn>("_LinePrinter")(logs, int(logs.size()), record, mainForm);
+//
+// The vector is passed by value; the library takes it over and frees it before it returns.
+// True after printing; false when the printer dialog was cancelled or the print failed (a
+// printer error has then been reported with message 640). Never throws.
+#include "common/OutputRecords.h"
+
+#include <vector>
+
+class QWidget;
+struct CommonData;
+
+using LinePrinterFn = bool(std::vector<LogStruct> logs, int count, CommonData* data, QWidget* owner);
