@@ -46,6 +46,7 @@ public:
         *lbl_PressUnit2, *lbl_ConsumpUnit, *lbl_OxigenPressUnit;
 
     QLabel* DiveKindImage;
+    QLabel *TypedDiveImage, *img_TempUnit, *img_AveWaterUnit, *img_MinWaterUnit;
     QPlainTextEdit* LogMemo;
 
     TChart* MainGraph;

@@ -4,8 +4,11 @@
 
 #include "common/Localestring.h"
 #include "common/MessageCatalogue.h"
+#include "morvane/mainwindow/AboutUnit.h"
+#include "morvane/mainwindow/ColSelUnit.h"
 #include "morvane/mainwindow/InfoPanels.h"
 #include "platform/db/Table.h"
+#include "platform/sys/gui/DialogService.h"
 #include "platform/sys/gui/Shell.h"
 
 #include <QAction>
@@ -118,29 +121,20 @@ void TMainForm::CreateActions() {
     connect(ActionHelpHelp, &QAction::triggered, this, &TMainForm::ActionHelpHelpExecute);
     connect(ActionHelpMainHP, &QAction::triggered, this, &TMainForm::ActionHelpMainHPExecute);
     connect(ActionHelpAbout, &QAction::triggered, this, &TMainForm::ActionHelpAboutExecute);
-    connect(ActionViewGraphToggle, &QAction::triggered, this, [this] { ShowGraphWindow(!IsGraphShown()); });
-    connect(ActionToggleInfoPanelVisible, &QAction::triggered, this, [this] { ShowInfoPanel(!IsInfoPanelShown()); });
-    connect(ActionToggleLogListAndAlbum, &QAction::triggered, this, [this] { SetAlbumView(!IsAlbumShown()); });
-    connect(ActionDisplayModeToLog, &QAction::triggered, this, [this] {
-        if (IsTripMode()) SetDisplayMode(0);
-    });
-    connect(ActionViewSearchLog, &QAction::triggered, this, [this] {
-        // Switching the search on takes the search dialog, which comes with its own unit.
-        if (SearchOn) SetSearchMode(false);
-    });
-    connect(ActionViewPrev, &QAction::triggered, this, [this] {
-        const int i = LogList->FocusedIndex();
-        if (i > 0) SelectOnlyRow(LogList->Row(i - 1));
-    });
-    connect(ActionViewNext, &QAction::triggered, this, [this] {
-        const int i = LogList->FocusedIndex();
-        if (i >= 0 && i < LogList->RowCount() - 1) SelectOnlyRow(LogList->Row(i + 1));
-    });
+    connect(ActionViewGraphToggle, &QAction::triggered, this, &TMainForm::ActionViewGraphToggleExecute);
+    connect(ActionToggleInfoPanelVisible, &QAction::triggered, this, &TMainForm::ActionToggleInfoVisibleExecute);
+    connect(ActionToggleLogListAndAlbum, &QAction::triggered, this, &TMainForm::ActionToggleLogListAndAlbumExecute);
+    connect(ActionDisplayModeToLog, &QAction::triggered, this, &TMainForm::ActionDisplayModeToLogExecute);
+    connect(ActionViewSearchLog, &QAction::triggered, this, &TMainForm::ActionViewSearchLogExecute);
+    connect(ActionViewDiveError, &QAction::triggered, this, &TMainForm::ActionViewDiveErrorExecute);
+    connect(ActionViewPrev, &QAction::triggered, this, &TMainForm::ActionViewPrevExecute);
+    connect(ActionViewNext, &QAction::triggered, this, &TMainForm::ActionViewNextExecute);
+    connect(ActionTravelSelect, &QAction::triggered, this, &TMainForm::ActionTravelSelectExecute);
+    connect(ActionConfigSelectColumn, &QAction::triggered, this, &TMainForm::ActionConfigSelectColumnExecute);
 
     // Commands whose dialogs and libraries come with their own units.
-    for (QAction* a : {ActionConfigMain, ActionConfigFixedData, ActionConfigSelectColumn, ActionConfigUserArticle,
-                       ActionConfigLocation, ActionConfigTravelFixedData, ActionDataUserChange,
-                       ActionDataUserDelete, ActionHelpAbout})
+    for (QAction* a : {ActionConfigMain, ActionConfigFixedData, ActionConfigUserArticle, ActionConfigLocation,
+                       ActionConfigTravelFixedData, ActionDataUserChange, ActionDataUserDelete})
         a->setEnabled(false);
 }
 
@@ -229,12 +223,9 @@ void TMainForm::CreateMenusAndToolBar() {
     TravelSelectCombo->setFixedWidth(346);
     TravelSelectCombo->setFocusPolicy(Qt::NoFocus);
     ToolBar->addWidget(TravelSelectCombo);
-    connect(TravelSelectCombo, &QComboBox::activated, this, [this](int index) {
-        if (index < 0) return;
-        // The choice is applied when the timer fires, so browsing the items switches nothing.
-        TravelDecideTimer->stop();
-        TravelDecideTimer->start(500);
-    });
+    // Only the user's changes: the rebuild and SelectTrip set the item themselves.
+    connect(TravelSelectCombo, &QComboBox::activated, this, &TMainForm::TravelSelectComboChange);
+    TravelSelectCombo->installEventFilter(this);
 }
 
 void TMainForm::SetCaptions() {
@@ -282,7 +273,13 @@ void TMainForm::ActionHelpMainHPExecute() {
 }
 
 void TMainForm::ActionHelpAboutExecute() {
-    // The about box comes with its own unit.
+    TAboutBox box(this);
+    dialogs::exec(box);
+}
+
+void TMainForm::ActionConfigSelectColumnExecute() {
+    TColSelForm form(this);
+    if (dialogs::exec(form) == QDialog::Accepted) RequestLogListRebuild();
 }
 
 TLogListItem* TMainForm::CurrentLogItem() const {

@@ -7,9 +7,13 @@
 #include "morvane/core/FieldTables.h"
 #include "morvane/core/LogBook.h"
 #include "morvane/graph/GraphUnit.h"
+#include "morvane/mainwindow/ErrorDispUnit.h"
 #include "morvane/mainwindow/InfoPanels.h"
+#include "morvane/mainwindow/SearchUnit.h"
 #include "platform/db/Table.h"
 #include "platform/sys/IniFile.h"
+#include "platform/sys/gui/DialogService.h"
+#include "platform/sys/gui/MessageBoxService.h"
 #include "platform/sys/gui/Pump.h"
 
 #include <QAction>
@@ -24,19 +28,22 @@
 
 namespace {
 
-constexpr int kMsgMainDisplay = 220;
-constexpr int kMsgSelectTrip = 221;
-constexpr int kMsgDatabaseError = 636; // "A meaningful error was detected in the database."
+constexpr int kMsgFoundNone = 632; // "Found 0 log"
 constexpr int kMsgSunday = 443;
-constexpr int kDiveErrorBits = 0x181F;
 
-QString shortDate(TDateTime value) {
-    int y = 0, m = 0, d = 0;
-    db::DecodeDate(value, y, m, d);
-    return FormatShortDate(QDate(y, m, d));
+// Runs `fn` on the log table opened for the moment, leaving it as it was.
+template <class Fn> auto withOpenTable(db::TTable& table, Fn fn) {
+    const bool wasOpen = table.Active();
+    if (!wasOpen) table.Open();
+    struct Restore {
+        db::TTable& t;
+        bool open;
+        ~Restore() {
+            if (!open) t.Close();
+        }
+    } restore{table, wasOpen};
+    return fn();
 }
-
-QString text(db::TTable& t, const char* field) { return QString::fromStdString(t.FieldByName(field).AsString()); }
 
 } // namespace
 
@@ -77,7 +84,8 @@ void TMainForm::SetAlbumView(bool on) {
 }
 
 void TMainForm::ShowAlbum(QWidget* host, bool show, int recordId) {
-    // The album grid comes with the album unit; until then the album view stays empty.
+    // The album grid (TAlbum) is not part of this program yet: the album view shows its empty
+    // scroll box, and no album object ever exists.
     (void)host;
     (void)show;
     (void)recordId;
@@ -139,7 +147,7 @@ void TMainForm::ShowErrorFlags(int flags) {
         ActionViewDiveError->setEnabled(false);
         return;
     }
-    ActionViewDiveError->setEnabled((flags & kDiveErrorBits) != 0);
+    ActionViewDiveError->setEnabled((flags & diveerror::kShownBits) != 0);
     const QString red = QStringLiteral("color: red;");
     if (flags & 0x600)
         for (QLabel* l : {LogInfoPanel->lbl_DiveTime, LogInfoPanel->lbl_ExitTime, LogInfoPanel->lbl_MaxDepth,
@@ -174,31 +182,6 @@ void TMainForm::LogTableFilterRecord(db::TTable& table, bool& accept) {
         return;
     }
     ::LogTableFilterRecord(SearchConditions, SearchOn, table, accept);
-}
-
-void TMainForm::SelectTrip(int tripId) {
-    if (tripId == CurrentTripId) return;
-    CurrentTripId = tripId;
-    if (tripId != 0) {
-        const auto it = std::find(TripIds.begin(), TripIds.end(), tripId);
-        if (it == TripIds.end() || it == TripIds.begin()) {
-            SelectTrip(0);
-            return;
-        }
-        TravelSelectCombo->setCurrentIndex(static_cast<int>(it - TripIds.begin()));
-        if (LogTable().Active()) LogTable().SetFiltered(true);
-        SetDisplayMode(1);
-        if (TravelSelectCombo->count() > 0) TravelSelectCombo->setItemText(0, LocaleText(kMsgMainDisplay));
-    } else {
-        if (LogTable().Active()) LogTable().SetFiltered(true);
-        SetDisplayMode(0);
-        if (TravelSelectCombo->count() > 0) {
-            TravelSelectCombo->setItemText(0, LocaleText(kMsgSelectTrip));
-            TravelSelectCombo->setCurrentIndex(0);
-        }
-    }
-    RequestTripInfoRefresh();
-    RequestLogListRebuild();
 }
 
 void TMainForm::RequestTripInfoRefresh() {
@@ -247,129 +230,57 @@ void TMainForm::LoadMeasureUnits() {
     LogInfoPanel->lbl_ConsumpUnit->setText(unit("Consumption", "Kg/cm2/min"));
 }
 
-// The memo of the current record, or message 636 on grey once per log book.
-void TMainForm::ShowMemo(db::TTable& table, QPlainTextEdit* memo) {
-    try {
-        memo->setPlainText(text(table, "Memo"));
-        memo->setStyleSheet(QString());
-    } catch (const std::exception&) {
-        memo->setPlainText(LocaleText(kMsgDatabaseError));
-        memo->setStyleSheet(QStringLiteral("background: rgb(128,128,128);"));
-        if (!LogBook->MemoErrorShown) {
-            LogBook->MemoErrorShown = true;
-            ShowMessageBox(kMsgDatabaseError, 0, 0);
-        }
-    }
+
+// ---- actions ----
+
+void TMainForm::ActionToggleLogListAndAlbumExecute() { SetAlbumView(!IsAlbumShown()); }
+void TMainForm::ActionViewGraphToggleExecute() { ShowGraphWindow(!IsGraphShown()); }
+void TMainForm::ActionToggleInfoVisibleExecute() { ShowInfoPanel(!IsInfoPanelShown()); }
+
+void TMainForm::ActionDisplayModeToLogExecute() {
+    if (IsTripMode()) SetDisplayMode(0);
 }
 
-void TMainForm::ShowTripPanel() {
-    TripInfoDirty = false;
-    if (!IsTripMode() || CurrentTripId < 1 || CurrentTripId > loglist::kMaxRecords) return;
-    db::TTable& trips = TravelTable();
-    if (!trips.Active()) return;
-    const db::TValue kept = trips.IsEmpty() ? db::TValue{} : trips.FieldByName("ID").Value();
-    if (!trips.Locate("ID", {std::int64_t{CurrentTripId}})) return;
-    TTravelInfoPanel& p = *TravelInfoPanel;
-    p.lbl_TravelTitle->setText(text(trips, "Title"));
-    p.lbl_StartDay->setText(shortDate(trips.FieldByName("Start").AsDateTime()));
-    p.lbl_EndDay->setText(shortDate(trips.FieldByName("End").AsDateTime()));
-    for (int i = 0; i < 8; ++i) {
-        p.TravelUART[i]->setText(text(trips, ("UArt" + std::to_string(i + 1)).c_str()));
-        p.TravelUARTC[i]->setText(text(trips, ("UArtCont" + std::to_string(i + 1)).c_str()));
-    }
-    ShowMemo(trips, p.TravelMemo);
-    if (!db::IsNullValue(kept)) trips.Locate("ID", {kept});
-    ShowErrorFlags(0);
-    SetBufferedCount(BufferedCount);
-}
-
-void TMainForm::ShowLogPanel() {
-    db::TTable& logs = LogTable();
-    if (!logs.Active()) return;
-    const db::TValue kept = logs.IsEmpty() ? db::TValue{} : logs.FieldByName("ID").Value();
-    TLogListItem* row = CurrentLogItem();
-    if (IsTripMode()) return;
-    if (!row) {
-        ClearLogPanel();
+void TMainForm::ActionViewSearchLogExecute() {
+    if (SearchOn) {
+        SetSearchMode(false);
         return;
     }
-    if (!logs.Locate("ID", {std::int64_t{row->Data.logId}})) return;
-    const bool skin = logs.FieldByName("DiveType").AsInteger() == 1;
-    const bool nitrox = !skin && logs.FieldByName("Nx").AsInteger() == 1;
-    const bool altitude = logs.FieldByName("HighlandDive").AsInteger() == 1;
-    SetStatusText(2, LocaleText(loglist::kMsgRow) + QStringLiteral(" : ") +
-                         QString::number(LogList->indexOfTopLevelItem(row) + 1));
-    TLogInfoPanel& p = *LogInfoPanel;
-    if (IsInfoPanelShown()) {
-        MainDepthTable->Close();
-        MainWaterTable->Close();
-        for (QLabel* l : {p.lbl_DiveNo, p.lbl_SSLabel, p.lbl_SSDepth, p.lbl_SSTime, p.lbl_SSDepthUnit, p.lbl_SSTimeUnit})
-            l->setVisible(!skin);
-        for (QLabel* l : {p.lbl_DecentNoLabel, p.lbl_DecentNo}) l->setVisible(skin);
-        for (QLabel* l : {p.lbl_NitroxLabel, p.lbl_Nitrox, p.lbl_NitroxUnit, p.lbl_OxigenPressureLabel,
-                          p.lbl_OxigenPressure, p.lbl_OxigenPressUnit})
-            l->setVisible(nitrox);
-        for (QLabel* l : {p.lbl_AltLabel, p.lbl_Alt, p.lbl_LengthUnit3}) l->setVisible(altitude);
-        for (QLabel* l : {p.lbl_StartTime, p.lbl_DiveTime, p.lbl_ExitTime, p.lbl_SITime, p.lbl_AveDepth,
-                          p.lbl_MaxDepth, p.lbl_AveWater, p.lbl_MinWater})
-            l->setStyleSheet(QString());
-        const bool metric = logs.FieldByName("Mode").AsInteger() == 1;
-        const QString length = LocaleText(metric ? 99 : 98);
-        for (QLabel* l : {p.lbl_SSDepthUnit, p.lbl_LengthUnit1, p.lbl_LengthUnit2, p.lbl_LengthUnit3,
-                          p.lbl_VisibilityHUnit, p.lbl_VisibilityVUnit})
-            l->setText(length);
-        const TDateTime date = logs.FieldByName("Date").AsDateTime();
-        p.lbl_Date->setText(shortDate(date) + u'(' + QString::fromStdString(DayOfWeekText(date)) + u')');
-        p.lbl_TimeOnDay->setText(text(logs, "TodayNO"));
-        p.lbl_DiveNo->setText(text(logs, "DiveNo"));
-        p.lbl_Nitrox->setText(text(logs, "O2Percent"));
-        p.lbl_Alt->setText(text(logs, "Alt"));
-        auto hms = [&](const char* field) {
-            int h = 0, m = 0, s = 0, ms = 0;
-            db::DecodeTime(logs.FieldByName(field).AsDateTime(), h, m, s, ms);
-            return QStringLiteral("%1:%2:%3")
-                .arg(h, 2, 10, QLatin1Char('0'))
-                .arg(m, 2, 10, QLatin1Char('0'))
-                .arg(s, 2, 10, QLatin1Char('0'));
-        };
-        auto nonZero = [&](const char* field) { return !db::SameDateTime(logs.FieldByName(field).AsDateTime(), 0); };
-        const bool clock = nonZero("EntryTime") || nonZero("SurfTime");
-        p.lbl_StartTime->setText(clock ? hms("EntryTime") : QString());
-        p.lbl_ExitTime->setText(clock ? hms("SurfTime") : QString());
-        p.lbl_DiveTime->setText(nonZero("DiveTime") ? hms("DiveTime") : QString());
-        p.lbl_SITime->setText(nonZero("RestTime") ? hms("RestTime") : QString());
-        p.lbl_SSDepth->setText(text(logs, "StopDepth"));
-        p.lbl_SSTime->setText(text(logs, "StopTime"));
-        p.lbl_AveDepth->setText(text(logs, "AveDepth"));
-        p.lbl_MaxDepth->setText(text(logs, "MaxDepth"));
-        const int descents = logs.FieldByName("DiveCount").AsInteger();
-        p.lbl_DecentNo->setText(descents == 0 ? QString() : QString::number(descents));
-        const struct {
-            QLabel* label;
-            const char* field;
-        } plain[] = {{p.lbl_OxigenPressure, "O2ATA"}, {p.lbl_DiverName, "Diver"},     {p.lbl_BuddyName, "Buddy"},
-                     {p.lbl_GuideName, "Guide"},      {p.lbl_DiveService, "DiveServ"}, {p.lbl_LocationName, "Location"},
-                     {p.lbl_PointName, "Point"},      {p.lbl_Weight, "Weight"},        {p.lbl_Suits, "Suit"},
-                     {p.lbl_Inner, "Inner"},          {p.lbl_TankMaterial, "TankMat"}, {p.lbl_Equipment, "Material"},
-                     {p.lbl_Capacity, "TankCapa"},    {p.lbl_StartPressure, "StartPres"},
-                     {p.lbl_EndPressure, "EndPres"},  {p.lbl_AirConsumption, "Consum"}, {p.lbl_Temp, "Temp"},
-                     {p.lbl_AveWater, "AveWater"},    {p.lbl_MinWater, "MinWater"},    {p.lbl_VisibilityH, "ClarityH"},
-                     {p.lbl_VisibilityV, "ClarityV"}, {p.lbl_Weather, "Weather"},      {p.lbl_Style1, "Style1"},
-                     {p.lbl_Style2, "Style2"},        {p.lbl_SeaCondition, "SeaCond"}};
-        for (const auto& f : plain) f.label->setText(text(logs, f.field));
-        for (int i = 0; i < 4; ++i) {
-            p.lbl_UserArticle[i]->setText(text(logs, ("UArt" + std::to_string(i + 1)).c_str()));
-            p.lbl_UserArticleContext[i]->setText(text(logs, ("UArtCont" + std::to_string(i + 1)).c_str()));
-        }
-        ShowMemo(logs, p.LogMemo);
-        const int reserve = logs.FieldByName("Reserve").AsInteger();
-        p.lbl_AveWater->setVisible((reserve & 4) == 0);
-        if (reserve & 2) p.lbl_AveWater->setStyleSheet(QStringLiteral("color: red;"));
-        if (reserve & 1) p.lbl_AveDepth->setStyleSheet(QStringLiteral("color: red;"));
-        p.MainGraphCover->show();
+    TSearchForm form(this, *UserCnf, *this);
+    if (dialogs::exec(form) != QDialog::Accepted) return;
+    SetSearchMode(LoadSearchConditions() != 0);
+    if (!SearchOn) return;
+    db::TTable& logs = LogTable();
+    const int found = withOpenTable(logs, [&] {
+        logs.SetFiltered(true);
+        return logs.RecordCount();
+    });
+    if (found == 0) {
+        ShowMessageBox(kMsgFoundNone, 0, msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+        SetSearchMode(false);
     }
-    int flags = logs.FieldByName("Attr").AsInteger();
-    if (skin) flags &= ~0x180F;
-    ShowErrorFlags(flags);
-    if (!db::IsNullValue(kept)) logs.Locate("ID", {kept});
+}
+
+void TMainForm::ActionViewDiveErrorExecute() {
+    if (!CurrentLogItem()) return;
+    CommonData* data = OpenCommonData();
+    if (!data) return;
+    struct Close {
+        TMainForm* form;
+        CommonData* data;
+        ~Close() { form->CloseCommonData(data); }
+    } close{this, data};
+    TErrorDispForm dialog(this);
+    dialog.SetErrorFlags(DiveErrorFlags);
+    dialogs::exec(dialog);
+}
+
+void TMainForm::ActionViewPrevExecute() {
+    const int i = LogList->FocusedIndex();
+    if (i > 0) SelectOnlyRow(LogList->Row(i - 1));
+}
+
+void TMainForm::ActionViewNextExecute() {
+    const int i = LogList->FocusedIndex();
+    if (i >= 0 && i < LogList->RowCount() - 1) SelectOnlyRow(LogList->Row(i + 1));
 }

@@ -5,7 +5,9 @@
 
 #include "common/Localestring.h"
 #include "common/Qncommon.h"
+#include "morvane/core/DiveIntake.h"
 #include "morvane/core/Managedirunit.h"
+#include "morvane/core/ProfileTables.h"
 #include "morvane/graph/ColorText.h"
 #include "morvane/graph/GraphLook.h"
 #include "morvane/graph/GraphUnit.h"
@@ -146,4 +148,14 @@ void TMainForm::ApplyGraphSettings() {
     graph::ApplyGraphLines(look, slotSeries);
     main.Invalidate();
     GraphForm->Graph->Invalidate();
+}
+
+int TMainForm::BuildProfileTables(const std::string& folder, db::TTable& logTable) {
+    return profiletables::BuildProfileTables(folder, logTable) ? 1 : 0;
+}
+
+int TMainForm::AddReceivedDive(const ProfileInfo& info, const std::string& profilePath, const std::string& watchName,
+                               int hasTemperature) {
+    TDiveIntake intake{*this, LogTable(), LogDir(), UserCnf.get(), ReceivedDiveWaterTemp};
+    return intake.AddReceivedDive(info, profilePath, watchName, hasTemperature) == IntakeResult::Stored ? 1 : 0;
 }

@@ -79,6 +79,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     CreateComponents();
     CreateActions();
     CreateMenusAndToolBar();
+    ConnectMainGraph();
 
     // The Paradox engine's network directory has no counterpart: SQLite needs no shared
     // control folder.

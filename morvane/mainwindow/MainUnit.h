@@ -10,7 +10,8 @@
 //
 // Methods are spread over files by job: MainUnit.cpp (construction and shutdown), MainBusy.cpp,
 // MainServices.cpp, MainIdle.cpp, MainLogList.cpp, MainSort.cpp, MainActions.cpp and
-// MainModes.cpp.
+// MainModes.cpp, MainTrips.cpp and MainPanels.cpp.
+#include "morvane/core/DiveIntake.h"
 #include "morvane/core/MainServices.h"
 #include "morvane/core/SearchConditions.h"
 #include "morvane/mainwindow/LogListRules.h"
@@ -18,6 +19,7 @@
 #include <QMainWindow>
 #include <QTreeWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TAlbum;
+class TChart;
 class TGraphForm;
 class TLogBook;
 class TLogInfoPanel;
@@ -42,6 +45,7 @@ class TSplashForm;
 class TTravelInfoPanel;
 class TWorkingForm;
 struct CommonData;
+struct ProfileInfo;
 namespace db {
 class TTable;
 }
@@ -228,6 +232,18 @@ public:
     CommonData* OpenCommonData();
     void CloseCommonData(CommonData* record);
     void ApplyGraphSettings();
+    // Scales a profile chart's axes and titles them by unit (1 metric, 2 imperial, else none).
+    void SetupGraphAxes(int mode, float depth, float bottomTemp, float topTemp, TDateTime time, int unit,
+                        TChart& chart, int marginA, int marginB);
+    // The dive's "Depth.db" and "Water.db", built from its "Quen.log" the first time; the log
+    // table stands on the dive's row. 1 when the tables exist afterwards, else 0.
+    int BuildProfileTables(const std::string& folder, db::TTable& logTable);
+    // One dive received from a watch becomes a new log and dive folder: 1 when stored, else 0.
+    int AddReceivedDive(const ProfileInfo& info, const std::string& profilePath, const std::string& watchName,
+                        int hasTemperature);
+    // Set by the transfer while its dialog stands and the received dives are stored: the
+    // dialog's average water temperature of a profile. Without it a new log's average is 0.
+    AverageWaterTempFn ReceivedDiveWaterTemp;
 
     // ---- idle-time jobs and timers ----
     void ApplicationEventsIdle(bool& done);
@@ -269,6 +285,7 @@ public:
     void ActionHelpMainHPExecute();
     void ActionHelpAboutExecute();
     void ActionExitExitExecute();
+    void ActionConfigSelectColumnExecute();
 
     // ---- modes and panels ----
     void SetBufferedCount(int n);
@@ -291,6 +308,26 @@ public:
     std::string DayOfWeekText(TDateTime date) const;
     void ShowAlbum(QWidget* host, bool show, int recordId);
     void LoadMeasureUnits();
+    void ActionToggleLogListAndAlbumExecute();
+    void ActionViewGraphToggleExecute();
+    void ActionToggleInfoVisibleExecute();
+    void ActionViewSearchLogExecute();
+    void ActionDisplayModeToLogExecute();
+    void ActionViewDiveErrorExecute();
+    void ActionViewPrevExecute();
+    void ActionViewNextExecute();
+
+    // ---- trip choice ----
+    void TravelSelectComboChange();
+    void TravelSelectComboKeyDown(int key);
+    void ActionTravelSelectExecute();
+
+    // ---- the small profile chart ----
+    void MainGraphDblClick();
+    void MainGraphMouseUp();
+    void MainGraphAfterDraw();
+    void MainGraphBeforeDrawAxes();
+    void MainGraphBeforeDrawSeries();
     void ShowLogFolderInCaption(const std::string& folder) override;
 
     // ---- the idle jobs (MainIdle.cpp, MainModes.cpp) ----
@@ -299,12 +336,15 @@ public:
     void RebuildLogList();
     void ShowTripPanel();
     void ShowLogPanel();
+    // The graph window's eight slots from the selected rows.
+    void FillGraphWindow();
     void RunFirstIdleJob();
     // The one-time take-over of an older generation's settings.
     void ConvertEnvironment();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateComponents();
@@ -321,6 +361,11 @@ private:
     void SetActionTexts(QAction* action, int captionId, int hintId, int image);
     static QIcon ToolImage(int index);
     void ShowMemo(db::TTable& table, QPlainTextEdit* memo);
+    void FillLogPanelValues(db::TTable& logs, bool skin, bool nitrox, bool altitude);
+    void ShowProfileChart(db::TTable& logs, int logId);
+    // The unit of a graph-window fill that holds metric and imperial logs.
+    int MixedGraphUnit();
+    void ConnectMainGraph();
     void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     int DefaultColumnWidth(int rank) const;
 

@@ -1,18 +1,14 @@
 #include "platform/sys/gui/DialogService.h"
 
+#include "platform/sys/gui/ProcessSlot.h"
+
 #include <QDialog>
 #include <QFileDialog>
 
 namespace dialogs {
 namespace {
-ModalHandler& modalRef() {
-    static ModalHandler h;
-    return h;
-}
-FileHandler& fileRef() {
-    static FileHandler h;
-    return h;
-}
+ModalHandler& modalRef() { return processslot::get<ModalHandler>("morvane.dialogs.modal"); }
+FileHandler& fileRef() { return processslot::get<FileHandler>("morvane.dialogs.file"); }
 } // namespace
 
 int exec(QDialog& dialog) {

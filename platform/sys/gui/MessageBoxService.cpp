@@ -1,5 +1,7 @@
 #include "platform/sys/gui/MessageBoxService.h"
 
+#include "platform/sys/gui/ProcessSlot.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -8,10 +10,7 @@
 namespace msgbox {
 namespace {
 
-Handler& handlerRef() {
-    static Handler h;
-    return h;
-}
+Handler& handlerRef() { return processslot::get<Handler>("morvane.msgbox.handler"); }
 
 QString buttonText(int id) {
     switch (id) {

@@ -1,0 +1,305 @@
+#include "morvane/transfer/ExpUnit.h"
+
+#include "common/Localestring.h"
+#include "common/Qncommon.h"
+#include "morvane/transfer/CopyUnit.h"
+#include "morvane/transfer/CsvExport.h"
+#include "morvane/transfer/DirSelectUnit.h"
+#include "morvane/transfer/ExchangeFormat.h"
+#include "platform/sys/FileNames.h"
+#include "platform/sys/gui/DialogService.h"
+#include "platform/sys/gui/MessageBoxService.h"
+#include "platform/sys/gui/Pump.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString text(int id) { return _QuenCommonData ? _QuenCommonData->GetMessage(id) : LocaleText(id); }
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+} // namespace
+
+TExportForm::TExportForm(QWidget* owner, int mode, db::TTable& logTable, db::TTable* travelTable, std::string logDir)
+    : QDialog(owner), Mode(mode), Export(logTable, travelTable, std::move(logDir)) {
+    setObjectName(QStringLiteral("ExportForm"));
+    setFixedSize(376, 149);
+    OutputGroupBox = new QGroupBox(this);
+    JournalRadioButton = new QRadioButton(OutputGroupBox);
+    KindGroupBox = new QGroupBox(this);
+    JandLRadioButton = new QRadioButton(KindGroupBox);
+    JandLandARadioButton = new QRadioButton(KindGroupBox);
+    TravelDiaryRadioButton = new QRadioButton(KindGroupBox);
+    OkButton = new QPushButton(this);
+    CancelButton = new QPushButton(this);
+    HelpButton = new QPushButton(this);
+    // The two groups are separate; the handlers keep the four choices exclusive.
+    for (QRadioButton* b : {JournalRadioButton, JandLRadioButton, JandLandARadioButton, TravelDiaryRadioButton})
+        b->setAutoExclusive(false);
+    TravelDiaryRadioButton->setChecked(true);
+
+    auto* out = new QVBoxLayout(OutputGroupBox);
+    out->addWidget(JournalRadioButton);
+    auto* kind = new QVBoxLayout(KindGroupBox);
+    kind->addWidget(JandLRadioButton);
+    kind->addWidget(JandLandARadioButton);
+    kind->addWidget(TravelDiaryRadioButton);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OkButton);
+    buttons->addWidget(CancelButton);
+    buttons->addWidget(HelpButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(OutputGroupBox);
+    layout->addWidget(KindGroupBox);
+    layout->addLayout(buttons);
+
+    connect(JournalRadioButton, &QRadioButton::clicked, this, [this] { JournalRadioButtonClick(); });
+    for (QRadioButton* b : {JandLRadioButton, JandLandARadioButton, TravelDiaryRadioButton})
+        connect(b, &QRadioButton::clicked, this, [this] { JandLRadioButtonClick(); });
+    connect(OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { reject(); });
+    connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
+
+    Export.Box = [this](int, const std::string& t, unsigned flags) {
+        return msgbox::show(qs(t), text(exchange::expmsg::Caption), flags, CopyWindow ? static_cast<QWidget*>(CopyWindow) : this);
+    };
+    Export.SetMessage = [this](const std::string& t) {
+        if (CopyWindow) CopyWindow->MsgLabel->setText(qs(t));
+    };
+    Export.SetProgress = [this](int position, int maximum) {
+        if (!CopyWindow) return;
+        CopyWindow->pbBar->show();
+        CopyWindow->pbBar->setRange(0, std::max(maximum, 1));
+        CopyWindow->pbBar->setValue(std::clamp(position, 0, std::max(maximum, 1)));
+    };
+    Export.Pump = [] { pump::pumpMessages(); };
+    Export.Copies.Pump = Export.Pump;
+    Export.Copies.Queue.ConfirmReplace = [this](const std::string& target) {
+        return msgbox::show(qs(target) + "\n" + text(exchange::expmsg::OverwriteQuestion), text(exchange::expmsg::Caption),
+                            msgbox::MB_YESNOCANCEL | msgbox::MB_ICONQUESTION, this);
+    };
+    Export.Copies.Queue.Progress = [](int, int) {
+        pump::pumpMessages();
+        return true;
+    };
+    FormCreate();
+}
+
+TExportForm::~TExportForm() {
+    if (_QuenCommonData) _QuenCommonData->CloseHelp();
+}
+
+void TExportForm::FormCreate() {
+    if (_QuenCommonData) {
+        QFont f = font();
+        _QuenCommonData->ApplyFont(f);
+        setFont(f);
+    }
+    setWindowTitle(text(241));
+    OutputGroupBox->setTitle(text(424));
+    KindGroupBox->setTitle(text(425));
+    JournalRadioButton->setText(text(426));
+    JandLRadioButton->setText(text(427));
+    JandLandARadioButton->setText(text(428));
+    TravelDiaryRadioButton->setText(text(429));
+    OkButton->setText(text(136));
+    CancelButton->setText(text(137));
+    HelpButton->setText(text(138));
+}
+
+void TExportForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!activated_) {
+        activated_ = true;
+        FormActivate();
+    }
+}
+
+void TExportForm::FormActivate() {
+    bool anySelected = false;
+    for (const auto& row : Export.LogItems) anySelected = anySelected || row.Selected;
+    if (Mode == 1) {
+        TravelDiaryRadioButton->setEnabled(false);
+        TravelDiaryRadioButton->hide();
+        TravelDiaryRadioButton->setChecked(false);
+        JandLandARadioButton->setChecked(true);
+    } else if (Mode == 2) {
+        TravelDiaryRadioButton->setEnabled(Export.HasTravelTable());
+        for (QRadioButton* b : {JournalRadioButton, JandLRadioButton, JandLandARadioButton}) b->setEnabled(anySelected);
+        TravelDiaryRadioButton->setChecked(true);
+    } else {
+        for (QRadioButton* b : {JournalRadioButton, JandLRadioButton, JandLandARadioButton, TravelDiaryRadioButton})
+            b->setEnabled(false);
+        OkButton->setEnabled(false);
+    }
+}
+
+void TExportForm::JournalRadioButtonClick() {
+    JournalRadioButton->setChecked(true);
+    for (QRadioButton* b : {JandLRadioButton, JandLandARadioButton, TravelDiaryRadioButton}) b->setChecked(false);
+}
+
+void TExportForm::JandLRadioButtonClick() {
+    JournalRadioButton->setChecked(false);
+    auto* clicked = qobject_cast<QRadioButton*>(sender());
+    for (QRadioButton* b : {JandLRadioButton, JandLandARadioButton, TravelDiaryRadioButton})
+        if (clicked) b->setChecked(b == clicked);
+}
+
+void TExportForm::HelpButtonClick() {
+    if (_QuenCommonData) _QuenCommonData->ShowHelp("QTNX.chm::/Export/Export.html");
+}
+
+void TExportForm::OkButtonClick() {
+    Export.ResetCounters();
+    int result = 0;
+    bool trip = false;
+    if (JournalRadioButton->isChecked()) result = ExportLogList();
+    else if (JandLRadioButton->isChecked()) result = ExportLogs(false);
+    else if (JandLandARadioButton->isChecked()) result = ExportLogs(true);
+    else if (TravelDiaryRadioButton->isChecked()) {
+        result = ExportTrip();
+        trip = true;
+    } else {
+        reject();
+        return;
+    }
+    if (result != 0) return;
+    Mode = trip ? 2 : 1;
+    accept();
+}
+
+std::string TExportForm::documentsFolder() const {
+    std::string folder = dirselect::MyDocumentsFolder();
+    if (folder.empty() && _QuenCommonData) folder = _QuenCommonData->ProgramFolder;
+    return folder;
+}
+
+int TExportForm::runExport(const std::function<int()>& writer) {
+    CopyWindow = new TCopyForm(this, windowTitle(), text(exchange::expmsg::Exporting));
+    setEnabled(false);
+    CopyWindow->show();
+    pump::pumpMessages();
+    int result = exchange::kExportFileFailed;
+    try {
+        result = writer();
+    } catch (const std::exception&) {
+        msgbox::show(text(exchange::expmsg::FileFailed), text(exchange::expmsg::Caption), msgbox::MB_OK | msgbox::MB_ICONWARNING, this);
+    }
+    CopyWindow->hide();
+    delete CopyWindow;
+    CopyWindow = nullptr;
+    setEnabled(true);
+    return result;
+}
+
+static std::string withSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+int TExportForm::ExportLogs(bool withAlbum) {
+    const std::string preset = documentsFolder();
+    while (true) {
+        std::string chosen;
+        if (ChooseFolder) {
+            chosen = ChooseFolder(preset);
+        } else {
+            TDirSelectForm chooser(this);
+            chooser.Mode = dirselect::kModeExport;
+            chooser.InitialFolder = preset;
+            if (dialogs::exec(chooser) == dialogs::mrOk) chosen = chooser.DirectoryListBox->Directory();
+        }
+        if (chosen.empty()) return exchange::kExportCancelled;
+        Export.TargetFolder = withSlash(chosen);
+        if (sys::findNoCase(Export.TargetFolder, exchange::kCsvFileName) ||
+            sys::findNoCase(Export.TargetFolder, exchange::kDataFileName)) {
+            msgbox::show(text(exchange::expmsg::FolderHoldsExport), text(exchange::expmsg::Caption), msgbox::MB_OK, this);
+            continue;
+        }
+        break;
+    }
+    if (!Export.CheckRoom(Export.LogExportNeed(withAlbum))) return exchange::kExportNoRoom;
+    return runExport([&] { return Export.WriteLogExport(true, withAlbum); });
+}
+
+int TExportForm::ExportTrip() {
+    const std::string preset = documentsFolder();
+    std::string chosen;
+    if (ChooseFolder) {
+        chosen = ChooseFolder(preset);
+    } else {
+        TDirSelectForm chooser(this);
+        chooser.Mode = dirselect::kModeExport;
+        chooser.InitialFolder = preset;
+        if (dialogs::exec(chooser) == dialogs::mrOk) chosen = chooser.DirectoryListBox->Directory();
+    }
+    if (chosen.empty()) return exchange::kExportCancelled;
+    Export.TargetFolder = withSlash(chosen);
+    if (sys::findNoCase(Export.TargetFolder, exchange::kDataFileName)) {
+        msgbox::show(text(exchange::expmsg::FolderHoldsExport), text(exchange::expmsg::Caption), msgbox::MB_OK, this);
+        return exchange::kExportCancelled;
+    }
+    if (!Export.CheckRoom(Export.TripExportNeed())) return exchange::kExportNoRoom;
+    return runExport([&] { return Export.WriteTripExport(); });
+}
+
+int TExportForm::ExportLogList() {
+    std::string path = withSlash(documentsFolder()) + exchange::kCsvFileName;
+    while (true) {
+        std::string chosen = ChooseCsvFile
+                                 ? ChooseCsvFile(path)
+                                 : dialogs::getSaveFileName(this, windowTitle(), qs(path), text(618).replace('|', ";;"))
+                                       .toStdString();
+        if (chosen.empty()) return exchange::kExportCancelled;
+        chosen = exchange::WithCsvExtension(chosen);
+        path = chosen;
+        const std::string name = exchange::FileNameOf(chosen);
+        const auto check = exchange::CheckCsvFileName(chosen);
+        if (check == exchange::TCsvNameCheck::Inhibited) {
+            msgbox::show(text(exchange::expmsg::NameInhibited).replace(QStringLiteral("%s"), qs(name)), windowTitle(),
+                         msgbox::MB_OK | msgbox::MB_ICONINFORMATION, this);
+            continue;
+        }
+        if (check == exchange::TCsvNameCheck::NoOverwrite) {
+            msgbox::show(text(exchange::expmsg::NoOverwrite).replace(QStringLiteral("%s"), qs(name)), windowTitle(),
+                         msgbox::MB_OK | msgbox::MB_ICONERROR, this);
+            continue;
+        }
+        if (check == exchange::TCsvNameCheck::AskOverwrite &&
+            msgbox::show(qs(chosen) + "\n" + text(exchange::expmsg::OverwriteQuestion), windowTitle(),
+                         msgbox::MB_YESNO | msgbox::MB_ICONQUESTION | msgbox::MB_DEFBUTTON2, this) != msgbox::IDYES)
+            continue;
+        break;
+    }
+    Export.TargetFolder = exchange::FolderOf(path);
+    Export.TargetFile = path;
+    if (!Export.CheckRoom(Export.CsvExportNeed())) return exchange::kExportNoRoom;
+    return runExport([&] { return Export.WriteLogExport(false, false); });
+}
+
+void RunExportDialog(QWidget* owner, bool tripMode, db::TTable& logTable, db::TTable* travelTable,
+                     const std::string& logDir, int currentTripId, std::vector<exchange::TExportRow> rows) {
+    TExportForm form(owner, tripMode ? 2 : 1, logTable, travelTable, logDir);
+    form.Export.CurrentTripId = currentTripId;
+    form.Export.LogItems = std::move(rows);
+    dialogs::exec(form);
+    const auto& e = form.Export;
+    if (e.RecordsWritten <= 0 && e.TripsWritten <= 0) return;
+    msgbox::show(QStringLiteral("Dive log count:%1\r\nDive album count:%2\r\nCSV unit count:%3\r\n")
+                     .arg(e.ProfileCopies)
+                     .arg(e.AlbumCopies)
+                     .arg(e.RecordsWritten),
+                 QStringLiteral("Result"), msgbox::MB_OK, owner);
+    msgbox::show(text(exchange::expmsg::Complete)
+                     .replace(QStringLiteral("%d"), QString::number(form.Mode == 2 ? e.TripsWritten : e.RecordsWritten)),
+                 text(exchange::expmsg::Caption), msgbox::MB_OK, owner);
+}

@@ -1,0 +1,203 @@
+#include "morvane/transfer/ExportCopy.h"
+
+#include "morvane/core/DiveFolder.h"
+#include "morvane/transfer/ExchangeFormat.h"
+#include "pellivar/Pellivar.h"
+#include "platform/sys/FileNames.h"
+#include "platform/sys/gui/MessageBoxService.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace exchange {
+
+namespace {
+
+// An album file names at most this many items; a larger count in a file is not believed.
+constexpr int kMaxAlbumEntries = 9999;
+constexpr int kEntrySize = 1024;
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string extensionOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+    return path.substr(dot);
+}
+
+std::string numbered(const char* stem, int n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%s%04d", stem, n);
+    return buf;
+}
+
+bool isRegularFile(const std::string& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::regular;
+}
+
+// A folder exists or was made, and is no symbolic link.
+bool makeFolder(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return fs::symlink_status(path, ec).type() == fs::file_type::directory;
+}
+
+// True when `path` lies under `root` once both are made absolute and normal (no "..").
+bool liesUnder(const std::string& path, const std::string& root) {
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(path, ec);
+    if (ec) return false;
+    const fs::path r = fs::weakly_canonical(root, ec);
+    if (ec) return false;
+    auto [ri, pi] = std::mismatch(r.begin(), r.end(), p.begin(), p.end());
+    // An empty last element stands for the trailing separator of the root.
+    return ri == r.end() || (std::next(ri) == r.end() && ri->empty());
+}
+
+std::string albumPath(const std::string& folder) {
+    if (auto found = sys::findNoCase(folder, kAlbumFile)) return *found;
+    return std::string();
+}
+
+} // namespace
+
+int AlbumKindOfExtension(const std::string& extension) {
+    const std::string e = lower(extension);
+    if (e == ".bmp" || e == ".jpg" || e == ".jpeg") return 1;
+    if (e == ".avi" || e == ".mpg" || e == ".mpeg") return 2;
+    return -35;
+}
+
+int TCopyQueue::Run() {
+    const auto pairs = std::move(pairs_);
+    pairs_.clear();
+    const int total = static_cast<int>(pairs.size());
+    int done = 0;
+    for (const auto& [source, target] : pairs) {
+        if (!isRegularFile(source)) return kCopyFailed;
+        const fs::path t(target);
+        if (!makeFolder(t.parent_path().string())) return kCopyFailed;
+        std::error_code ec;
+        const auto status = fs::symlink_status(t, ec);
+        if (status.type() == fs::file_type::symlink) return kCopyFailed;
+        bool skip = false;
+        if (fs::exists(status)) {
+            if (status.type() != fs::file_type::regular) return kCopyFailed;
+            const int answer = ConfirmReplace ? ConfirmReplace(target) : msgbox::IDYES;
+            if (answer == msgbox::IDCANCEL) return kCopyCancelled;
+            skip = answer == msgbox::IDNO;
+        }
+        if (!skip && !fs::copy_file(source, t, fs::copy_options::overwrite_existing, ec)) return kCopyFailed;
+        ++done;
+        if (Progress && !Progress(done, total)) return kCopyCancelled;
+    }
+    return 0;
+}
+
+std::string TExportCopies::resolveItem(const std::string& entry, const std::string& sourceFolder) const {
+    if (entry.empty()) return std::string();
+    std::string path;
+    if (entry.front() == '/') {
+        // Album items live in their record folder or the import store of this log book.
+        if (!liesUnder(entry, LogDir)) return std::string();
+        path = entry;
+    } else {
+        if (!sys::isBareName(entry)) return std::string();
+        auto found = sys::findNoCase(sourceFolder, entry);
+        if (!found) return std::string();
+        path = *found;
+    }
+    return isRegularFile(path) ? path : std::string();
+}
+
+int TExportCopies::QueueProfileCopy(int logId, int number) {
+    const std::string sourceFolder = DiveFolderPath(LogDir, logId);
+    auto source = sys::findNoCase(sourceFolder, kProfileFile);
+    if (!source || !isRegularFile(*source)) return 0;
+    const std::string target = TargetFolder + LogFolderName(number) + "/";
+    if (!makeFolder(target)) return -12;
+    Queue.Add(*source, target + kProfileFile);
+    return 0;
+}
+
+std::string TExportCopies::QueuePictureCopy(const std::string& path, const std::string& targetFolder, int n) {
+    const std::string name = numbered("pic", n) + extensionOf(path);
+    Queue.Add(path, targetFolder + lower(name));
+    return name;
+}
+
+void TExportCopies::QueueMovieThumbnailCopy(const std::string& sourceFolder, AlbumItem& item, int n,
+                                            const std::string& targetFolder) {
+    const std::string thumb(item.ImageIndex, strnlen(item.ImageIndex, sizeof item.ImageIndex));
+    std::string newIndex;
+    if (sys::isBareName(thumb)) {
+        if (auto found = sys::findNoCase(sourceFolder, thumb); found && isRegularFile(*found)) {
+            newIndex = lower(numbered("mov", n) + extensionOf(thumb));
+            Queue.Add(*found, targetFolder + newIndex);
+        }
+    }
+    // A thumbnail that is missing or named outside its folder is not carried.
+    std::memset(item.ImageIndex, 0, sizeof item.ImageIndex);
+    std::snprintf(item.ImageIndex, sizeof item.ImageIndex, "%s", newIndex.c_str());
+}
+
+std::string TExportCopies::QueueMovieCopy(const std::string& path, AlbumItem& item, int n,
+                                          const std::string& sourceFolder, const std::string& targetFolder) {
+    const std::string name = lower(numbered("mov", n) + extensionOf(path));
+    Queue.Add(path, targetFolder + name);
+    QueueMovieThumbnailCopy(sourceFolder, item, n, targetFolder);
+    return name;
+}
+
+int TExportCopies::ExportAlbum(int recordId, int number, int kind) {
+    const std::string folderName = kind == 2 ? ::TripFolderName(recordId) : ::DiveFolderName(recordId);
+    const std::string sourceFolder = LogDir + folderName + "/";
+    const std::string sourceAlbum = albumPath(sourceFolder);
+    if (sourceAlbum.empty() || !isRegularFile(sourceAlbum)) return 0;
+
+    const std::string targetFolder =
+        TargetFolder + (kind == 2 ? TripFolderName(number) : LogFolderName(number)) + "/";
+    if (!makeFolder(targetFolder)) return -1011;
+    const std::string targetAlbum = targetFolder + kAlbumFile;
+    std::error_code ec;
+    if (auto old = sys::findNoCase(targetFolder, kAlbumFile)) fs::remove(*old, ec);
+
+    const int count = std::min(get_album_prof_int(0, "List", "Count", 10, sourceAlbum.c_str()), kMaxAlbumEntries);
+    int n = 1;
+    for (int i = 1; i <= count; ++i) {
+        char entry[kEntrySize] = {};
+        if (get_album_prof_idx_data(0, "List", i, sizeof entry, entry, sourceAlbum.c_str()) != 1) continue;
+        AlbumItem item{};
+        if (get_album_prof_data(0, entry, &item, sourceAlbum.c_str()) == -2004) continue;
+        const std::string path = resolveItem(entry, sourceFolder);
+        if (path.empty()) continue;
+        std::string newName;
+        if (AlbumKindOfExtension(extensionOf(path)) == 1) {
+            newName = QueuePictureCopy(path, targetFolder, n);
+            std::memset(item.ImageIndex, 0, sizeof item.ImageIndex);
+        } else {
+            newName = QueueMovieCopy(path, item, n, sourceFolder, targetFolder);
+        }
+        char listValue[kEntrySize];
+        std::snprintf(listValue, sizeof listValue, "%s", newName.c_str());
+        set_album_prof_idx_data(0, "List", n, listValue, targetAlbum.c_str());
+        set_album_prof_data(0, newName.c_str(), &item, targetAlbum.c_str());
+        set_album_prof_int(0, "List", "Count", 10, n, targetAlbum.c_str());
+        ++n;
+        if (Pump) Pump();
+    }
+    return 0;
+}
+
+} // namespace exchange

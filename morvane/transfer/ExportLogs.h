@@ -1,0 +1,149 @@
+#pragma once
+// The export of logs out of the open log book, free of widgets: the selected logs as an
+// exchange folder (with profiles, and albums) or as the CSV list, and the current trip with
+// all listed logs as a trip exchange folder. The export dialog (TExportForm) picks the target
+// and runs one of these; boxes, progress and the message loop go through the hooks below, so
+// tests run it without a window.
+//
+// A data file is written aside ("<name>.part") and takes its name only once its records are
+// on disk, so an export cut short never leaves a data file that an import would take for a
+// whole one.
+#include "common/OutputRecords.h"
+#include "morvane/transfer/ExportCopy.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace db {
+class TTable;
+}
+
+namespace exchange {
+
+// Result codes of the export operations.
+inline constexpr int kExportOk = 0;
+inline constexpr int kExportNoRoom = -1;
+inline constexpr int kExportNotFound = -1; // the trip export: the trip or a log is gone
+inline constexpr int kExportCancelled = -5;
+inline constexpr int kExportFileFailed = -12;
+inline constexpr int kExportRefused = -15; // the folder holds import data, or the copy failed
+
+// Catalogue messages of the export.
+namespace expmsg {
+inline constexpr int Caption = 241;          // "Export Log"
+inline constexpr int Log = 306;
+inline constexpr int FolderHoldsExport = 488;
+inline constexpr int NoRoom = 494;
+inline constexpr int FileFailed = 529;
+inline constexpr int NameInhibited = 559;
+inline constexpr int NoOverwrite = 560;
+inline constexpr int OverwriteQuestion = 484;
+inline constexpr int Exporting = 599;
+inline constexpr int Preparing = 603;
+inline constexpr int Aborted = 604;
+inline constexpr int ExportingNth = 609;
+inline constexpr int ExportingFiles = 483;
+inline constexpr int Complete = 610;
+} // namespace expmsg
+
+// One row of the main window's log list as the export sees it.
+struct TExportRow {
+    int LogId = 0;
+    bool Selected = false;
+    bool Filled = false; // the list has filled the row in (its LogRowData filled flag is 1)
+};
+
+// A catalogue text in the language of the open catalogue (else the user's).
+std::string MessageText(int id);
+// Message 494 filled: the folder and the need in KiB, rounded up, at least 1.
+std::string NoRoomText(const std::string& folder, std::uint64_t need);
+
+// True when the folder holds a marker of an import source ("CNTHGM.CCC", "CNTWGM.CCC",
+// "logtable.csv", "LOG2001.CSV", "ExpNx.nxe"), in any letter case.
+bool FolderHoldsImportSource(const std::string& folder);
+
+// A data file written aside ("<path>.part") and put in place by Commit; dropped otherwise.
+class TAsideFile {
+public:
+    explicit TAsideFile(std::string path) : path_(std::move(path)) {}
+    ~TAsideFile();
+    TAsideFile(const TAsideFile&) = delete;
+    TAsideFile& operator=(const TAsideFile&) = delete;
+    // Creates the aside file; false when it cannot be created.
+    bool Open();
+    std::FILE* File() const { return file_; }
+    // Writes every byte or returns false.
+    bool Write(const char* data, size_t size);
+    // Closes the file and renames it over `path` (an existing file is replaced).
+    bool Commit();
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    bool committed_ = false;
+};
+
+class TExchangeExport {
+public:
+    TExchangeExport(db::TTable& logTable, db::TTable* travelTable, std::string logDir);
+
+    // What the dialog sets before a run.
+    std::vector<TExportRow> LogItems;
+    int CurrentTripId = 0;
+    std::string TargetFolder; // with a trailing '/'
+    std::string TargetFile;   // the CSV file's full path (the exchange data file is fixed)
+
+    // Counters of one OK.
+    int ProfileCopies = 0;
+    int AlbumCopies = 0;
+    int RecordsWritten = 0;
+    int TripsWritten = 0;
+    void ResetCounters() { ProfileCopies = AlbumCopies = RecordsWritten = TripsWritten = 0; }
+
+    // Hooks. Box gets the message id, its filled text and the box flags (the caption is always
+    // message 241) and returns the pressed button; empty hooks do nothing (Box answers OK).
+    std::function<int(int messageId, const std::string& text, unsigned flags)> Box;
+    std::function<void(const std::string& text)> SetMessage;
+    std::function<void(int position, int maximum)> SetProgress;
+    std::function<void()> Pump;
+    // The copy steps and the batch copy of the queue (set ConfirmReplace there).
+    TExportCopies Copies;
+
+    // Bytes the log export needs: per selected row its profile (or its whole folder with
+    // albums) plus one allocation unit when it has any, plus one record.
+    std::uint64_t LogExportNeed(bool withAlbum) const;
+    std::uint64_t CsvExportNeed() const;
+    std::uint64_t TripExportNeed() const;
+    // Message 494 and false when the target folder's volume has less than `need`.
+    bool CheckRoom(std::uint64_t need);
+
+    // The log-variant exchange file into TargetFolder (withRecords), or the CSV list into
+    // TargetFile (both false). 0, -15 (import source in the folder, or the copy failed) or -12.
+    int WriteLogExport(bool withRecords, bool withAlbum);
+    // The trip-variant exchange file of CurrentTripId with every listed log. 0, -15 (a data
+    // file exists), -1 (the trip or a log cannot be found), -12, or the copy's result.
+    int WriteTripExport();
+
+    // One log by ID into `record`; the ID, or -1 when there is none.
+    int FillDiveLogStruct(int logId, _tagDIVELOGSTRUCT& record);
+    int FillTravelLogStruct(int tripId, _tagTRAVELLOGSTRUCT& record);
+    // Writes one 977-byte log record; 0, or -15 when the write failed.
+    int WriteLogRecord(const _tagDIVELOGSTRUCT& record, int number, bool exchange, std::FILE* file);
+    bool HasTravelTable() const { return travelTable_ != nullptr; }
+
+private:
+    int box(int id, const std::string& text, unsigned flags);
+    void message(const std::string& text);
+    void progress(int position, int maximum);
+    void pump();
+    std::string logFolderOf(int id) const;
+
+    db::TTable& logTable_;
+    db::TTable* travelTable_;
+    std::string logDir_;
+};
+
+} // namespace exchange

@@ -1,0 +1,265 @@
+// The ID rule of every importer and the copies of profiles and albums on import.
+#include "morvane/core/DiveFolder.h"
+#include "morvane/core/Managedirunit.h"
+#include "morvane/editors/AlbumFile.h"
+#include "morvane/editors/AlbumThumb.h"
+#include "morvane/transfer/ImportSession.h"
+
+#include "common/Localestring.h"
+#include "morvane/core/FieldTables.h"
+#include "pellivar/Pellivar.h"
+#include "platform/db/Table.h"
+#include "platform/sys/FileNames.h"
+#include "platform/sys/gui/MessageBoxService.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kAlbumEntryBytes = 1024;
+
+std::string withSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+std::string numbered(const char* pattern, int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, pattern, number);
+    return name;
+}
+
+bool isRealFile(const std::string& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::regular;
+}
+
+bool isRealDir(const std::string& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::directory;
+}
+
+// A file copy that never follows a link on either side and leaves the copy writable.
+bool copyPlainFile(const std::string& source, const std::string& target) {
+    if (!isRealFile(source)) return false;
+    std::error_code ec;
+    const auto targetType = fs::symlink_status(target, ec).type();
+    if (targetType == fs::file_type::symlink) fs::remove(target, ec);
+    else if (targetType != fs::file_type::not_found && targetType != fs::file_type::regular) return false;
+    if (!fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec) || ec) return false;
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+    return true;
+}
+
+// The entry of a folder named so in any letter case, never a link; empty when there is none.
+std::string findPlain(const std::string& folder, const std::string& name, bool directory) {
+    const auto found = sys::findNoCase(folder, name);
+    if (!found) return {};
+    return (directory ? isRealDir(*found) : isRealFile(*found)) ? *found : std::string();
+}
+
+} // namespace
+
+std::string ImportMessageText(int id) { return LocaleText(id).toStdString(); }
+
+int AlbumKindOfExtension(const std::string& extension) {
+    std::string e = extension;
+    for (char& c : e)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (e == ".bmp" || e == ".jpg" || e == ".jpeg") return 1;
+    if (e == ".avi" || e == ".mpg" || e == ".mpeg") return 2;
+    return importresult::kNotAlbumKind;
+}
+
+TImportSession::TImportSession(db::TTable& logTable, db::TTable* travelTable, std::string logDir, ImportUi ui)
+    : logTable_(logTable), travelTable_(travelTable), logDir_(withSlash(std::move(logDir))), ui_(std::move(ui)) {}
+
+std::string TImportSession::ImportStoreDir() const { return logDir_ + kImportStoreName + "/"; }
+
+int TImportSession::box(const std::string& text, int captionId, unsigned flags) {
+    if (ui_.Box) return ui_.Box(text, captionId, flags);
+    return msgbox::show(QString::fromStdString(text), LocaleText(captionId), flags);
+}
+
+void TImportSession::message(int id) {
+    if (ui_.Message) ui_.Message(id);
+    pump();
+}
+
+void TImportSession::pump() {
+    if (ui_.Pump) ui_.Pump();
+}
+
+int TImportSession::NextFreeID(int kind) {
+    db::TTable* table = kind == 0 ? &logTable_ : kind == 1 ? travelTable_ : nullptr;
+    int& hint = kind == 0 ? NextLogIdHint : NextTripIdHint;
+    int id = kMaxRecordId + 1;
+    if (table) {
+        // By key from the file, so a search filter on the list never hides a taken ID.
+        const std::string idField = kind == 0 ? LogFieldTable[logcol::ID].name : TripFieldTable[tripcol::ID].name;
+        db::TRecord record = table->NewRecord();
+        for (id = std::max(hint, 1); id <= kMaxRecordId; ++id)
+            if (!table->FetchRecord(idField, db::TValue{std::int64_t{id}}, record)) break;
+    }
+    if (id > kMaxRecordId) {
+        box(ImportMessageText(kind == 1 ? importmsg::kTripRegisterFull : importmsg::kLogRegisterFull),
+            importmsg::kCaptionImportLog, msgbox::MB_OK | msgbox::MB_ICONERROR);
+        return -1;
+    }
+    hint = id + 1;
+    return id;
+}
+
+int TImportSession::CopyOldProfile(const std::string& sourceFolder, int oldNumber, int newId) {
+    if (oldNumber < 0 || oldNumber > kMaxRecordId) return 0;
+    const std::string source = findPlain(sourceFolder, numbered("QUEN%04d.LOG", oldNumber), false);
+    if (source.empty()) return 0;
+    const std::string folder = logDir_ + DiveFolderName(newId);
+    std::error_code ec;
+    if (!fs::create_directory(folder, ec) || ec) return importresult::kCopyFailed;
+    return copyPlainFile(source, folder + "/" + kProfileTextFileName) ? 0 : importresult::kCopyFailed;
+}
+
+int TImportSession::CopyExchangeProfile(const std::string& recordFolder, int newId) {
+    const std::string source = findPlain(recordFolder, kProfileTextFileName, false);
+    if (source.empty()) return 0;
+    const std::string folder = logDir_ + DiveFolderName(newId);
+    std::error_code ec;
+    fs::create_directory(folder, ec);
+    if (!isRealDir(folder)) return importresult::kCopyFailed;
+    return copyPlainFile(source, folder + "/" + kProfileTextFileName) ? 0 : importresult::kCopyFailed;
+}
+
+int TImportSession::CopyOldAlbum(const std::string& sourceFolder, int oldNumber, int newId) {
+    if (oldNumber < 0 || oldNumber > kMaxRecordId) return 0;
+    const std::string ini = findPlain(sourceFolder, numbered("QUEN%04d.ALB", oldNumber), false);
+    if (ini.empty()) return 0;
+    return copyAlbum(ini, findPlain(sourceFolder, numbered("QUEN%04d.VID", oldNumber), true), false, newId);
+}
+
+int TImportSession::CopyExchangeAlbum(const std::string& recordFolder, int kind, int newId, int /*oldNumber*/) {
+    if (kind != 0 && kind != 1) return 0;
+    const std::string ini = findPlain(recordFolder, album::AlbumFileName, false);
+    if (ini.empty()) return 0;
+    return copyAlbum(ini, recordFolder, kind == 1, newId);
+}
+
+int TImportSession::copyAlbum(const std::string& albumIni, const std::string& filesFolder, bool trip, int newId) {
+    const std::string recordName = trip ? TripFolderName(newId) : DiveFolderName(newId);
+    const std::string recordFolder = logDir_ + recordName + "/";
+    const std::string storeFolder = ImportStoreDir() + recordName + "/";
+    // The album editor's limit; a larger count in a source is cut to it.
+    const int n = std::min(get_album_prof_int(0, album::ListSection, "Count", 10, albumIni.c_str()), album::MaxItems);
+    if (n < 1) return 0;
+    std::error_code ec;
+    fs::create_directories(storeFolder, ec);
+    fs::create_directories(recordFolder, ec);
+    if (!isRealDir(storeFolder) || !isRealDir(recordFolder)) return importresult::kShellFailed;
+    PendingCopies.clear();
+
+    struct Source {
+        std::string entry;
+        AlbumItem item;
+    };
+    std::vector<Source> sources;
+    for (int i = 1; i <= n; ++i) {
+        char entry[kAlbumEntryBytes] = {};
+        get_album_prof_idx_data(0, album::ListSection, i, sizeof entry, entry, albumIni.c_str());
+        Source s{entry, {}};
+        get_album_prof_data(0, entry, &s.item, albumIni.c_str());
+        sources.push_back(s);
+        // Entries name files of the source's own folder; anything else is not brought in.
+        if (filesFolder.empty() || !sys::isBareName(s.entry)) continue;
+        PendingCopies.emplace_back(withSlash(filesFolder) + s.entry, storeFolder + s.entry);
+        const std::string frame(s.item.ImageIndex);
+        if (AlbumKindOfExtension(fs::path(s.entry).extension().string()) == 2 && sys::isBareName(frame))
+            PendingCopies.emplace_back(withSlash(filesFolder) + frame, recordFolder + frame);
+    }
+    if (const int result = RunPendingCopies(); result != 0) {
+        DeleteDirectory(recordFolder, true);
+        DeleteDirectory(storeFolder, true);
+        return result;
+    }
+    SetArchiveAttributes(recordFolder);
+    SetArchiveAttributes(storeFolder);
+
+    // The new album names the stored files by full path and marks them as imported.
+    std::vector<album::AlbumEntry> entries;
+    for (const Source& s : sources) {
+        if (!sys::isBareName(s.entry) || !isRealFile(storeFolder + s.entry)) continue;
+        album::AlbumEntry e{storeFolder + s.entry, s.item};
+        e.Item.ImportFlag = 1;
+        e.Item.DeleteFlag = 0;
+        entries.push_back(e);
+    }
+    for (size_t j = 0; j < entries.size(); ++j) {
+        album::AlbumEntry& e = entries[j];
+        if (AlbumKindOfExtension(fs::path(e.Path).extension().string()) == 1) {
+            const std::string thumb = album::ThumbName(static_cast<int>(j) + 1);
+            MakeThumbnail(e.Path, recordFolder + thumb, album::ThumbBox, album::ThumbBox);
+            std::snprintf(e.Item.ImageIndex, sizeof e.Item.ImageIndex, "%s", thumb.c_str());
+        }
+        pump();
+    }
+    if (album::WriteAlbum(recordFolder, entries) != 0) return importresult::kShellFailed;
+    return 0;
+}
+
+int TImportSession::RunPendingCopies() {
+    if (PendingCopies.empty()) return 0;
+    int result = 0;
+    for (const auto& [source, target] : PendingCopies) {
+        // A listed file that is missing is left out of the album later; a link is never copied.
+        std::error_code ec;
+        const auto type = fs::symlink_status(source, ec).type();
+        if (type == fs::file_type::not_found || type == fs::file_type::symlink) continue;
+        fs::create_directories(fs::path(target).parent_path(), ec);
+        if (!copyPlainFile(source, target)) {
+            result = importresult::kShellFailed;
+            break;
+        }
+        pump();
+    }
+    PendingCopies.clear();
+    return result;
+}
+
+int TImportSession::MakeThumbnail(const std::string& picture, const std::string& thumbnail, int width, int height) {
+    const auto dot = picture.rfind('.');
+    if (dot == std::string::npos) return 0;
+    std::string error;
+    bool ok = false;
+    if (AlbumKindOfExtension(picture.substr(dot)) == 1 && sys::equalsNoCase(picture.substr(dot), ".bmp")) {
+        QImageReader reader(QString::fromStdString(picture), "bmp");
+        const QSize size = reader.size();
+        if (size.isValid() && size.width() <= album::MaxPictureSide && size.height() <= album::MaxPictureSide &&
+            static_cast<long long>(size.width()) * size.height() <= album::MaxPicturePixels) {
+            const QImage image = reader.read().convertToFormat(QImage::Format_RGB888);
+            if (!image.isNull()) {
+                album::Picture p;
+                p.Width = image.width();
+                p.Height = image.height();
+                p.Rgb.resize(static_cast<size_t>(p.Width) * p.Height * 3);
+                for (int y = 0; y < p.Height; ++y)
+                    std::memcpy(p.Rgb.data() + static_cast<size_t>(y) * p.Width * 3, image.constScanLine(y),
+                                static_cast<size_t>(p.Width) * 3);
+                ok = album::WriteThumbnail(p, thumbnail, width, height, error);
+            }
+        }
+    } else {
+        ok = album::MakeJpegThumbnail(picture, thumbnail, width, height, error);
+    }
+    if (ok) return 1;
+    QString text = LocaleText(importmsg::kThumbFailed);
+    text.replace(QLatin1String("%s"), QString::fromStdString(picture));
+    box(text.toStdString(), importmsg::kCaptionAlbumThumbs, msgbox::MB_OK | msgbox::MB_ICONERROR);
+    return 0;
+}

@@ -1,0 +1,295 @@
+#include "morvane/transfer/ImportExchange.h"
+
+#include "morvane/core/DiveFolder.h"
+#include "morvane/core/FieldTables.h"
+#include "morvane/core/Managedirunit.h"
+#include "morvane/transfer/ExchangeFormat.h"
+#include "morvane/transfer/ExportCopy.h"
+#include "morvane/transfer/ExportLogs.h"
+#include "morvane/transfer/ImportSession.h"
+#include "pellivar/Pellivar.h"
+#include "platform/db/Database.h"
+#include "platform/db/Table.h"
+#include "platform/sys/Codepage.h"
+#include "platform/sys/FileNames.h"
+#include "platform/sys/gui/MessageBoxService.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace exchange {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using TFile = std::unique_ptr<std::FILE, FileCloser>;
+
+bool isRegularFile(const std::string& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::regular;
+}
+
+std::string fill(std::string text, const std::string& value) {
+    for (const char* p : {"%s", "%d"})
+        if (size_t i = text.find(p); i != std::string::npos) {
+            text.replace(i, 2, value);
+            break;
+        }
+    return text;
+}
+
+// A record-folder name read from the file: trimmed, its trailing separator dropped; empty
+// unless it is a bare name.
+std::string folderNameField(std::string_view record, int offset) {
+    std::string name = FieldText(record, offset, kFolderNameWidth);
+    while (!name.empty() && (name.back() == '\\' || name.back() == '/')) name.pop_back();
+    return sys::isBareName(name) ? name : std::string();
+}
+
+} // namespace
+
+TExchangeImport::TExchangeImport(TImportSession& session, db::TTable& logTable, db::TTable& travelTable)
+    : session_(session), logTable_(logTable), travelTable_(travelTable) {}
+
+int TExchangeImport::box(int id, const std::string& text, unsigned flags) {
+    return Box ? Box(id, text, flags) : msgbox::IDOK;
+}
+
+void TExchangeImport::pump() {
+    if (Pump) Pump();
+}
+
+int TExchangeImport::ReadExchangeFile(const std::string& folder) {
+    report_ = {};
+    auto path = sys::findNoCase(folder, kDataFileName);
+    if (!path || !isRegularFile(*path)) return kImportReadFailed;
+    TFile file(std::fopen(path->c_str(), "rb"));
+    if (!file) return kImportReadFailed;
+    std::error_code ec;
+    const std::int64_t size = static_cast<std::int64_t>(fs::file_size(*path, ec));
+
+    std::array<char, kTripHeaderSize> header{};
+    if (std::fread(header.data(), 1, header.size(), file.get()) != header.size()) return kImportNoData;
+    if (std::memcmp(header.data(), kTripMagic, 4) == 0) {
+        report_.TripVariant = true;
+        const int count = LeadingNumber(std::string_view(header.data() + 5, 4)).value_or(0);
+        return ReadTripExport(file.get(), count, size, folder);
+    }
+
+    std::rewind(file.get());
+    std::int64_t position = 0;
+    if (SetProgress) SetProgress(0, size);
+    pump();
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/') base += '/';
+    int ended = kImportOk;
+    std::array<char, kLogRecordSize> record{};
+    while (std::fread(record.data(), 1, record.size(), file.get()) == record.size()) {
+        position += kLogRecordSize;
+        if (SetProgress) SetProgress(position, size);
+        pump();
+        ClearLogSeparators(record);
+        int old = 0;
+        if (!ParseDecimal(FieldText(std::string_view(record.data(), record.size()), 0, 4), old))
+            return kImportReadFailed;
+        const int newId = session_.NextFreeID(0);
+        if (newId < 0) return kImportLogFull;
+        char number[16];
+        std::snprintf(number, sizeof number, "%04d", newId);
+        std::memcpy(record.data(), number, 4);
+
+        const std::string recordFolder = base + LogFolderName(old) + "/";
+        if ((ended = session_.CopyExchangeProfile(recordFolder, newId)) != 0) break;
+        if ((ended = session_.CopyExchangeAlbum(recordFolder, 0, newId, old)) != 0) break;
+        if (StoreExchangeLog(record, 0) == 0) {
+            ++report_.StoredLogs;
+        } else {
+            report_.BadData = true;
+            dropRecordFolders(newId);
+        }
+        pump();
+    }
+    report_.EndResult = ended;
+    report_.ReportDue = true;
+    return kImportOk;
+}
+
+bool TExchangeImport::titleExists(const std::string& title) {
+    db::TRecord row = travelTable_.NewRecord();
+    return travelTable_.FetchRecord(TripFieldTable[tripcol::Title].name, db::TValue{title}, row);
+}
+
+std::optional<std::string> TExchangeImport::uniqueTitle(const std::string& title) {
+    if (!titleExists(title)) return title;
+    int prompt = impmsg::TitleExists;
+    std::string proposed = fill(MessageText(impmsg::CopyOf), title);
+    while (true) {
+        if (!AskTitle) return std::nullopt;
+        std::optional<std::string> answer = AskTitle(prompt, proposed);
+        if (!answer) return std::nullopt;
+        if (sys::ansiLength(*answer) > static_cast<size_t>(kTripTitleWidth)) {
+            prompt = impmsg::TitleTooLong;
+            proposed = *answer;
+        } else if (titleExists(*answer)) {
+            prompt = impmsg::TitleExists;
+            proposed = fill(MessageText(impmsg::CopyOf), *answer);
+        } else {
+            return answer;
+        }
+    }
+}
+
+int TExchangeImport::ReadTripExport(std::FILE* file, int count, std::int64_t fileSize, const std::string& folder) {
+    report_.TripVariant = true;
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/') base += '/';
+    int tripId = session_.NextFreeID(1);
+    if (tripId < 0) return kImportStoreFailed;
+    std::int64_t position = kTripHeaderSize;
+    if (SetProgress) SetProgress(0, fileSize);
+    pump();
+
+    int result = kImportOk;
+    std::array<char, kTripRecordSize> trip{};
+    std::array<char, kTripLogRecordSize> log{};
+    for (int i = 1; i <= count && result == kImportOk; ++i) {
+        if (i > 1 && (tripId = session_.NextFreeID(1)) < 0) {
+            result = kImportStoreFailed;
+            break;
+        }
+        if (std::fread(trip.data(), 1, trip.size(), file) != trip.size()) break;
+        position += kTripRecordSize;
+        if (SetProgress) SetProgress(position, fileSize);
+        pump();
+        const std::string_view tripView(trip.data(), trip.size());
+        for (int c : {4, 45, 1066, 1071, 1072}) trip[static_cast<size_t>(c)] = '\0';
+        const std::optional<std::string> title = uniqueTitle(sys::fromAnsi(FieldText(tripView, kTripTitleOffset, kTripTitleWidth)));
+        if (!title) {
+            result = kImportCancelled;
+            break;
+        }
+        PutField(trip, kTripTitleOffset, kTripTitleWidth, sys::cutAnsiBytes(sys::toAnsi(*title), kTripTitleWidth));
+        const int logs = LeadingNumber(FieldText(tripView, kTripLogCountOffset, 4)).value_or(0);
+        const std::string albumFolder = folderNameField(tripView, kTripFolderOffset);
+        if ((result = StoreExchangeTrip(trip, tripId)) != 0) break;
+        if (!albumFolder.empty()) {
+            if (auto found = sys::findNoCase(base, albumFolder)) {
+                if ((result = session_.CopyExchangeAlbum(*found + "/", 1, tripId, i)) != 0) break;
+            }
+        }
+        ++report_.StoredTrips;
+
+        for (int j = 1, a = 1; j <= logs; ++j) {
+            pump();
+            // The record is read first, so a file that ends here never asks for an ID.
+            if (std::fread(log.data(), 1, log.size(), file) != log.size()) {
+                i = count; // the file ends with the trip's logs
+                break;
+            }
+            position += kTripLogRecordSize;
+            if (SetProgress) SetProgress(position, fileSize);
+            const int newId = session_.NextFreeID(0);
+            if (newId < 0) {
+                result = kImportStoreFailed;
+                break;
+            }
+            log[1237] = '\0';
+            log[1238] = '\0';
+            const std::string logFolder = folderNameField(std::string_view(log.data(), log.size()), kTripLogFolderOffset);
+            PutField(log, 0, 4, std::to_string(newId));
+            if ((result = StoreExchangeLog(log, tripId)) != 0) break;
+            const std::string recordFolder = logFolder.empty() ? std::string() : base + logFolder + "/";
+            if (!recordFolder.empty()) {
+                if ((result = session_.CopyExchangeProfile(recordFolder, newId)) != 0) break;
+                if ((result = session_.CopyExchangeAlbum(recordFolder, 0, newId, a)) != 0) break;
+            }
+            ++report_.StoredLogs;
+            ++a;
+        }
+        pump();
+    }
+    report_.EndResult = result;
+    report_.ReportDue = true;
+    return result;
+}
+
+void TExchangeImport::ShowReport() {
+    if (!report_.ReportDue) return;
+    const unsigned info = msgbox::MB_OK | msgbox::MB_ICONINFORMATION;
+    if (report_.TripVariant) {
+        const int first = report_.EndResult == kImportCancelled ? impmsg::Aborted : impmsg::Completed;
+        box(first, MessageText(first), info);
+        std::string text = MessageText(impmsg::TripCounts);
+        text = fill(text, std::to_string(report_.StoredTrips));
+        text = fill(text, std::to_string(report_.StoredLogs));
+        box(impmsg::TripCounts, text, info);
+        return;
+    }
+    if (report_.BadData) box(impmsg::BadData, MessageText(impmsg::BadData), msgbox::MB_OK);
+    if (report_.EndResult == kImportCancelled) box(impmsg::Aborted, MessageText(impmsg::Aborted), info);
+    box(impmsg::Received, fill(MessageText(impmsg::Received), std::to_string(report_.StoredLogs)), info);
+}
+
+int TExchangeImport::StoreExchangeLog(std::span<char> record, int tripId) {
+    if (SetMessage) SetMessage(MessageText(impmsg::Importing));
+    if (record.size() < static_cast<size_t>(kLogRecordSize)) return kImportStoreFailed;
+    ClearLogSeparators(record.first(kLogRecordSize));
+    try {
+        db::TTransaction transaction(logTable_.Database());
+        logTable_.Append();
+        try {
+            ReadLogRecordInto(std::string_view(record.data(), kLogRecordSize), tripId, logTable_);
+            logTable_.Post();
+        } catch (...) {
+            logTable_.Cancel();
+            throw;
+        }
+        transaction.Commit();
+        return kImportOk;
+    } catch (const std::exception&) {
+        return kImportStoreFailed;
+    }
+}
+
+int TExchangeImport::StoreExchangeTrip(std::span<char> record, int tripId) {
+    if (SetMessage) SetMessage(MessageText(impmsg::Importing));
+    if (record.size() < static_cast<size_t>(kTripRecordSize)) return kImportStoreFailed;
+    ClearTripSeparators(record);
+    try {
+        db::TTransaction transaction(travelTable_.Database());
+        travelTable_.Append();
+        try {
+            ReadTripRecordInto(std::string_view(record.data(), record.size()), tripId, travelTable_);
+            travelTable_.Post();
+        } catch (...) {
+            travelTable_.Cancel();
+            throw;
+        }
+        transaction.Commit();
+        return kImportOk;
+    } catch (const std::exception&) {
+        return kImportStoreFailed;
+    }
+}
+
+void TExchangeImport::dropRecordFolders(int newId) {
+    std::string logDir = session_.LogDir();
+    if (!logDir.empty() && logDir.back() != '/') logDir += '/';
+    std::string store = session_.ImportStoreDir();
+    if (!store.empty() && store.back() != '/') store += '/';
+    for (const std::string& f : {logDir + ::DiveFolderName(newId), store + ::DiveFolderName(newId)}) {
+        std::error_code ec;
+        if (fs::symlink_status(f, ec).type() == fs::file_type::directory) DeleteDirectory(f, true);
+    }
+}
+
+} // namespace exchange

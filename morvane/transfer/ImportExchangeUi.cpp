@@ -1,0 +1,33 @@
+// The window side of the exchange import: boxes, the title prompt and the message loop.
+#include "common/Localestring.h"
+#include "morvane/transfer/ExportLogs.h"
+#include "morvane/transfer/ImportExchange.h"
+#include "platform/sys/gui/DialogService.h"
+#include "platform/sys/gui/MessageBoxService.h"
+#include "platform/sys/gui/Pump.h"
+
+#include <QInputDialog>
+
+int ImportExchangeFolder(TImportSession& session, const std::string& folder, db::TTable& logTable,
+                         db::TTable& travelTable, QWidget* owner) {
+    using namespace exchange;
+    TExchangeImport import(session, logTable, travelTable);
+    const QString caption = LocaleText(impmsg::Caption);
+    import.Box = [&](int, const std::string& text, unsigned flags) {
+        return msgbox::show(QString::fromStdString(text), caption, flags, owner);
+    };
+    import.Pump = [] { pump::pumpMessages(); };
+    import.AskTitle = [&](int promptId, const std::string& proposed) -> std::optional<std::string> {
+        QInputDialog box(owner);
+        box.setWindowTitle(caption);
+        QString prompt = LocaleText(promptId);
+        prompt.replace(QStringLiteral("%d"), QString::number(40));
+        box.setLabelText(prompt);
+        box.setTextValue(QString::fromStdString(proposed));
+        if (dialogs::exec(box) != dialogs::mrOk) return std::nullopt;
+        return box.textValue().toStdString();
+    };
+    const int result = import.ReadExchangeFile(folder);
+    import.ShowReport();
+    return result;
+}
