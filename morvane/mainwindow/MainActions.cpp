@@ -131,11 +131,25 @@ void TMainForm::CreateActions() {
     connect(ActionViewNext, &QAction::triggered, this, &TMainForm::ActionViewNextExecute);
     connect(ActionTravelSelect, &QAction::triggered, this, &TMainForm::ActionTravelSelectExecute);
     connect(ActionConfigSelectColumn, &QAction::triggered, this, &TMainForm::ActionConfigSelectColumnExecute);
+    connect(ActionFilePrintLog, &QAction::triggered, this, &TMainForm::ActionFilePrintLogExecute);
+    connect(ActionFilePrintTravel, &QAction::triggered, this, &TMainForm::ActionFilePrintTravelExecute);
+    connect(ActionFilePrintList, &QAction::triggered, this, &TMainForm::ActionFilePrintListExecute);
+    connect(ActionFileHTML, &QAction::triggered, this, [this] { ActionFileHTMLExecute(*this); });
+    connect(ActionFileHTMLTravel, &QAction::triggered, this, [this] { ActionFileHTMLTravelExecute(*this); });
+    connect(ActionDataTransfer, &QAction::triggered, this, &TMainForm::ActionDataTransferExecute);
+    connect(ActionDataExport, &QAction::triggered, this, &TMainForm::ActionDataExportExecute);
+    connect(ActionDataImport, &QAction::triggered, this, &TMainForm::ActionDataImportExecute);
+    connect(ActionDataUserChange, &QAction::triggered, this, &TMainForm::ActionDataUserChangeExecute);
+    connect(ActionDataUserDelete, &QAction::triggered, this, &TMainForm::ActionDataUserDeleteExecute);
 
     // Commands whose dialogs and libraries come with their own units.
-    for (QAction* a : {ActionConfigMain, ActionConfigFixedData, ActionConfigUserArticle, ActionConfigLocation,
-                       ActionConfigTravelFixedData, ActionDataUserChange, ActionDataUserDelete})
+    connect(ActionConfigUserArticle, &QAction::triggered, this, &TMainForm::ActionConfigUserArticleExecute);
+    connect(ActionConfigLocation, &QAction::triggered, this, &TMainForm::ActionConfigLocationExecute);
+    connect(ActionConfigTravelFixedData, &QAction::triggered, this, &TMainForm::ActionConfigTravelFixedDataExecute);
+    for (QAction* a : {ActionConfigMain, ActionConfigFixedData})
         a->setEnabled(false);
+    ActionDataUserChange->setEnabled(kTransferDialogBuilt);
+    ActionDataTransfer->setEnabled(kTransferDialogBuilt);
 }
 
 void TMainForm::CreateMenusAndToolBar() {

@@ -71,7 +71,7 @@ void TMainForm::EndWork(bool cleanWork) {
     ActionFilePrintList->setEnabled(s.printList);
     ActionTravelSelect->setEnabled(s.travelSelect);
     ActionViewSearchLog->setEnabled(s.searchLog);
-    ActionDataTransfer->setEnabled(s.transfer);
+    ActionDataTransfer->setEnabled(s.transfer && kTransferDialogBuilt);
     ActionDataExport->setEnabled(s.exportLog);
     ActionDataImport->setEnabled(s.import);
     if (s.switchSearchOff) SetSearchMode(false);

@@ -210,10 +210,6 @@ void TMainForm::RunFirstIdleJob() {
     IdleJobRunning = false;
 }
 
-void TMainForm::ConvertEnvironment() {
-    // The take-over of an older generation's settings comes with its own unit.
-}
-
 void TMainForm::RequestTripComboRebuild() { TripComboDirty = true; }
 
 void TMainForm::RequestLogListRebuild() {

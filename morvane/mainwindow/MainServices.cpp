@@ -146,6 +146,9 @@ void TMainForm::ApplyGraphSettings() {
     std::vector<graph::GraphSlotSeries> slotSeries;
     for (int s = 0; s < TGraphForm::kSlots; ++s) slotSeries.push_back({GraphForm->DepthSeries[s], GraphForm->WaterSeries[s]});
     graph::ApplyGraphLines(look, slotSeries);
+    GraphForm->ApplySlotColors(look.ExpColor);
+    GraphForm->Graph->LeftAxis().TitleAngle = graph::GraphTitleAngle(Lcid);
+    GraphForm->Graph->RightAxis().TitleAngle = graph::GraphTitleAngle(Lcid);
     main.Invalidate();
     GraphForm->Graph->Invalidate();
 }

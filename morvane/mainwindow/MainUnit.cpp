@@ -32,7 +32,6 @@
 #include <stdexcept>
 
 TMainForm* MainForm = nullptr;
-QWidget* ConfigForm = nullptr;
 
 namespace {
 

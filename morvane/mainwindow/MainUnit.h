@@ -10,9 +10,12 @@
 //
 // Methods are spread over files by job: MainUnit.cpp (construction and shutdown), MainBusy.cpp,
 // MainServices.cpp, MainIdle.cpp, MainLogList.cpp, MainSort.cpp, MainActions.cpp and
-// MainModes.cpp, MainTrips.cpp and MainPanels.cpp.
+// MainModes.cpp, MainTrips.cpp, MainPanels.cpp, MainPrint.cpp (print and HTML), MainData.cpp (the Data
+// menu), MainConfig.cpp (the list editors) and EnvConvert.cpp (the take-over of older settings).
+#include "common/OutputRecords.h"
 #include "morvane/core/DiveIntake.h"
 #include "morvane/core/MainServices.h"
+#include "morvane/graph/html/HTMLAction.h"
 #include "morvane/core/SearchConditions.h"
 #include "morvane/mainwindow/LogListRules.h"
 
@@ -114,7 +117,24 @@ private:
     TMainForm* form_;
 };
 
-class TMainForm : public QMainWindow, public TMainServices {
+// The print libraries' entry points. Unset ones are bound by name from "libStelbrin.so" and
+// "libDavrelle.so" on first use; tests put their own.
+struct TPrintEntries {
+    std::function<bool(LogStruct* logs, int count, CommonData* data, QWidget* owner, WId appWindow)> InvokeDlg;
+    std::function<bool(TravelStruct* trip, CommonData* data, QWidget* owner, WId appWindow)> InvokeTravelDlg;
+    std::function<bool(std::vector<LogStruct> logs, int count, CommonData* data, QWidget* owner)> LinePrinter;
+};
+
+#ifdef MORVANE_HAS_TRANSFER_DIALOG
+inline constexpr bool kTransferDialogBuilt = true;
+#else
+inline constexpr bool kTransferDialogBuilt = false;
+#endif
+
+// Most logs one print of log sheets takes.
+inline constexpr int kMaxPrintLogs = 8;
+
+class TMainForm : public QMainWindow, public TMainServices, public THTMLActionHost {
     Q_OBJECT
 public:
     // Throws std::runtime_error with a catalogue text when the start-up cannot go on.
@@ -229,8 +249,8 @@ public:
     static QWidget* BoxOwner(QWidget* preferred);
     void ShowHelp(const std::string& topic);
     void CloseHelp();
-    CommonData* OpenCommonData();
-    void CloseCommonData(CommonData* record);
+    CommonData* OpenCommonData() override;
+    void CloseCommonData(CommonData* record) override;
     void ApplyGraphSettings();
     // Scales a profile chart's axes and titles them by unit (1 metric, 2 imperial, else none).
     void SetupGraphAxes(int mode, float depth, float bottomTemp, float topTemp, TDateTime time, int unit,
@@ -286,6 +306,34 @@ public:
     void ActionHelpAboutExecute();
     void ActionExitExitExecute();
     void ActionConfigSelectColumnExecute();
+
+    // ---- output: print, HTML (MainPrint.cpp) ----
+    TPrintEntries PrintEntries;
+    void FillLogStruct(LogStruct& log, db::TTable& logTable);
+    // The profile pictures of the selected logs into Work; graph::kGraphPicturesRefused (-18)
+    // when nothing may be printed.
+    int MakeGraphPictures() override;
+    void ActionFilePrintLogExecute();
+    void ActionFilePrintTravelExecute();
+    void ActionFilePrintListExecute();
+    QWidget* Owner() override { return this; }
+    std::vector<int> SelectedLogIds() override;
+    bool FetchLog(int logId, _tagDIVELOGSTRUCT& record) override;
+    bool FetchCurrentTrip(_tagTRAVELLOGSTRUCT& record) override;
+    void PumpMessages() override;
+    void EmptyWorkFolder() override;
+
+    // ---- the Config menu's list editors (MainConfig.cpp) ----
+    void ActionConfigUserArticleExecute();
+    void ActionConfigLocationExecute();
+    void ActionConfigTravelFixedDataExecute();
+
+    // ---- the Data menu (MainData.cpp) ----
+    void ActionDataExportExecute();
+    void ActionDataImportExecute();
+    void ActionDataTransferExecute();
+    void ActionDataUserChangeExecute();
+    void ActionDataUserDeleteExecute();
 
     // ---- modes and panels ----
     void SetBufferedCount(int n);
@@ -347,6 +395,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Runs `call` inside a common-data record: false (nothing run) while one is already open.
+    // The record is closed also when `call` throws.
+    bool WithCommonData(const std::function<void(CommonData*)>& call);
+    // The print libraries' bracket: the call inside a common-data record, then the pause and
+    // the emptying of Work.
+    void RunPrint(const std::function<void(CommonData*)>& call);
     void CreateComponents();
     void CreateActions();
     void CreateMenusAndToolBar();

@@ -61,6 +61,9 @@ bool TProgram::Start() {
         QObject::connect(graph_.get(), &TGraphForm::hiddenByUser, main, [main] {
             if (main->ActionViewGraphToggle) main->ShowGraphWindow(false);
         });
+        // The graph window's print writes and re-reads "USER.CNF" as the main window's own does.
+        GraphForm->OpenCommonDataHook = [main] { return main->OpenCommonData(); };
+        GraphForm->CloseCommonDataHook = [main](CommonData* c) { main->CloseCommonData(c); };
         main->ApplyGraphSettings();
     } catch (const std::exception& e) {
         graph_.reset();

@@ -1,0 +1,223 @@
+// The take-over of an older generation's settings: the helpers, and the main window's
+// ConvertEnvironment that asks, copies and reports.
+#include "morvane/mainwindow/EnvConvert.h"
+
+#include "common/Localestring.h"
+#include "morvane/core/Managedirunit.h"
+#include "morvane/mainwindow/MainUnit.h"
+#include "platform/sys/Codepage.h"
+#include "platform/sys/FileNames.h"
+#include "platform/sys/Folders.h"
+#include "platform/sys/IniFile.h"
+#include "platform/sys/gui/MessageBoxService.h"
+
+#include <QString>
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace envconvert {
+namespace {
+
+// A folder path as long as any other path; older versions cut it to 63 bytes, which only
+// turned long folders into wrong ones.
+constexpr size_t kFolderKeyBytes = 259;
+constexpr size_t kUnitTextBytes = 259;
+constexpr const char* kDefaultPressure = "Kg/cm2";
+
+std::string machineIni() { return sys::iniFilePath(sys::windowsDir() + "/QUENTARO.INI"); }
+
+std::string withSlash(std::string path) {
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+// The file named in any letter case inside `folder`, else its own spelling there.
+std::string fileIn(const std::string& folder, const char* name) {
+    if (auto found = sys::findNoCase(folder, name)) return *found;
+    return withSlash(folder) + name;
+}
+
+bool readAll(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+} // namespace
+
+bool IsSettled(const std::string& tag) {
+    if (tag.size() < 4) return false;
+    const std::string tail = tag.substr(tag.size() - 4);
+    return std::equal(tail.begin(), tail.end(), kSettledTag, [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+std::string ReadMachineKey(const std::string& key, const std::string& def) {
+    const TMemIniFile ini(machineIni());
+    return ini.ReadString("Config", key, def);
+}
+
+bool WriteMachineKey(const std::string& key, const std::string& value) {
+    TMemIniFile ini(machineIni());
+    ini.WriteString("Config", key, value);
+    return ini.UpdateFile();
+}
+
+std::string GenerationFolder(const std::string& keyValue) {
+    const std::string cut = sys::cutUtf8ToAnsiBytes(keyValue, kFolderKeyBytes);
+    if (cut.empty()) return {};
+    return withSlash(sys::toSlashes(cut));
+}
+
+int FindOlderGeneration(const std::function<std::string(const char* key)>& readKey, std::string& folder) {
+    for (size_t i = 0; i < kOlderGenerations.size(); ++i) {
+        const OlderGeneration& g = kOlderGenerations[i];
+        const std::string dir = GenerationFolder(readKey(g.dirKey));
+        if (dir.empty()) continue;
+        std::ifstream program(fileIn(dir, g.programFile), std::ios::binary);
+        if (!program) continue;
+        folder = dir;
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool AdjustUserCnf(const std::string& newUserConfDir, const std::string& oldUserConfDir) {
+    const TMemIniFile oldCnf(fileIn(oldUserConfDir, "USER.CNF"));
+    const std::string pressure =
+        sys::cutUtf8ToAnsiBytes(oldCnf.ReadString("Measure", "Preaaure", kDefaultPressure), kUnitTextBytes);
+    TMemIniFile cnf(fileIn(newUserConfDir, "USER.CNF"));
+    // The list columns of the older generations do not match this one's.
+    for (const char* key : {"List Column Array", "List Column Size", "Sort Field"}) cnf.DeleteKey("Default", key);
+    cnf.DeleteKey("Measure", "Preaaure");
+    cnf.WriteString("Measure", "Pressure", pressure);
+    return cnf.UpdateFile();
+}
+
+bool ConvertPointList(const std::string& userConfDir) {
+    const std::optional<std::string> loca = sys::findNoCase(userConfDir, "LOCA.LST");
+    if (!loca) return false;
+    const std::string& locaPath = *loca;
+    std::string bytes;
+    if (!readAll(locaPath, bytes)) return false;
+    std::string out;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        const size_t next = end == std::string::npos ? bytes.size() : end + 1;
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out += line + ",\r\n";
+        start = next;
+    }
+    if (!sys::writeFileAtomic(fileIn(userConfDir, "POINT.LST"), out)) return false;
+    std::error_code ec;
+    fs::remove(locaPath, ec);
+    return true;
+}
+
+bool HoldsFiles(const std::string& folder) {
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file(ec) && !e.is_symlink(ec)) return true;
+    return false;
+}
+
+TKeptFolder::TKeptFolder(std::string folder, std::string keep) : folder_(std::move(folder)), keep_(std::move(keep)) {
+    std::error_code ec;
+    fs::remove_all(keep_, ec);
+    fs::create_directories(keep_, ec);
+    if (ec) return;
+    fs::copy(folder_, keep_, fs::copy_options::recursive | fs::copy_options::skip_symlinks, ec);
+    kept_ = !ec;
+}
+
+TKeptFolder::~TKeptFolder() {
+    std::error_code ec;
+    fs::remove_all(keep_, ec);
+}
+
+void TKeptFolder::Restore() {
+    if (!kept_) return;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder_, ec)) fs::remove_all(e.path(), ec);
+    fs::copy(keep_, folder_, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+}
+
+} // namespace envconvert
+
+void TMainForm::ConvertEnvironment() {
+    using namespace envconvert;
+    if (IsSettled(ReadMachineKey(kTagKey, kSettledTag))) return;
+    CommonData* record = OpenCommonData();
+    if (!record) return; // asked again at the next start
+
+    // True after a copy was tried: the window then takes up the new settings.
+    const auto run = [&]() -> bool {
+        std::string oldTop;
+        const int found = FindOlderGeneration([](const char* key) { return ReadMachineKey(key, kSettledTag); }, oldTop);
+        if (found < 0) {
+            WriteMachineKey(kTagKey, kSettledTag);
+            return false;
+        }
+        const OlderGeneration& g = kOlderGenerations[static_cast<size_t>(found)];
+        const QString caption = LocaleText(kMsgCaption);
+        QString ask = LocaleText(kMsgAskCopy);
+        for (const QString& fill : {QString::fromUtf8(g.productName), QString::fromUtf8(kApplicationTitle)}) {
+            const qsizetype at = ask.indexOf(QStringLiteral("%s"));
+            if (at >= 0) ask.replace(at, 2, fill);
+        }
+        const unsigned yesNo = msgbox::MB_YESNO | msgbox::MB_ICONQUESTION;
+        if (msgbox::show(ask, caption, yesNo, BoxOwner(this)) != msgbox::IDYES) {
+            if (msgbox::show(LocaleText(kMsgAskAgain), caption, yesNo, BoxOwner(this)) != msgbox::IDYES)
+                WriteMachineKey(kTagKey, kSettledTag);
+            return false;
+        }
+
+        const std::string newConf = TopDir + "USERCONF/";
+        const std::string oldConf = withSlash(sys::resolveNoCase(oldTop + "USERCONF"));
+        int copied = 0;
+        {
+            // A failed copy would leave the user with no settings at all: the present ones are
+            // kept aside and put back then.
+            TKeptFolder kept(newConf, TopDir + "USERCONF.keep/");
+            if (kept.Kept() && HoldsFiles(oldConf)) {
+                DeleteFolder(newConf, false);
+                copied = ShellCopyFolder(newConf, oldConf, this);
+                if (copied == 0) kept.Restore();
+            }
+        }
+        const unsigned info = msgbox::MB_OK | msgbox::MB_ICONINFORMATION;
+        if (copied == 0) {
+            msgbox::show(LocaleText(kMsgCopyFailed), caption, info, BoxOwner(this));
+        } else {
+            AdjustUserCnf(newConf, oldConf);
+            if (found == kOldestGeneration) ConvertPointList(newConf);
+            WriteMachineKey(kTagKey, g.tag);
+            msgbox::show(LocaleText(kMsgCopyDone), caption, info, BoxOwner(this));
+        }
+        return true;
+    };
+    bool copyTried = false;
+    try {
+        copyTried = run();
+    } catch (...) {
+        CloseCommonData(record);
+        throw;
+    }
+    // Closing the record re-reads "USER.CNF" into the window's copy.
+    CloseCommonData(record);
+    if (copyTried) {
+        LoadMeasureUnits();
+        ApplyGraphSettings();
+    }
+}
