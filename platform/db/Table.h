@@ -140,6 +140,7 @@ private:
     bool rowLess(const Row& a, const Row& b) const;
     bool passes(const Row& row);
     void resolveOrder();
+    void changeOrder(const std::string& name, const std::string& fields);
     void sortRows();
     void rebuildVisible();
     void insertRow(std::unique_ptr<Row> row);

@@ -237,30 +237,17 @@ void TTable::SetFiltered(bool filtered) {
     First();
 }
 
-void TTable::SetIndexName(const std::string& name) {
+void TTable::SetIndexName(const std::string& name) { changeOrder(name, std::string()); }
+
+void TTable::SetIndexFieldNames(const std::string& names) { changeOrder(std::string(), names); }
+
+// An index name and a field list are two ways to give one order; setting either clears the
+// other. A bad order leaves the old one in force.
+void TTable::changeOrder(const std::string& name, const std::string& fields) {
     if (Active()) checkBrowseMode();
     const std::string oldName = indexName_, oldFields = indexFieldNames_;
     indexName_ = name;
-    indexFieldNames_.clear();
-    if (!Active()) return;
-    try {
-        resolveOrder();
-    } catch (...) {
-        indexName_ = oldName;
-        indexFieldNames_ = oldFields;
-        throw;
-    }
-    const Row* current = visible_.empty() ? nullptr : visible_[static_cast<size_t>(cursor_)];
-    sortRows();
-    std::sort(visible_.begin(), visible_.end(), [this](const Row* a, const Row* b) { return rowLess(*a, *b); });
-    if (current) placeCursor(current, 0);
-}
-
-void TTable::SetIndexFieldNames(const std::string& names) {
-    if (Active()) checkBrowseMode();
-    const std::string oldName = indexName_, oldFields = indexFieldNames_;
-    indexFieldNames_ = names;
-    indexName_.clear();
+    indexFieldNames_ = fields;
     if (!Active()) return;
     try {
         resolveOrder();
