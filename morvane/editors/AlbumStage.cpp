@@ -103,9 +103,12 @@ bool IsStageAlbumSound(const std::string& folder) {
 void ClearLeftOverStages(const std::string& logDir) {
     const std::string dir = withSlash(logDir);
     for (int kind : {DiveAlbum, TripAlbum}) {
-        const std::string stage = dir + StageFolderName(kind);
-        removeLink(stage);
-        if (typeOf(stage) == fs::file_type::directory) DeleteDirectory(stage, true);
+        // The album editor copies its result to "<stage>.new" before swapping it in; a crash
+        // can leave either behind.
+        for (const std::string& stage : {dir + StageFolderName(kind), dir + StageFolderName(kind) + NewSuffix}) {
+            removeLink(stage);
+            if (typeOf(stage) == fs::file_type::directory) DeleteDirectory(stage, true);
+        }
     }
     std::error_code ec;
     std::vector<std::string> names;

@@ -142,6 +142,8 @@ TEST_F(AlbumStageTest, CrashLeftOversAreMendedToAConsistentAlbum) {
     makeRecord(logDir + "Qnnx0003.nxt/", "three new");
     makeRecord(logDir + "Qnnx0003.nxt.old/", "three old");
     writeFile(logDir + "Qnnx-001.nxt/quen.alb", "[List]\r\nCount=0\r\n");
+    // The album editor died while copying its result over the stage.
+    writeFile(logDir + "Qnnx-001.nxl.new/quen.alb", "[List]\r\nCount=0\r\n");
 
     ClearLeftOverStages(logDir);
     EXPECT_FALSE(exists(logDir + "Qnnx0001.nxl.new"));
@@ -151,6 +153,7 @@ TEST_F(AlbumStageTest, CrashLeftOversAreMendedToAConsistentAlbum) {
     EXPECT_EQ(readFile(logDir + "Qnnx0003.nxt/Quen.log"), "profile three new");
     EXPECT_FALSE(exists(logDir + "Qnnx0003.nxt.old"));
     EXPECT_FALSE(exists(logDir + "Qnnx-001.nxt"));
+    EXPECT_FALSE(exists(logDir + "Qnnx-001.nxl.new"));
 }
 
 TEST_F(AlbumStageTest, FailedCopyKeepsTheRecordFolder) {
