@@ -146,8 +146,14 @@ void TMainForm::CreateActions() {
     connect(ActionConfigUserArticle, &QAction::triggered, this, &TMainForm::ActionConfigUserArticleExecute);
     connect(ActionConfigLocation, &QAction::triggered, this, &TMainForm::ActionConfigLocationExecute);
     connect(ActionConfigTravelFixedData, &QAction::triggered, this, &TMainForm::ActionConfigTravelFixedDataExecute);
-    for (QAction* a : {ActionConfigMain, ActionConfigFixedData})
-        a->setEnabled(false);
+    connect(ActionConfigMain, &QAction::triggered, this, &TMainForm::ActionConfigMainExecute);
+    connect(ActionConfigFixedData, &QAction::triggered, this, &TMainForm::ActionConfigFixedDataExecute);
+    ActionConfigFixedData->setEnabled(FixedItemsDialogBuilt());
+    connect(ActionFileLogNew, &QAction::triggered, this, &TMainForm::ActionFileLogNewExecute);
+    connect(ActionFileTravelNew, &QAction::triggered, this, &TMainForm::ActionFileTravelNewExecute);
+    connect(ActionFileEdit, &QAction::triggered, this, &TMainForm::ActionFileEditExecute);
+    connect(ActionFileDel, &QAction::triggered, this, &TMainForm::ActionFileDelExecute);
+    connect(ActionFileMoveLog, &QAction::triggered, this, &TMainForm::ActionFileMoveLogExecute);
     ActionDataUserChange->setEnabled(kTransferDialogBuilt);
     ActionDataTransfer->setEnabled(kTransferDialogBuilt);
 }

@@ -2,6 +2,8 @@
 // job per pass, in a fixed order, and fills one more list row when nothing else is pending.
 #include "morvane/mainwindow/MainUnit.h"
 
+#include "morvane/editors/Albunit.h"
+
 #include "common/Localestring.h"
 #include "common/Qncommon.h"
 #include "morvane/core/LogBook.h"
@@ -242,5 +244,5 @@ void TMainForm::StrokeRepeatTimerTimer() {
 }
 
 void TMainForm::AlbumPanelResize() {
-    // The album grid comes with the album unit; without an album there is nothing to lay out.
+    if (Album) Album->ArrangeClips(AlbumPanel);
 }

@@ -4,7 +4,9 @@
 
 #include "common/Localestring.h"
 #include "common/Qncommon.h"
+#include "morvane/core/DiveFolder.h"
 #include "morvane/core/FieldTables.h"
+#include "morvane/editors/Albunit.h"
 #include "morvane/core/LogBook.h"
 #include "morvane/graph/GraphUnit.h"
 #include "morvane/mainwindow/ErrorDispUnit.h"
@@ -18,6 +20,7 @@
 
 #include <QAction>
 #include <algorithm>
+#include <memory>
 #include <QComboBox>
 #include <QDate>
 #include <QLabel>
@@ -84,12 +87,35 @@ void TMainForm::SetAlbumView(bool on) {
 }
 
 void TMainForm::ShowAlbum(QWidget* host, bool show, int recordId) {
-    // The album grid (TAlbum) is not part of this program yet: the album view shows its empty
-    // scroll box, and no album object ever exists.
-    (void)host;
-    (void)show;
-    (void)recordId;
-    Album = nullptr;
+    if (!show) {
+        if (Album) {
+            Album->Clear();
+            delete Album;
+            Album = nullptr;
+        }
+        return;
+    }
+    auto* scroll = qobject_cast<QScrollArea*>(host);
+    if (!scroll) return;
+    const int kind = IsTripMode() ? album::TripAlbum : album::DiveAlbum;
+    std::string folder = LogDir();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    folder += kind == album::TripAlbum ? TripFolderName(recordId) : DiveFolderName(recordId);
+
+    TAlbum* shown = Album;
+    std::unique_ptr<TAlbum> created;
+    if (shown) {
+        shown->Clear();
+    } else {
+        created = std::make_unique<TAlbum>(scroll, kind);
+        shown = created.get();
+    }
+    shown->SetMode(2);
+    // A record without a folder or a readable album shows nothing; a kept album stays cleared.
+    if (shown->SetAlbumDir(folder) == -11 || shown->SetAlbumData(recordId, kind, this) != 0) return;
+    for (int i = 0; i < shown->GetCount(); ++i) shown->ShowClip(i);
+    if (created) Album = created.release();
+    shown->ArrangeClips(scroll);
 }
 
 void TMainForm::ShowGraphWindow(bool show) {

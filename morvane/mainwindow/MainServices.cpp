@@ -95,16 +95,28 @@ bool TMainForm::DeleteFolder(const std::string& folder, bool removeFolder) {
 
 std::string TMainForm::Message(int id) const { return LocaleText(id).toStdString(); }
 
-int TMainForm::ShowMessageBoxCaption(int messageId, const std::string& caption, unsigned flags) {
-    // The stay-on-top wait windows would cover the box.
-    const bool splashShown = SplashForm && SplashForm->isVisible();
-    const bool workingShown = WorkingForm && WorkingForm->isVisible();
-    if (SplashForm) SplashForm->hide();
-    if (WorkingForm) WorkingForm->hide();
-    const int result = msgbox::show(LocaleText(messageId), QString::fromStdString(caption), flags, BoxOwner(this));
-    if (SplashForm && splashShown) SplashForm->show();
-    if (WorkingForm && workingShown) WorkingForm->show();
+namespace {
+
+// The stay-on-top wait windows would cover the box.
+int showOverWaitWindows(TMainForm& form, const QString& text, const QString& caption, unsigned flags) {
+    const bool splashShown = form.SplashForm && form.SplashForm->isVisible();
+    const bool workingShown = form.WorkingForm && form.WorkingForm->isVisible();
+    if (form.SplashForm) form.SplashForm->hide();
+    if (form.WorkingForm) form.WorkingForm->hide();
+    const int result = msgbox::show(text, caption, flags, TMainForm::BoxOwner(&form));
+    if (form.SplashForm && splashShown) form.SplashForm->show();
+    if (form.WorkingForm && workingShown) form.WorkingForm->show();
     return result;
+}
+
+} // namespace
+
+int TMainForm::ShowMessageBoxCaption(int messageId, const std::string& caption, unsigned flags) {
+    return showOverWaitWindows(*this, LocaleText(messageId), QString::fromStdString(caption), flags);
+}
+
+int TMainForm::ShowTextBox(const QString& text, unsigned flags) {
+    return showOverWaitWindows(*this, text, QString::fromUtf8(kApplicationTitle), flags);
 }
 
 int TMainForm::ShowMessageBox(int messageId, int captionId, unsigned flags) {

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QScrollArea>
 #include "platform/chart/Chart.h"
 #include <QTimer>
 #include <algorithm>
@@ -81,6 +82,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         TravelSelectComboKeyDown(static_cast<QKeyEvent*>(event)->key());
         return false;
     }
+    // After the scroll area has laid out its viewport, whose height the clips follow.
+    if (watched == AlbumPanel && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, [this] { AlbumPanelResize(); }, Qt::QueuedConnection);
     if (LogInfoPanel && watched == LogInfoPanel->MainGraph) {
         if (event->type() == QEvent::MouseButtonDblClick) MainGraphDblClick();
         else if (event->type() == QEvent::MouseButtonRelease) MainGraphMouseUp();

@@ -1,6 +1,8 @@
 // The main window's construction, its close with the text backup, and its destruction.
 #include "morvane/mainwindow/MainUnit.h"
 
+#include "morvane/editors/Albunit.h"
+
 #include "common/Localestring.h"
 #include "common/Qncommon.h"
 #include "morvane/core/LogBook.h"
@@ -184,6 +186,9 @@ TMainForm::~TMainForm() {
     delete AppLocale;
     AppLocale = nullptr;
     TripIds.clear();
+    // The album's clips live on AlbumPanel, which goes with the window's children.
+    delete Album;
+    Album = nullptr;
     if (!TopDir.empty()) DeleteFolder(TopDir + "Work/", false);
     // The wait windows have no parent, so nothing else would take them down.
     delete SplashForm;
@@ -314,6 +319,7 @@ void TMainForm::CreateComponents() {
     LogList = new TLogListView(this, mainPane);
     AlbumPanel = new QScrollArea(mainPane);
     AlbumPanel->setWidgetResizable(false);
+    AlbumPanel->installEventFilter(this);
     paneLayout->addWidget(LogList);
     paneLayout->addWidget(AlbumPanel);
     row->addWidget(mainPane, 1);

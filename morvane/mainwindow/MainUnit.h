@@ -11,7 +11,9 @@
 // Methods are spread over files by job: MainUnit.cpp (construction and shutdown), MainBusy.cpp,
 // MainServices.cpp, MainIdle.cpp, MainLogList.cpp, MainSort.cpp, MainActions.cpp and
 // MainModes.cpp, MainTrips.cpp, MainPanels.cpp, MainPrint.cpp (print and HTML), MainData.cpp (the Data
-// menu), MainConfig.cpp (the list editors) and EnvConvert.cpp (the take-over of older settings).
+// menu), MainConfig.cpp (the list editors), MainSettings.cpp (the general settings), MainFileActions.cpp
+// and MainLogMoves.cpp (the File menu's record actions), MainEditorHosts.cpp (the editors' view of
+// the window) and EnvConvert.cpp (the take-over of older settings).
 #include "common/OutputRecords.h"
 #include "morvane/core/DiveIntake.h"
 #include "morvane/core/MainServices.h"
@@ -323,7 +325,22 @@ public:
     void PumpMessages() override;
     void EmptyWorkFolder() override;
 
-    // ---- the Config menu's list editors (MainConfig.cpp) ----
+    // ---- the File menu's record actions (MainFileActions.cpp, MainLogMoves.cpp) ----
+    void ActionFileLogNewExecute();
+    void ActionFileTravelNewExecute();
+    void ActionFileEditExecute();
+    void ActionFileDelExecute();
+    void ActionFileMoveLogExecute();
+    // Logs a batch job changes between two commits.
+    static constexpr int kCommitInterval = 100;
+    // Called after each commit of a batch job on many logs, with the logs done so far.
+    std::function<void(int done)> OnBatchCommit;
+
+    // ---- the Config menu (MainSettings.cpp, MainConfig.cpp) ----
+    void ActionConfigMainExecute();
+    void ActionConfigFixedDataExecute();
+    // False while the fixed-items dialog is not part of the build (its action stays disabled).
+    static bool FixedItemsDialogBuilt();
     void ActionConfigUserArticleExecute();
     void ActionConfigLocationExecute();
     void ActionConfigTravelFixedDataExecute();
@@ -395,6 +412,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A box with a ready text under the application title, the wait windows hidden meanwhile.
+    int ShowTextBox(const QString& text, unsigned flags);
+    // After a change under an active search: "Found 0 log" and the search off when the
+    // filtered log table holds nothing any more.
+    void EndSearchWhenNothingFound();
+    void DeleteSelectedLogs();
+    void DeleteCurrentTrip();
+    void MoveLogsToTrip();
+    void RemoveLogsFromTrip();
+    void EditCurrentLog();
+    void EditCurrentTrip();
     // Runs `call` inside a common-data record: false (nothing run) while one is already open.
     // The record is closed also when `call` throws.
     bool WithCommonData(const std::function<void(CommonData*)>& call);
@@ -435,5 +463,8 @@ private:
 
 // The one main window of the run; null outside its life.
 extern TMainForm* MainForm;
+class TTravelEditForm;
+// The trip editor while the main window shows it, else null.
+extern TTravelEditForm* TravelEditForm;
 // The general settings dialog while it stands (the busy windows disable it), else null.
 extern QWidget* ConfigForm;
