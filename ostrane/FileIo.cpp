@@ -1,6 +1,7 @@
 #include "ostrane/FileIo.h"
 
 #include "ostrane/Ostrane.h"
+#include "platform/sys/IniFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -34,17 +35,7 @@ long readUpTo(std::FILE* f, void* buffer, size_t size) {
 
 namespace {
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
+using sys::writeAll;
 
 // Read without changing it: setting the mask to read it back races with other threads.
 mode_t processUmask() {

@@ -2,6 +2,7 @@
 
 #include "platform/sys/Codepage.h"
 #include "platform/sys/FileNames.h"
+#include "platform/sys/IniFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,20 +15,7 @@ constexpr int EndOfText = -1;
 constexpr int ReadError = -2;
 constexpr int CtrlZ = 0x1A;
 
-bool writeAll(int fd, std::string_view bytes) {
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
+using sys::writeAll;
 
 void syncFolder(const std::string& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -35,6 +35,9 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+
+} // namespace
+
 bool writeAll(int fd, std::string_view bytes) {
     const char* p = bytes.data();
     size_t left = bytes.size();
@@ -49,8 +52,6 @@ bool writeAll(int fd, std::string_view bytes) {
     }
     return true;
 }
-
-} // namespace
 
 std::string trimIni(std::string_view s) {
     size_t b = 0, e = s.size();

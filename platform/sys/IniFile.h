@@ -58,6 +58,9 @@ private:
 // Trims blanks and tabs at both ends.
 std::string trimIni(std::string_view s);
 
+// Writes every byte to an open file, going on after interrupted writes; false on an error.
+bool writeAll(int fd, std::string_view bytes);
+
 // Writes bytes to `path` atomically: a temporary file beside it, flushed to disk, then renamed
 // over the target. The target keeps no partial content on any failure.
 bool writeFileAtomic(const std::string& path, std::string_view bytes);
