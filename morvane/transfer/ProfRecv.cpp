@@ -96,15 +96,11 @@ std::int64_t parseSize(const std::string& text) {
 void TMemoLog::Add(const std::string& line) { memo_->appendPlainText(QString::fromStdString(line)); }
 
 void TMemoLog::SetLast(const std::string& line) {
+    // Only the block's own text: BlockUnderCursor selects nothing in an empty block, and the
+    // progress line starts empty.
     QTextCursor cursor(memo_->document()->lastBlock());
-    cursor.select(QTextCursor::BlockUnderCursor);
-    // BlockUnderCursor takes the line break before the block too; keep it.
-    if (memo_->document()->blockCount() > 1) {
-        cursor.removeSelectedText();
-        cursor.insertText(QStringLiteral("\n") + QString::fromStdString(line));
-    } else {
-        memo_->setPlainText(QString::fromStdString(line));
-    }
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(QString::fromStdString(line));
 }
 
 void TMemoLog::Pump() { pump::pumpMessages(); }
