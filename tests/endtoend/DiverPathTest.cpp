@@ -1,0 +1,206 @@
+// The program as a diver uses it, each case on fresh folders, every box and dialog scripted.
+#include "common/Localestring.h"
+#include "morvane/core/DiveFolder.h"
+#include "morvane/editors/LogEditUnit.h"
+#include "morvane/transfer/ExportLogs.h"
+#include "morvane/transfer/ImpUnit.h"
+#include "morvane/transfer/DirSelectUnit.h"
+#include "tests/mainwindow/MainWindowHarness.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <filesystem>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+class DiverPathTest : public MainWindowTest {
+protected:
+    // Every list row's texts, in list order.
+    std::vector<QStringList> rowTexts() const {
+        std::vector<QStringList> rows;
+        for (int i = 0; i < list().RowCount(); ++i) {
+            QStringList cells;
+            for (int c = 0; c < list().columnCount(); ++c) cells << list().Row(i)->text(c);
+            rows.push_back(cells);
+        }
+        return rows;
+    }
+    int columnOf(const QString& caption) const {
+        for (int c = 0; c < list().columnCount(); ++c)
+            if (list().headerItem()->text(c) == caption) return c;
+        return -1;
+    }
+    int rowOf(int logId) const {
+        for (int i = 0; i < list().RowCount(); ++i)
+            if (list().Row(i)->Data.logId == logId) return i;
+        return -1;
+    }
+    void selectOnly(int logId) {
+        ASSERT_GE(rowOf(logId), 0);
+        main()->SelectOnlyRow(list().Row(rowOf(logId)));
+        main()->UpdateActionStates();
+    }
+    // Gives every time column a value: the backup brings a time without one back as the time
+    // zero, so a book with empty times would not show the same rows after a rebuild.
+    static void fillTimes(const std::string& folder) {
+        db::TTable t(folder, "LogNx.db");
+        t.Open();
+        db::TTransaction tx(t.Database());
+        for (t.First(); !t.Eof(); t.Next()) {
+            t.Edit();
+            for (const FieldDesc* f = LogFieldTable; f->name; ++f)
+                if ((f->type == fieldtype::Time || f->type == fieldtype::GraphTime) && t.FieldByName(f->name).IsNull())
+                    t.FieldByName(f->name).SetAsDateTime(db::EncodeTime(1, 10 + t.FieldByName("ID").AsInteger(), 0, 0));
+            t.Post();
+        }
+        tx.Commit();
+    }
+    static std::vector<DiveRow> dives(int n) {
+        std::vector<DiveRow> rows;
+        for (int i = 1; i <= n; ++i)
+            rows.push_back(DiveRow{.id = i, .diveNo = i, .maxDepth = 10.0 + i, .diver = "Diver " + std::to_string(i)});
+        return rows;
+    }
+};
+
+TEST_F(DiverPathTest, AnEmptyProgramFolderGivesAnEmptyBookAndABackupOnClose) {
+    withHelpFolder();
+    ASSERT_TRUE(start());
+    idle();
+    EXPECT_TRUE(fs::exists(logDir() + "LogNx.db"));
+    EXPECT_TRUE(fs::exists(logDir() + "DiaNx.db"));
+    EXPECT_EQ(list().RowCount(), 0);
+    EXPECT_EQ(main()->CurrentLogItem(), nullptr);
+    EXPECT_TRUE(main()->ActionFileLogNew->isEnabled());
+    for (QAction* a : {main()->ActionFileEdit, main()->ActionFileDel, main()->ActionFileMoveLog,
+                       main()->ActionDataExport, main()->ActionFileHTML, main()->ActionFilePrintLog,
+                       main()->ActionViewPrev, main()->ActionViewNext, main()->ActionViewGraphToggle})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    fs::remove(logDir() + "LogNx.nxb");
+    fs::remove(logDir() + "DiaNx.nxb");
+    EXPECT_TRUE(main()->close());
+    EXPECT_TRUE(fs::exists(logDir() + "LogNx.nxb"));
+    EXPECT_TRUE(fs::exists(logDir() + "DiaNx.nxb"));
+}
+
+TEST_F(DiverPathTest, EditDeleteCloseAndADamagedBookComesBackFromTheBackup) {
+    withHelpFolder();
+    MakeLogBook(logDir(), dives(4));
+    fillTimes(logDir());
+    const std::string folder3 = logDir() + DiveFolderName(3);
+    fs::create_directories(folder3);
+    std::ofstream(folder3 + "/Quen.log") << "profile";
+    ASSERT_TRUE(start());
+    idle();
+    ASSERT_EQ(listedIds(), (std::vector<int>{1, 2, 3, 4}));
+    const int depth = columnOf("Max. Depth");
+    ASSERT_GE(depth, 0);
+
+    // Edit: the new depth shows in the row.
+    selectOnly(2);
+    {
+        BoxScript boxes;
+        boxes.expectDialog([](QDialog& d) {
+            auto* form = dynamic_cast<TLogEditForm*>(&d);
+            EXPECT_NE(form, nullptr);
+            if (!form) return dialogs::mrCancel;
+            EXPECT_EQ(form->LogId(), 2);
+            form->Edit(logedit::MaxDepth)->setText("33.5");
+            form->OkButton->click();
+            return form->result();
+        });
+        main()->ActionFileEdit->trigger();
+    }
+    idle();
+    ASSERT_GE(rowOf(2), 0);
+    EXPECT_EQ(list().Row(rowOf(2))->text(depth).toDouble(), 33.5);
+
+    // Delete: the row and the log's folder go.
+    selectOnly(3);
+    {
+        BoxScript boxes;
+        boxes.expect(LocaleText(465), msgbox::IDOK);
+        main()->ActionFileDel->trigger();
+    }
+    idle();
+    EXPECT_EQ(listedIds(), (std::vector<int>{1, 2, 4}));
+    EXPECT_FALSE(fs::exists(folder3));
+
+    const std::vector<QStringList> before = rowTexts();
+    ASSERT_TRUE(main()->close());
+    program.reset();
+
+    // A failing disk overwrites the start of the log table.
+    std::string bytes = readFile(logDir() + "LogNx.db");
+    ASSERT_GT(bytes.size(), 200u);
+    for (size_t i = 0; i < 200; ++i) bytes[i] = static_cast<char>(i * 37 + 11);
+    writeFile(logDir() + "LogNx.db", bytes);
+
+    {
+        BoxScript boxes;
+        boxes.expect(LocaleText(636));
+        ASSERT_TRUE(start());
+        idle();
+    }
+    EXPECT_TRUE(fs::exists(logDir() + "LogNx.db.damaged"));
+    EXPECT_EQ(listedIds(), (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(rowTexts(), before);
+}
+
+TEST_F(DiverPathTest, LogsExportedFromOneProgramFolderImportIntoAnotherWithTheSameRows) {
+    withHelpFolder();
+    MakeLogBook(logDir(), dives(3));
+    fillTimes(logDir());
+    writeFile(logDir() + DiveFolderName(2) + "/Quen.log", "M,2004,1,3,1\r\n");
+    ASSERT_TRUE(start());
+    idle();
+    const std::vector<QStringList> exported = rowTexts();
+    ASSERT_EQ(exported.size(), 3u);
+
+    const std::string out = folders.makeDir("Exchange") + "/";
+    exchange::TExchangeExport exp(main()->LogTable(), &main()->TravelTable(), main()->LogDir());
+    exp.TargetFolder = out;
+    for (int i = 0; i < list().RowCount(); ++i) exp.LogItems.push_back({list().Row(i)->Data.logId, true, true});
+    ASSERT_EQ(exp.WriteLogExport(true, false), exchange::kExportOk);
+    EXPECT_EQ(exp.RecordsWritten, 3);
+    ASSERT_TRUE(main()->close());
+    program.reset();
+
+    // A second installation: its own Windows and program folders, its log book still empty.
+    const std::string windows2 = folders.makeDir("windows2"), program2 = folders.makeDir("program2");
+    ::setenv("MORVANE_WINDOWS_DIR", windows2.c_str(), 1);
+    ::setenv("MORVANE_PROGRAM_DIR", program2.c_str(), 1);
+    sys::ensureDir(program2 + "/help");
+    ASSERT_TRUE(start());
+    idle();
+    ASSERT_EQ(main()->LogDir(), program2 + "/Log/");
+    ASSERT_EQ(list().RowCount(), 0);
+
+    BoxScript boxes;
+    boxes.expectDialog([&](QDialog& d) {
+        auto* form = dynamic_cast<TImpForm*>(&d);
+        EXPECT_NE(form, nullptr);
+        if (!form) return dialogs::mrCancel;
+        form->DirectoryListBox->SetDirectory(out);
+        form->DirectoryListBoxChange();
+        EXPECT_EQ(form->SourceKind, importkind::kExchange);
+        form->OkButton->click();
+        return form->result();
+    });
+    boxes.expect("", msgbox::IDYES);
+    boxes.expect("3 new profile data received");
+    main()->ActionDataImport->trigger();
+    idle();
+    EXPECT_EQ(rowTexts(), exported);
+    EXPECT_EQ(readFile(main()->LogDir() + DiveFolderName(list().Row(1)->Data.logId) + "/Quen.log"),
+              "M,2004,1,3,1\r\n");
+}
+
+} // namespace
