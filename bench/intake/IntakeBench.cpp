@@ -3,7 +3,7 @@
 // same run and reports ours as a multiple of SQLite's ("x_sqlite").
 #include "morvane/core/DiveIntake.h"
 #include "morvane/core/FieldTables.h"
-#include "morvane/core/MainServices.h"
+#include "support/QuietMainServices.h"
 #include "morvane/core/Managedirunit.h"
 #include "morvane/core/SearchConditions.h"
 #include "morvane/transfer/ProfRecvTemp.h"
@@ -26,27 +26,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-class QuietServices : public TMainServices {
+class QuietServices : public testsupport::QuietMainServices {
 public:
-    void BeginWork() override {}
-    void EndWork(bool) override {}
-    void SetWorkMessage(const std::string&) override {}
-    void SetProgressMax(std::int16_t) override {}
-    void SetProgressPosition(std::int16_t) override {}
-    void StepProgress(int) override {}
-    std::string Message(int) const override { return {}; }
-    int ShowMessageBox(int, int, unsigned) override { return 1; }
-    int ShowMessageBoxCaption(int, const std::string&, unsigned) override { return 1; }
     bool DeleteFolder(const std::string& folder, bool removeFolder) override {
         return DeleteDirectory(folder, removeFolder);
     }
-    void RequestLogListRebuild() override {}
-    void RequestTripComboRebuild() override {}
-    void RequestTripInfoRefresh() override {}
-    void RestartLogUpdateTimer() override {}
-    void ShowLogFolderInCaption(const std::string&) override {}
-    void SelectTrip(int) override {}
-    void SetBatchBusy(bool) override {}
 };
 
 // A scratch root for the run; the program's folders point into it.

@@ -5,7 +5,7 @@
 //  - the text backup, beside writing the same bytes, record by record, synced;
 //  - the rebuild from the backup, beside inserting the same rows in the same batches of 100.
 #include "morvane/core/LogBook.h"
-#include "morvane/core/MainServices.h"
+#include "support/QuietMainServices.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/TableFile.h"
 #include "platform/sys/DiskSpace.h"
@@ -30,25 +30,9 @@ namespace {
 constexpr int kLogs = 9999;
 constexpr int kTrips = 500;
 
-class QuietServices : public TMainServices {
+class QuietServices : public testsupport::QuietMainServices {
 public:
-    void BeginWork() override {}
-    void EndWork(bool) override {}
-    void SetWorkMessage(const std::string&) override {}
-    void SetProgressMax(std::int16_t) override {}
-    void SetProgressPosition(std::int16_t) override {}
-    void StepProgress(int) override {}
     std::string Message(int id) const override { return std::to_string(id); }
-    int ShowMessageBox(int, int, unsigned) override { return 1; }
-    int ShowMessageBoxCaption(int, const std::string&, unsigned) override { return 1; }
-    bool DeleteFolder(const std::string&, bool) override { return true; }
-    void RequestLogListRebuild() override {}
-    void RequestTripComboRebuild() override {}
-    void RequestTripInfoRefresh() override {}
-    void RestartLogUpdateTimer() override {}
-    void ShowLogFolderInCaption(const std::string&) override {}
-    void SelectTrip(int) override {}
-    void SetBatchBusy(bool) override {}
 };
 
 std::unique_ptr<TLogBook> makeBook(TMainServices& services) {

@@ -2,7 +2,7 @@
 // A log folder with an empty "LogNx.db" made from the log field table, a recording stand-in for
 // the main window's services, and a small "USER.CNF"; shared by the intake and search tests.
 #include "morvane/core/FieldTables.h"
-#include "morvane/core/MainServices.h"
+#include "support/QuietMainServices.h"
 #include "morvane/core/Managedirunit.h"
 #include "platform/db/Table.h"
 #include "platform/sys/IniFile.h"
@@ -15,27 +15,13 @@
 
 namespace intaketest {
 
-class FakeServices : public TMainServices {
+class FakeServices : public testsupport::QuietMainServices {
 public:
-    void BeginWork() override {}
-    void EndWork(bool) override {}
-    void SetWorkMessage(const std::string&) override {}
-    void SetProgressMax(std::int16_t) override {}
-    void SetProgressPosition(std::int16_t) override {}
-    void StepProgress(int) override {}
     std::string Message(int id) const override { return "message " + std::to_string(id); }
-    int ShowMessageBox(int, int, unsigned) override { return 1; }
-    int ShowMessageBoxCaption(int, const std::string&, unsigned) override { return 1; }
     bool DeleteFolder(const std::string& folder, bool removeFolder) override {
         deleted.push_back(folder);
         return DeleteDirectory(folder, removeFolder);
     }
-    void RequestLogListRebuild() override {}
-    void RequestTripComboRebuild() override {}
-    void RequestTripInfoRefresh() override {}
-    void RestartLogUpdateTimer() override {}
-    void ShowLogFolderInCaption(const std::string&) override {}
-    void SelectTrip(int) override {}
     void SetBatchBusy(bool busy) override { batchBusy.push_back(busy); }
 
     std::vector<bool> batchBusy; // every change, in order

@@ -1,4 +1,4 @@
-#include "morvane/core/MainServices.h"
+#include "support/QuietMainServices.h"
 #include "morvane/transfer/SerialLog.h"
 #include "platform/db/DateTime.h"
 #include "support/TempFolders.h"
@@ -256,27 +256,14 @@ TEST_F(SerialLogTest, HostileCaptureFilesAreRefusedNotCrashed) {
 }
 
 // Records the progress calls of the import.
-class FakeServices : public TMainServices {
+class FakeServices : public testsupport::QuietMainServices {
 public:
     std::vector<int> positions;
     int max = -1;
-    void BeginWork() override {}
-    void EndWork(bool) override {}
-    void SetWorkMessage(const std::string&) override {}
     void SetProgressMax(std::int16_t n) override { max = n; }
     void SetProgressPosition(std::int16_t n) override { positions.push_back(n); }
-    void StepProgress(int) override {}
-    std::string Message(int) const override { return {}; }
     int ShowMessageBox(int, int, unsigned) override { return 0; }
     int ShowMessageBoxCaption(int, const std::string&, unsigned) override { return 0; }
-    bool DeleteFolder(const std::string&, bool) override { return true; }
-    void RequestLogListRebuild() override {}
-    void RequestTripComboRebuild() override {}
-    void RequestTripInfoRefresh() override {}
-    void RestartLogUpdateTimer() override {}
-    void ShowLogFolderInCaption(const std::string&) override {}
-    void SelectTrip(int) override {}
-    void SetBatchBusy(bool) override {}
 };
 
 TEST_F(SerialLogTest, ImportStoresEachCaptureAndCountsStoredOnes) {

@@ -1,6 +1,6 @@
 // The transfer dialog's serial-cable road: captures from a watch simulated on a pseudo-terminal,
 // stored through the intake callback after End, and the failures the memo reports.
-#include "morvane/core/MainServices.h"
+#include "support/QuietMainServices.h"
 #include "morvane/transfer/ProfRecv.h"
 #include "pellivar/Pellivar.h"
 #include "platform/db/DateTime.h"
@@ -28,25 +28,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class FakeServices : public TMainServices {
+class FakeServices : public testsupport::QuietMainServices {
 public:
     void BeginWork() override { ++depth; }
     void EndWork(bool) override { --depth; }
-    void SetWorkMessage(const std::string&) override {}
-    void SetProgressMax(std::int16_t) override {}
-    void SetProgressPosition(std::int16_t) override {}
-    void StepProgress(int) override {}
-    std::string Message(int) const override { return {}; }
-    int ShowMessageBox(int, int, unsigned) override { return 1; }
-    int ShowMessageBoxCaption(int, const std::string&, unsigned) override { return 1; }
-    bool DeleteFolder(const std::string&, bool) override { return true; }
-    void RequestLogListRebuild() override {}
-    void RequestTripComboRebuild() override {}
-    void RequestTripInfoRefresh() override {}
-    void RestartLogUpdateTimer() override {}
-    void ShowLogFolderInCaption(const std::string&) override {}
-    void SelectTrip(int) override {}
-    void SetBatchBusy(bool) override {}
     int depth = 0;
 };
 

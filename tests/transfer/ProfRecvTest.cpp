@@ -1,6 +1,6 @@
 // The transfer road: the dialog fetching a watch's files over OBEX (TCP to a local server),
 // storing them through the intake callback, its error lines, and hostile file lists.
-#include "morvane/core/MainServices.h"
+#include "support/QuietMainServices.h"
 #include "morvane/transfer/ObexUnit.h"
 #include "morvane/transfer/ProfRecv.h"
 #include "obex/ObexTestServer.h"
@@ -21,25 +21,11 @@ using testsupport::ObexTestServer;
 
 namespace {
 
-class FakeServices : public TMainServices {
+class FakeServices : public testsupport::QuietMainServices {
 public:
     void BeginWork() override { ++depth; }
     void EndWork(bool) override { --depth; }
-    void SetWorkMessage(const std::string&) override {}
-    void SetProgressMax(std::int16_t) override {}
-    void SetProgressPosition(std::int16_t) override {}
-    void StepProgress(int) override {}
-    std::string Message(int) const override { return {}; }
-    int ShowMessageBox(int, int, unsigned) override { return 1; }
-    int ShowMessageBoxCaption(int, const std::string&, unsigned) override { return 1; }
-    bool DeleteFolder(const std::string&, bool) override { return true; }
     void RequestLogListRebuild() override { ++rebuilds; }
-    void RequestTripComboRebuild() override {}
-    void RequestTripInfoRefresh() override {}
-    void RestartLogUpdateTimer() override {}
-    void ShowLogFolderInCaption(const std::string&) override {}
-    void SelectTrip(int) override {}
-    void SetBatchBusy(bool) override {}
     int depth = 0, rebuilds = 0;
 };
 
