@@ -46,10 +46,7 @@ void TMainForm::ActionFileLogNewExecute() {
     TMainLogEditHost host(*this);
     auto form = std::make_unique<TLogEditForm>(this, host, *UserCnf, true);
     EditorPointer<TLogEditForm> pointer(LogEditForm, form.get());
-    struct Refresh {
-        TMainForm* m;
-        ~Refresh() { m->RefreshTables(); }
-    } refresh{this};
+    RefreshTablesOnExit refresh{this};
     if (dialogs::exec(*form) == QDialog::Accepted) {
         BeginWork();
         pause(10);
@@ -64,10 +61,7 @@ void TMainForm::ActionFileTravelNewExecute() {
     TMainRecordEditorHost host(*this);
     auto form = std::make_unique<TTravelEditForm>(host, this, TravelTable(), *UserCnf, true);
     EditorPointer<TTravelEditForm> pointer(TravelEditForm, form.get());
-    struct Refresh {
-        TMainForm* m;
-        ~Refresh() { m->RefreshTables(); }
-    } refresh{this};
+    RefreshTablesOnExit refresh{this};
     if (dialogs::exec(*form) == QDialog::Accepted) {
         BeginWork();
         pause(10);
@@ -112,10 +106,7 @@ void TMainForm::EditCurrentTrip() {
     TMainRecordEditorHost host(*this);
     auto form = std::make_unique<TTravelEditForm>(host, this, trips, *UserCnf, false);
     EditorPointer<TTravelEditForm> pointer(TravelEditForm, form.get());
-    struct Refresh {
-        TMainForm* m;
-        ~Refresh() { m->RefreshTables(); }
-    } refresh{this};
+    RefreshTablesOnExit refresh{this};
     if (dialogs::exec(*form) == QDialog::Accepted) {
         BeginWork();
         pause(50);

@@ -259,10 +259,7 @@ void TMainForm::DeleteCurrentTrip() {
 void TMainForm::MoveLogsToTrip() {
     using namespace msgbox;
     TTravelSelectForm chooser(this, kAddLogHelpTopic, true);
-    struct Refresh {
-        TMainForm* m;
-        ~Refresh() { m->RefreshTables(); }
-    } refresh{this};
+    RefreshTablesOnExit refresh{this};
     if (dialogs::exec(chooser) != QDialog::Accepted || chooser.ItemIndex() < 0) return;
     const size_t item = static_cast<size_t>(chooser.ItemIndex()) + 1;
     if (item >= TripIds.size()) return;

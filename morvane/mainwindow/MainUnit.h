@@ -241,6 +241,12 @@ public:
     static std::uint32_t TextToColor(const std::string& text, std::uint32_t def);
     static std::string ColorToText(std::uint32_t color);
     void RefreshTables();
+    // Re-reads the two tables when an action ends, also when it ends by an exception, so
+    // rows another window wrote are seen.
+    struct RefreshTablesOnExit {
+        TMainForm* form;
+        ~RefreshTablesOnExit() { form->RefreshTables(); }
+    };
     void SetLanguageFont(QFont& font) const;
     bool DeleteFolder(const std::string& folder, bool removeFolder) override;
     std::string Message(int id) const override;
