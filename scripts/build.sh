@@ -9,7 +9,11 @@ while [ $# -gt 0 ]; do
   cfg+=("$1"); shift
 done
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+# Paths relative to the tree, so that two checkouts of one tree share their cached objects.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 if [ ! -f "$here/$dir/build.ninja" ]; then
   cmake -S "$here" -B "$here/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cfg[@]}" >/dev/null
 fi
-cmake --build "$here/$dir" --parallel "$(nproc)" "${bld[@]}"
+# MORVANE_JOBS caps the parallel jobs where several builds share one machine.
+cmake --build "$here/$dir" --parallel "${MORVANE_JOBS:-$(nproc)}" "${bld[@]}"
