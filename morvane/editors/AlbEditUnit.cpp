@@ -6,6 +6,7 @@
 #include "morvane/editors/MovieEditUnit.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/Folders.h"
+#include "platform/sys/gui/CodePageEntry.h"
 #include "platform/sys/gui/DialogService.h"
 #include "platform/sys/gui/MessageBoxService.h"
 #include "platform/sys/gui/Pump.h"
@@ -59,7 +60,11 @@ std::string workFolder() {
 // ---- TEditAlbum ----
 
 TEditAlbum::TEditAlbum(QScrollArea* host, int mode) : TAlbum(host, mode) {
-    for (_tagTAlbumClip& c : Clips) c.CommentEdit->setReadOnly(false);
+    for (_tagTAlbumClip& c : Clips) {
+        c.CommentEdit->setReadOnly(false);
+        // A comment is stored in 20 code-page bytes.
+        codepage::LimitTyping(c.CommentEdit, AlbumCommentBytes);
+    }
 }
 
 TEditAlbum::~TEditAlbum() {

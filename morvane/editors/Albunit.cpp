@@ -1,6 +1,7 @@
 #include "morvane/editors/Albunit.h"
 
 #include "morvane/editors/AlbumThumb.h"
+#include "morvane/editors/MovieEditUnit.h"
 #include "morvane/editors/PicDispUnit.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/gui/Application.h"
@@ -100,7 +101,9 @@ bool fileExists(const std::string& path) {
 } // namespace
 
 TAlbum::TAlbum(QScrollArea* host, int mode) : Host(host) {
-    bool wasVisible = host->isVisible();
+    // The host's own visibility, not whether its window is on screen yet: an editor builds the
+    // grid before its dialog is shown, and the grid must show with the dialog.
+    const bool wasHidden = host->isHidden();
     host->hide();
     Canvas = host->widget();
     if (!Canvas) {
@@ -137,7 +140,7 @@ TAlbum::TAlbum(QScrollArea* host, int mode) : Host(host) {
     Mode = mode;
     Clear();
     Selected = -1;
-    if (wasVisible) host->show();
+    if (!wasHidden) host->show();
 }
 
 TAlbum::~TAlbum() {
@@ -333,8 +336,12 @@ void TAlbum::OpenClipAt(int index) {
     const _tagTAlbumClip& c = Clips[static_cast<size_t>(index)];
     if (!fileExists(c.FilePath)) return;
     if (FileKindOfPath(c.FilePath) == 2) {
-        // The desktop's player for the movie's type; a failure to start shows nothing.
-        shell::openWithDesktop(QString::fromStdString(c.FilePath));
+        // The desktop's player for the movie's type. Where the desktop has none, the user is
+        // told rather than left with a double click that does nothing.
+        if (!shell::openWithAssociatedProgram(QString::fromStdString(c.FilePath)))
+            msgbox::show(TMovieEditForm::StatusText(TMovieEditForm::StatusNoPlayer) + QStringLiteral("\r\n") +
+                             QString::fromStdString(c.FilePath),
+                         LocaleText(242), msgbox::MB_OK | msgbox::MB_ICONWARNING, Owner);
         return;
     }
     TPicDispForm viewer(Owner);

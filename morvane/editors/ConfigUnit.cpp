@@ -5,12 +5,12 @@
 #include "morvane/graph/GraphLook.h"
 #include "morvane/transfer/CablePort.h"
 #include "morvane/transfer/DirSelectUnit.h"
-#include "morvane/editors/UconfEdit.h"
 #include "pellivar/Pellivar.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/Locale.h"
 #include "platform/sys/WinVersion.h"
+#include "platform/sys/gui/CodePageEntry.h"
 #include "platform/sys/gui/DialogService.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
@@ -171,8 +171,7 @@ void TConfigForm::build() {
     for (auto [edit, id] : {std::pair{&WeightUnit, 364}, std::pair{&CapacityUnit, 283}, std::pair{&PressureUnit, 365},
                             std::pair{&AirConsumUnit, 269}}) {
         *edit = new QLineEdit(units);
-        (*edit)->setMaxLength(kUnitMaxLength);
-        (*edit)->setValidator(new TCodePageValidator(kUnitMaxLength, *edit));
+        codepage::LimitTyping(*edit, kUnitMaxLength);
         unitLayout->addWidget(new QLabel(text(id), units), row, 0);
         unitLayout->addWidget(*edit, row++, 1);
     }

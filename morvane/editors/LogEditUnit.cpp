@@ -1,14 +1,16 @@
 #include "morvane/editors/LogEditUnit.h"
 
 #include "common/Localestring.h"
+#include "common/Qncommon.h"
 #include "morvane/editors/AlbumFile.h"
 #include "morvane/editors/AlbumStage.h"
 #include "morvane/editors/FixedChoice.h"
 #include "morvane/editors/LogEditLists.h"
 #include "morvane/editors/LogEditRecord.h"
 #include "platform/db/Table.h"
-#include "platform/sys/Codepage.h"
 #include "platform/sys/IniFile.h"
+#include "platform/sys/gui/CodePageEntry.h"
+#include "platform/sys/gui/DatePicker.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
 #include <QApplication>
@@ -26,7 +28,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QValidator>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -40,20 +41,6 @@ constexpr int kMsgContinue = 442;
 constexpr int kMsgSaveFailed = 541;
 constexpr const char* kHelpNewLog = "QTNX.chm::/Log/Log.html#new_log";
 constexpr const char* kHelpEditLog = "QTNX.chm::/Log/Log.html#edit_log";
-
-// Text entry takes only what the code page can hold, and no more bytes than the column keeps.
-class AnsiLimitValidator : public QValidator {
-public:
-    AnsiLimitValidator(int maxBytes, QObject* parent) : QValidator(parent), max_(maxBytes) {}
-    State validate(QString& input, int&) const override {
-        const std::string utf8 = input.toStdString();
-        if (!sys::canEncode(utf8) || sys::ansiLength(utf8) > static_cast<size_t>(max_)) return Invalid;
-        return Acceptable;
-    }
-
-private:
-    int max_;
-};
 
 // The usual album stage: "Qnnx-001.nxl" in the host's log folder.
 class StageAlbum : public TLogEditAlbum {
@@ -178,7 +165,8 @@ QLabel* TLogEditForm::UnitLabel(const char* name) const {
 QLineEdit* TLogEditForm::addEdit(Field f) {
     auto* e = new QLineEdit(this);
     e->setObjectName(kFields[static_cast<size_t>(f)].control);
-    e->setValidator(new AnsiLimitValidator(kFields[static_cast<size_t>(f)].maxLength, e));
+    // Typing takes only what the code page holds, and no more bytes than the column keeps.
+    codepage::LimitTyping(e, kFields[static_cast<size_t>(f)].maxLength);
     if (checkKindOf(f)) e->installEventFilter(this);
     fields_[static_cast<size_t>(f)] = e;
     return e;
@@ -190,7 +178,7 @@ QComboBox* TLogEditForm::addCombo(Field f) {
     c->setObjectName(kFields[static_cast<size_t>(f)].control);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
-    c->setValidator(new AnsiLimitValidator(kFields[static_cast<size_t>(f)].maxLength, c));
+    codepage::LimitTyping(c, kFields[static_cast<size_t>(f)].maxLength);
     fields_[static_cast<size_t>(f)] = c;
     return c;
 }
@@ -209,9 +197,8 @@ void TLogEditForm::buildControls() {
 
     // Date, numbers, type and altitude.
     auto* head = new QHBoxLayout;
-    Date = new QDateEdit(this);
+    Date = new TDatePicker(this);
     Date->setObjectName("Date");
-    Date->setCalendarPopup(true);
     Date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     DateEdit = new QLineEdit(this);
     DateEdit->setObjectName("DateEdit");
@@ -358,7 +345,9 @@ void TLogEditForm::buildControls() {
     middle->addLayout(right);
     top->addLayout(middle);
 
-    Memo = new QPlainTextEdit(this);
+    auto* memo = new TCodePageMemo(this);
+    memo->SetByteLimit(kMemoBytes);
+    Memo = memo;
     Memo->setObjectName("Memo");
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     fields_[static_cast<size_t>(logedit::Memo)] = Memo;
@@ -387,7 +376,7 @@ void TLogEditForm::buildControls() {
     connect(Combo(Location), &QComboBox::currentTextChanged, this, [this] { FillPointList(); });
     connect(Memo, &QPlainTextEdit::textChanged, this, [this] { memoChanged(); });
     connect(Date, &QDateEdit::dateChanged, this,
-            [this](QDate d) { DateEdit->setText(QLocale::system().toString(d, QLocale::ShortFormat)); });
+            [this](QDate d) { DateEdit->setText(FormatShortDate(d)); });
     connect(OkButton, &QPushButton::clicked, this, &TLogEditForm::OkButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &TLogEditForm::CancelButtonClick);
     connect(PreButton, &QPushButton::clicked, this, &TLogEditForm::PreButtonClick);
@@ -543,14 +532,13 @@ LogEditModel TLogEditForm::ToModel() const {
 
 void TLogEditForm::FromModel(const LogEditModel& m) {
     Date->setDate(toQDate(m.date));
-    DateEdit->setText(QLocale::system().toString(Date->date(), QLocale::ShortFormat));
+    DateEdit->setText(FormatShortDate(Date->date()));
     for (int f = 0; f < FieldCount; ++f) {
         if (f == logedit::Memo) continue;
         setText(static_cast<Field>(f), m.text[static_cast<size_t>(f)]);
     }
     Memo->blockSignals(true);
     Memo->setPlainText(qs(m[logedit::Memo]).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    lastMemo_ = Memo->toPlainText();
     Memo->blockSignals(false);
     setBase(Memo, m.memoUnreadable ? QPalette::Mid : QPalette::Base);
     DiveTypeCombo->setCurrentIndex(m.diveType == kScuba ? 0 : 1);
@@ -558,20 +546,9 @@ void TLogEditForm::FromModel(const LogEditModel& m) {
     AltCheck->setChecked(m.altitude);
 }
 
-void TLogEditForm::memoChanged() {
-    const QString now = Memo->toPlainText();
-    const std::string stored = QString(now).replace('\n', QStringLiteral("\r\n")).toStdString();
-    if (!sys::canEncode(stored) || sys::ansiLength(stored) > static_cast<size_t>(kMemoBytes)) {
-        // Refused input: the memo keeps what it held.
-        Memo->blockSignals(true);
-        Memo->setPlainText(lastMemo_);
-        Memo->moveCursor(QTextCursor::End);
-        Memo->blockSignals(false);
-        return;
-    }
-    lastMemo_ = now;
-    setBase(Memo, QPalette::Base);
-}
+// Typing gives an unreadable (grey) memo the normal colour back; the memo itself holds what is
+// typed to what the column keeps.
+void TLogEditForm::memoChanged() { setBase(Memo, QPalette::Base); }
 
 // ---- record ----
 

@@ -135,7 +135,6 @@ private:
     bool modesReady_ = false;
     bool inExit_ = false;
     bool closed_ = false;
-    QString lastMemo_;
 };
 
 // The editor while the main window shows it, else null.

@@ -37,8 +37,10 @@ int configValue(const char* key) {
     return ini.ReadInteger("Config", key, 0);
 }
 
+} // namespace
+
 // The error screen's texts, in the user's language as the system's own messages are.
-QString errorText(int status) {
+QString TMovieEditForm::StatusText(int status) {
     bool japanese = sys::userLocaleId() == 1041;
     switch (status) {
     case TMovieEditForm::StatusCannotShow:
@@ -52,8 +54,6 @@ QString errorText(int status) {
         return japanese ? QString::fromUtf8("この動画は再生できません。") : QStringLiteral("The movie cannot be played.");
     }
 }
-
-} // namespace
 
 TMovieEditForm::TMovieEditForm(QWidget* owner) : QDialog(owner) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -168,11 +168,10 @@ void TMovieEditForm::OnInitDirectX() {
     Busy = true;
     setCursor(Qt::WaitCursor);
     HardwareOff = !UseDXHardware();
+    // The player is built in, so the player test always passes; a missing or broken file is a
+    // movie that cannot be rendered.
     media::OpenResult r = Player.open(MoviePath);
-    // Where the design asked for a suitable DirectX, the player must be able to read the file.
-    if ((r == media::OpenResult::NotFound || r == media::OpenResult::NotAMovie) && !SkipPlayerCheck())
-        Status = StatusNoPlayer;
-    else if (r == media::OpenResult::Ok)
+    if (r == media::OpenResult::Ok)
         Status = StatusReady;
     else if (r == media::OpenResult::NoVideo || r == media::OpenResult::CannotDecode)
         Status = StatusCannotShow;
@@ -215,6 +214,7 @@ void TMovieEditForm::ShowState() {
                            static_cast<QWidget*>(btnStop), static_cast<QWidget*>(btnTop), static_cast<QWidget*>(btnLast)})
             w->setEnabled(ready);
         if (!ready) DrawError();
+        else ErrorText.clear();
         StatusPanels[2]->setText(LocaleText(ready ? 297 : 549));
     }
 }
@@ -225,7 +225,8 @@ void TMovieEditForm::DrawError() {
     QPainter p(&screen);
     p.setPen(Qt::red);
     p.setFont(font());
-    p.drawText(screen.rect(), Qt::AlignCenter | Qt::TextWordWrap, errorText(Status));
+    ErrorText = StatusText(Status);
+    p.drawText(screen.rect(), Qt::AlignCenter | Qt::TextWordWrap, ErrorText);
     p.end();
     imgScreen->setPixmap(QPixmap::fromImage(screen));
 }

@@ -73,6 +73,11 @@ public:
     media::MoviePlayer& MediaPlayer() { return Player; }
     bool IsBusy() const { return Busy; }
 
+    // The text the error screen shows for a status.
+    static QString StatusText(int status);
+    // The text on the error screen now; empty while no error is shown.
+    QString ErrorText;
+
     // The movie type by the path's extension; a path without a dot counts as AVI.
     static int MovieTypeOf(const std::string& path);
     // The [Config] keys of "QUENTARO.INI": DisableDXCheck passes the player test without

@@ -3,8 +3,11 @@
 #include "morvane/editors/RecordEditorHost.h"
 #include "platform/db/Table.h"
 #include "platform/sys/IniFile.h"
+#include "platform/sys/gui/CodePageEntry.h"
+#include "platform/sys/gui/DatePicker.h"
 #include "platform/sys/gui/DialogService.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -37,6 +40,13 @@ TDateTime fromQDate(const QDate& d) {
     TDateTime out = 0;
     db::TryEncodeDate(d.year(), d.month(), d.day(), out);
     return out;
+}
+
+// The memo's background: the window colour, or grey for a memo that could not be read.
+void setMemoColour(QPlainTextEdit* memo, bool unreadable) {
+    QPalette p = memo->palette();
+    p.setColor(QPalette::Base, QApplication::palette().color(unreadable ? QPalette::Mid : QPalette::Base));
+    memo->setPalette(p);
 }
 
 } // namespace
@@ -76,6 +86,7 @@ TTravelEditForm::TTravelEditForm(TRecordEditorHost& host, QWidget* owner, db::TT
                 UArtCont[i]->setEditText(qs(t.UArtCont[i]));
             }
             Memo->setPlainText(qs(t.Memo));
+            setMemoColour(Memo, t.MemoUnreadable);
         }
     }
 }
@@ -91,17 +102,15 @@ void TTravelEditForm::buildControls() {
     lbl_Title = new QLabel(qs(s.Message(MsgTitle)), this);
     Title = new QLineEdit(this);
     Title->setObjectName("Title");
-    Title->setMaxLength(travel::TitleLength);
+    // Typing takes only what the code page holds, and no more bytes than the columns keep.
+    codepage::LimitTyping(Title, travel::TitleLength);
     grid->addWidget(lbl_Title, 0, 0);
     grid->addWidget(Title, 0, 1, 1, 3);
 
     lbl_Term = new QLabel(qs(s.Message(MsgDate)), this);
-    StartDate = new QDateEdit(this);
-    EndDate = new QDateEdit(this);
-    for (QDateEdit* d : {StartDate, EndDate}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat("yyyy/MM/dd");
-    }
+    StartDate = new TDatePicker(this);
+    EndDate = new TDatePicker(this);
+    for (QDateEdit* d : {StartDate, EndDate}) d->setDisplayFormat("yyyy/MM/dd");
     lbl_TermSep = new QLabel("-", this);
     auto* term = new QHBoxLayout;
     term->addWidget(StartDate);
@@ -116,7 +125,7 @@ void TTravelEditForm::buildControls() {
         for (QComboBox* c : {UArt[i], UArtCont[i]}) {
             c->setEditable(true);
             c->setInsertPolicy(QComboBox::NoInsert);
-            c->lineEdit()->setMaxLength(travel::ItemLength);
+            codepage::LimitTyping(c, travel::ItemLength);
         }
         UArt[i]->setObjectName(QString("UArt%1").arg(i + 1));
         UArtCont[i]->setObjectName(QString("UArtCont%1").arg(i + 1));
@@ -126,7 +135,9 @@ void TTravelEditForm::buildControls() {
     }
 
     lbl_Memo = new QLabel(qs(s.Message(MsgMemo)), this);
-    Memo = new QPlainTextEdit(this);
+    auto* memo = new TCodePageMemo(this);
+    memo->SetByteLimit(travel::MemoLength);
+    Memo = memo;
     Memo->setObjectName("Memo");
     connect(Memo, &QPlainTextEdit::textChanged, this, &TTravelEditForm::MemoChange);
     grid->addWidget(lbl_Memo, 10, 0);
@@ -181,9 +192,7 @@ void TTravelEditForm::UArtChange(int index) {
     entries->blockSignals(false);
 }
 
-void TTravelEditForm::MemoChange() {
-    if (Memo->palette() != palette()) Memo->setPalette(palette());
-}
+void TTravelEditForm::MemoChange() { setMemoColour(Memo, false); }
 
 travel::TTravelRecord TTravelEditForm::collect() const {
     travel::TTravelRecord t;
@@ -194,7 +203,8 @@ travel::TTravelRecord TTravelEditForm::collect() const {
         t.UArt[i] = ss(UArt[i]->currentText());
         t.UArtCont[i] = ss(UArtCont[i]->currentText());
     }
-    t.Memo = ss(Memo->toPlainText());
+    // Line breaks are kept as the 8-bit text files and the other editor keep them.
+    t.Memo = ss(Memo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
     return t;
 }
 

@@ -15,7 +15,6 @@ namespace {
 
 std::string itemKey(const char* base, int i) { return base + std::to_string(i + 1); }
 
-std::string cut(const std::string& text, int length) { return sys::cutUtf8ToAnsiBytes(text, length); }
 
 // Every line of a list file, as UTF-8; false when it cannot be opened or read.
 bool readLines(const std::string& path, std::vector<std::string>& out) {
@@ -45,21 +44,23 @@ std::vector<ItemLine> readItemLines(const std::string& uconfDir) {
 }
 
 void writeFields(db::TRecord& r, const TTravelRecord& t) {
-    r.FieldByName("Title").SetAsString(cut(t.Title, TitleLength));
+    r.FieldByName("Title").SetAsString(StoredText(t.Title, TitleLength));
     r.FieldByName("Start").SetAsDateTime(t.Start);
     r.FieldByName("End").SetAsDateTime(t.End);
     for (int i = 0; i < ItemCount; ++i) {
-        r.FieldByName(itemKey("UArt", i)).SetAsString(cut(t.UArt[i], ItemLength));
-        r.FieldByName(itemKey("UArtCont", i)).SetAsString(cut(t.UArtCont[i], ItemLength));
+        r.FieldByName(itemKey("UArt", i)).SetAsString(StoredText(t.UArt[i], ItemLength));
+        r.FieldByName(itemKey("UArtCont", i)).SetAsString(StoredText(t.UArtCont[i], ItemLength));
     }
-    r.FieldByName("Memo").SetAsString(cut(t.Memo, MemoLength));
+    r.FieldByName("Memo").SetAsString(StoredText(t.Memo, MemoLength));
 }
 
 } // namespace
 
+std::string StoredText(const std::string& text, int length) { return sys::cutUtf8ToAnsiBytes(text, length); }
+
 TitleCheck CheckTitle(db::TTable& trips, const std::string& title, int editedId) {
     if (title.empty()) return TitleCheck::Empty;
-    const QString wanted = QString::fromStdString(title).toUpper();
+    const QString wanted = QString::fromStdString(StoredText(title, TitleLength)).toUpper();
     // A table of our own, so the main window's cursor stays where it is.
     db::TTable all(trips.DatabaseName(), trips.TableName());
     all.Open();
@@ -87,7 +88,13 @@ bool LoadTrip(db::TTable& trips, int id, TTravelRecord& out) {
         out.UArt[i] = r.FieldByName(itemKey("UArt", i)).AsString();
         out.UArtCont[i] = r.FieldByName(itemKey("UArtCont", i)).AsString();
     }
-    out.Memo = r.FieldByName("Memo").AsString();
+    try {
+        out.Memo = r.FieldByName("Memo").AsString();
+        out.MemoUnreadable = false;
+    } catch (const std::exception&) {
+        out.Memo.clear();
+        out.MemoUnreadable = true;
+    }
     return true;
 }
 

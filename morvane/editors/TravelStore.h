@@ -27,17 +27,23 @@ struct TTravelRecord {
     TDateTime Start = 0, End = 0;
     std::string UArt[ItemCount], UArtCont[ItemCount];
     std::string Memo;
+    bool MemoUnreadable = false; // the memo could not be read (Memo is then empty)
 };
 
 enum class TitleCheck { Ok, Empty, Taken };
 // An empty title (no characters at all) is refused, and a title that another trip holds,
-// compared in upper case; the trip being edited (editedId > 0) is skipped.
+// compared in upper case as it will be stored (cut to TitleLength code-page bytes); the trip
+// being edited (editedId > 0) is skipped.
 TitleCheck CheckTitle(db::TTable& trips, const std::string& title, int editedId);
 
 // The lowest ID from 1 upward that no trip row uses; 0 when all 9999 are taken.
 int NextFreeTripId(db::TTable& trips);
 
-// The trip of an ID; false when there is no such row.
+// The text a column of `length` code-page bytes keeps of a text.
+std::string StoredText(const std::string& text, int length);
+
+// The trip of an ID; false when there is no such row. A memo that cannot be read is given
+// empty, with MemoUnreadable set.
 bool LoadTrip(db::TTable& trips, int id, TTravelRecord& out);
 
 // Writes a trip in one transaction: a new row under NextFreeTripId (id 0) or the row of an ID

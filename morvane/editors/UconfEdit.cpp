@@ -2,6 +2,7 @@
 
 #include "morvane/editors/RecordServices.h"
 #include "platform/sys/Codepage.h"
+#include "platform/sys/gui/CodePageEntry.h"
 #include "platform/sys/gui/DialogService.h"
 
 #include <QHBoxLayout>
@@ -22,15 +23,6 @@ std::string CutToCodePage(const std::string& utf8, int maxBytes) {
 }
 
 } // namespace uconfedit
-
-TCodePageValidator::TCodePageValidator(int maxBytes, QObject* parent) : QValidator(parent), maxBytes_(maxBytes) {}
-
-QValidator::State TCodePageValidator::validate(QString& input, int&) const {
-    const std::string utf8 = input.toStdString();
-    if (!sys::canEncode(utf8)) return Invalid;
-    if (sys::ansiLength(utf8) > static_cast<size_t>(maxBytes_)) return Invalid;
-    return Acceptable;
-}
 
 TFormUConfEdit::TFormUConfEdit(QWidget* owner, const QString& caption, const QString& text, int maxLength)
     : QDialog(owner), maxLength_(maxLength) {
@@ -57,8 +49,7 @@ TFormUConfEdit::TFormUConfEdit(QWidget* owner, const QString& caption, const QSt
     setWindowTitle(caption);
     // An initial text from a file is shown as it is; only typing is held to the limits.
     EditContent->setText(text);
-    EditContent->setMaxLength(maxLength);
-    EditContent->setValidator(new TCodePageValidator(maxLength, EditContent));
+    codepage::LimitTyping(EditContent, maxLength);
     EditContent->setMinimumWidth(240);
     EditContentChange();
 

@@ -3,7 +3,6 @@
 // What it returns must fit the 8-bit files the lists are kept in: only characters the ANSI code
 // page holds can be typed, and the limit counts code-page bytes.
 #include <QDialog>
-#include <QValidator>
 #include <string>
 
 class QLineEdit;
@@ -16,17 +15,6 @@ namespace uconfedit {
 std::string CutToCodePage(const std::string& utf8, int maxBytes);
 
 } // namespace uconfedit
-
-// Accepts a text only when the code page holds every character and it takes at most maxBytes
-// code-page bytes.
-class TCodePageValidator : public QValidator {
-public:
-    TCodePageValidator(int maxBytes, QObject* parent);
-    State validate(QString& input, int& pos) const override;
-
-private:
-    int maxBytes_;
-};
 
 class TFormUConfEdit : public QDialog {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "morvane/editors/UconfEdit.h"
 #include "pellivar/Pellivar.h"
 #include "platform/sys/IniFile.h"
+#include "platform/sys/gui/CodePageEntry.h"
 #include "platform/sys/gui/DialogService.h"
 
 #include <QButtonGroup>
@@ -105,8 +106,7 @@ void TFormUConfFix::build() {
         c->setObjectName(QString::fromLatin1(key.Control));
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
-        c->lineEdit()->setMaxLength(key.Length);
-        c->lineEdit()->setValidator(new TCodePageValidator(key.Length, c));
+        codepage::LimitTyping(c, key.Length);
         c->OnDropDown = [this, combo] { CBoxDiverDown(combo); };
         connect(c, &QComboBox::editTextChanged, this, [this, combo] {
             if (loading_) return;

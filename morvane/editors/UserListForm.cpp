@@ -4,6 +4,7 @@
 #include "morvane/editors/UConfMove.h"
 #include "morvane/editors/UconfEdit.h"
 #include "pellivar/Pellivar.h"
+#include "platform/sys/gui/CodePageEntry.h"
 #include "platform/sys/gui/DialogService.h"
 #include "platform/sys/gui/Pump.h"
 
@@ -151,8 +152,7 @@ void TUserListForm::build() {
         for (auto [combo, length] : {std::pair{di, spec_.DefaultItemLength}, std::pair{dc, spec_.DefaultEntryLength}}) {
             combo->setEditable(true);
             combo->setInsertPolicy(QComboBox::NoInsert);
-            combo->lineEdit()->setMaxLength(length);
-            combo->lineEdit()->setValidator(new TCodePageValidator(length, combo));
+            codepage::LimitTyping(combo, length);
         }
         di->OnDropDown = [this, n] { CBoxDIDropDown(n); };
         dc->OnDropDown = [this, n] { CBoxDCDropDown(n); };

@@ -8,6 +8,7 @@
 #include "platform/sys/DelayLoad.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/IniFile.h"
+#include "platform/sys/gui/CodePageEntry.h"
 #include "platform/sys/gui/DialogService.h"
 
 #include <QGridLayout>
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,18 +25,6 @@ constexpr int kMsgChangeUserName = 583, kMsgAddNewUserName = 584;
 constexpr int kMaxDiverNames = 1000;
 constexpr const char* kDiverList = "DIVER.LST";
 constexpr const char* kHelpTopic = "QTNX.chm::/Watch/Watch.html#add_user";
-
-// Typing stops at the register's name limit, counted in code-page bytes, and at characters the
-// code page cannot hold.
-class NameValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        const std::string utf8 = input.toStdString();
-        if (!sys::canEncode(utf8) || sys::ansiLength(utf8) > recong::kMaxNameBytes) return Invalid;
-        return Acceptable;
-    }
-};
 
 } // namespace
 
@@ -62,7 +50,9 @@ TFormRecongAdd::TFormRecongAdd(QWidget* owner, const std::string& watchIdText, i
     }
     EdtRecongName = new QLineEdit(this);
     EdtRecongName->setObjectName(QStringLiteral("EdtRecongName"));
-    EdtRecongName->setValidator(new NameValidator(EdtRecongName));
+    // Typing stops at the register's name limit, counted in code-page bytes, and at characters
+    // the code page cannot hold.
+    codepage::LimitTyping(EdtRecongName, static_cast<int>(recong::kMaxNameBytes));
     LbxDiverName = new QListWidget(this);
     LbxDiverName->setObjectName(QStringLiteral("LbxDiverName"));
     auto makeButton = [this](const char* name, const QString& caption) {

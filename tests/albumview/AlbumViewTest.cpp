@@ -288,8 +288,11 @@ TEST_F(MovieChooserTest, MoviesThatCannotBeShownGetThePlaceholder) {
         int status;
     } cases[] = {
         {Root() + "/clip.wmv", false, TMovieEditForm::StatusNotAMovie},
-        {broken, false, TMovieEditForm::StatusNoPlayer},
+        // The player is built in: a broken or missing movie is one that cannot be rendered,
+        // never one without a player.
+        {broken, false, TMovieEditForm::StatusCannotRender},
         {broken, true, TMovieEditForm::StatusCannotRender},
+        {Root() + "/gone.avi", false, TMovieEditForm::StatusCannotRender},
     };
     for (const Case& c : cases) {
         SetConfig(c.skipCheck ? "DisableDXCheck=1\r\n" : "");
@@ -301,6 +304,8 @@ TEST_F(MovieChooserTest, MoviesThatCannotBeShownGetThePlaceholder) {
         EXPECT_EQ(form.Status, c.status) << c.movie;
         EXPECT_FALSE(form.btnPlayPause->isEnabled());
         EXPECT_EQ(form.StatusPanels[2]->text(), "Error:");
+        EXPECT_EQ(form.ErrorText, TMovieEditForm::StatusText(c.status)) << c.movie;
+        EXPECT_NE(form.ErrorText, TMovieEditForm::StatusText(TMovieEditForm::StatusNoPlayer)) << c.movie;
         form.btnCancelClick(); // only Choose ends an error screen
         form.reject();
         EXPECT_EQ(form.result(), 0);

@@ -8,7 +8,9 @@
 #include "support/BoxScript.h"
 #include "support/TempFolders.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -171,6 +173,43 @@ TEST_F(TravelEditTest, TitleValidation) {
         }
     }
     EXPECT_EQ(trip(5).Title, "okinawa");
+}
+
+TEST_F(TravelEditTest, AnUnreadableMemoShowsEmptyOnGreyUntilTheUserTypes) {
+    // A trip table whose memo cannot be read: the trip opens, its memo empty and grey.
+    db::TTable damaged;
+    damaged.SetDatabaseName(folders.makeDir("Damaged") + "/");
+    damaged.SetTableName("DiaNx.db");
+    for (int i = 0; i < kTripFieldCount; ++i) {
+        if (std::string(TripFieldTable[i].name) == "Memo") continue;
+        const TableFieldDef def = SchemaTypeToFieldType(TripFieldTable[i]);
+        damaged.FieldDefs.Add(TripFieldTable[i].name, def.type, def.size);
+    }
+    damaged.IndexDefs.Add("", "ID", db::ixPrimary);
+    damaged.CreateTable();
+    damaged.Open();
+    damaged.Append();
+    damaged.FieldByName("ID").SetAsInteger(3);
+    damaged.FieldByName("Title").SetAsString("Reef week");
+    damaged.Post();
+    host.tripId = 3;
+
+    const QColor grey = QApplication::palette().color(QPalette::Mid);
+    const QColor window = QApplication::palette().color(QPalette::Base);
+    TTravelEditForm form(host, nullptr, damaged, *userCnf, false);
+    EXPECT_EQ(form.Title->text(), "Reef week");
+    EXPECT_TRUE(form.Memo->toPlainText().isEmpty());
+    EXPECT_EQ(form.Memo->palette().color(QPalette::Base), grey);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(form.Memo, &key);
+    EXPECT_EQ(form.Memo->toPlainText(), "x");
+    EXPECT_EQ(form.Memo->palette().color(QPalette::Base), window);
+
+    // A readable memo is on the window colour.
+    addTrip(4, "Calm");
+    host.tripId = 4;
+    TTravelEditForm readable(host, nullptr, table, *userCnf, false);
+    EXPECT_EQ(readable.Memo->palette().color(QPalette::Base), window);
 }
 
 TEST_F(TravelEditTest, CancelStoresNothingAndLeavesTheAlbumAsItWas) {

@@ -1,5 +1,7 @@
 #include "platform/sys/gui/Shell.h"
 
+#include "platform/sys/gui/FileAssociation.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -22,6 +24,13 @@ bool openWithDesktop(const QString& fileOrUrl) {
     else url = QUrl(fileOrUrl);
     if (!url.isValid()) return false;
     return QDesktopServices::openUrl(url);
+}
+
+bool openWithAssociatedProgram(const QString& file) {
+    if (handlerRef()) return handlerRef()(QString(), QStringList{file});
+    // The desktop's opener starts whatever it finds, or nothing at all without a word.
+    if (associatedApplication(file).isEmpty()) return false;
+    return openWithDesktop(file);
 }
 
 bool startProgram(const QString& program, const QStringList& arguments) {

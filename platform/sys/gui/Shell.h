@@ -10,6 +10,9 @@ namespace shell {
 
 // Opens a local file or an address (http:, https:, mailto:) with the desktop's handler.
 bool openWithDesktop(const QString& fileOrUrl);
+// Opens a local file with the program the desktop associates with its type; false when the
+// desktop knows no program for that type or the program cannot be started.
+bool openWithAssociatedProgram(const QString& file);
 // Starts a program with arguments as a new process, detached.
 bool startProgram(const QString& program, const QStringList& arguments);
 
