@@ -117,7 +117,9 @@ TEST_F(OldDiveTest, AlbumGoesIntoTheImportStoreWithThumbnails) {
     const std::string store = logDir + "Import/Qnnx0005.nxl/";
     const std::string record = DiveFolderPath(logDir, 5);
     for (const char* f : {"a.jpg", "b.avi", "c.jpg"}) EXPECT_TRUE(fs::exists(store + f)) << f;
-    EXPECT_EQ(readFile(record + "b.bmp"), "frame");
+    // The movie's frame picture is the thumbnail of its place, whatever the source named it.
+    EXPECT_EQ(readFile(record + "thumb02.bmp"), "frame");
+    EXPECT_FALSE(fs::exists(record + "b.bmp"));
     EXPECT_TRUE(fs::exists(record + "thumb01.jpg"));
     EXPECT_TRUE(fs::exists(record + "thumb03.jpg"));
     std::vector<album::AlbumEntry> entries;
