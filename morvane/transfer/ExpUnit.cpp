@@ -261,10 +261,12 @@ int TExportForm::ExportTrip() {
 int TExportForm::ExportLogList() {
     std::string path = withSlash(documentsFolder()) + exchange::kCsvFileName;
     while (true) {
-        std::string chosen = ChooseCsvFile
-                                 ? ChooseCsvFile(path)
-                                 : dialogs::getSaveFileName(this, windowTitle(), qs(path), text(618).replace('|', ";;"))
-                                       .toStdString();
+        // The questions about an existing file are this dialog's own, not the file dialog's.
+        std::string chosen =
+            ChooseCsvFile ? ChooseCsvFile(path)
+                          : dialogs::getSaveFileName(this, windowTitle(), qs(path),
+                                                     qs(exchange::FileDialogFilter(text(618).toStdString())), false)
+                                .toStdString();
         if (chosen.empty()) return exchange::kExportCancelled;
         chosen = exchange::WithCsvExtension(chosen);
         path = chosen;
