@@ -20,6 +20,11 @@ enum class TCsvNameCheck {
 // Checks a chosen path (already given its ".csv").
 TCsvNameCheck CheckCsvFileName(const std::string& path);
 
+// A catalogue filter of the Windows form ("CSV File (*.csv)|*.csv": description and patterns
+// in pairs) as the file dialog's list: one entry per pair ("CSV File (*.csv)"), entries
+// separated by ";;"; a description that does not show its patterns gets them in parentheses.
+std::string FileDialogFilter(const std::string& catalogueFilter);
+
 // The file name of a path (no folder); its folder with a trailing '/'.
 std::string FileNameOf(const std::string& path);
 std::string FolderOf(const std::string& path);

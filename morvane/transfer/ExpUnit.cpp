@@ -86,9 +86,14 @@ TExportForm::TExportForm(QWidget* owner, int mode, db::TTable& logTable, db::TTa
         return msgbox::show(qs(target) + "\n" + text(exchange::expmsg::OverwriteQuestion), text(exchange::expmsg::Caption),
                             msgbox::MB_YESNOCANCEL | msgbox::MB_ICONQUESTION, this);
     };
-    Export.Copies.Queue.Progress = [](int, int) {
+    // The batch copy shows its progress in the copy window, whose Cancel ends it.
+    Export.Copies.Queue.Progress = [this](std::int64_t done, std::int64_t total) {
+        if (CopyWindow) return CopyWindow->BatchCopyProgress(done, total);
         pump::pumpMessages();
         return true;
+    };
+    Export.Copies.Queue.Finished = [this] {
+        if (CopyWindow) CopyWindow->EndBatchCopy();
     };
     FormCreate();
 }
@@ -186,6 +191,7 @@ std::string TExportForm::documentsFolder() const {
 int TExportForm::runExport(const std::function<int()>& writer) {
     CopyWindow = new TCopyForm(this, windowTitle(), text(exchange::expmsg::Exporting));
     setEnabled(false);
+    CopyWindow->setEnabled(true); // its Cancel must take clicks while the dialog is disabled
     CopyWindow->show();
     pump::pumpMessages();
     int result = exchange::kExportFileFailed;
@@ -255,10 +261,12 @@ int TExportForm::ExportTrip() {
 int TExportForm::ExportLogList() {
     std::string path = withSlash(documentsFolder()) + exchange::kCsvFileName;
     while (true) {
-        std::string chosen = ChooseCsvFile
-                                 ? ChooseCsvFile(path)
-                                 : dialogs::getSaveFileName(this, windowTitle(), qs(path), text(618).replace('|', ";;"))
-                                       .toStdString();
+        // The questions about an existing file are this dialog's own, not the file dialog's.
+        std::string chosen =
+            ChooseCsvFile ? ChooseCsvFile(path)
+                          : dialogs::getSaveFileName(this, windowTitle(), qs(path),
+                                                     qs(exchange::FileDialogFilter(text(618).toStdString())), false)
+                                .toStdString();
         if (chosen.empty()) return exchange::kExportCancelled;
         chosen = exchange::WithCsvExtension(chosen);
         path = chosen;
@@ -294,11 +302,13 @@ void RunExportDialog(QWidget* owner, bool tripMode, db::TTable& logTable, db::TT
     dialogs::exec(form);
     const auto& e = form.Export;
     if (e.RecordsWritten <= 0 && e.TripsWritten <= 0) return;
-    msgbox::show(QStringLiteral("Dive log count:%1\r\nDive album count:%2\r\nCSV unit count:%3\r\n")
-                     .arg(e.ProfileCopies)
-                     .arg(e.AlbumCopies)
-                     .arg(e.RecordsWritten),
-                 QStringLiteral("Result"), msgbox::MB_OK, owner);
+    QString counts = QStringLiteral("Dive log count:%1\r\nDive album count:%2\r\nCSV unit count:%3\r\n")
+                         .arg(e.ProfileCopies)
+                         .arg(e.AlbumCopies)
+                         .arg(e.RecordsWritten);
+    // Items that did not travel are named by their count, never reported as exported.
+    if (e.LeftOutItems() > 0) counts += QStringLiteral("Album items left out:%1\r\n").arg(e.LeftOutItems());
+    msgbox::show(counts, QStringLiteral("Result"), msgbox::MB_OK, owner);
     msgbox::show(text(exchange::expmsg::Complete)
                      .replace(QStringLiteral("%d"), QString::number(form.Mode == 2 ? e.TripsWritten : e.RecordsWritten)),
                  text(exchange::expmsg::Caption), msgbox::MB_OK, owner);

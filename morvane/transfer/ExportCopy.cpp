@@ -4,7 +4,6 @@
 #include "morvane/transfer/ExchangeFormat.h"
 #include "pellivar/Pellivar.h"
 #include "platform/sys/FileNames.h"
-#include "platform/sys/gui/MessageBoxService.h"
 
 #include <algorithm>
 #include <cctype>
@@ -46,25 +45,6 @@ bool isRegularFile(const std::string& path) {
     return fs::symlink_status(path, ec).type() == fs::file_type::regular;
 }
 
-// A folder exists or was made, and is no symbolic link.
-bool makeFolder(const std::string& path) {
-    std::error_code ec;
-    fs::create_directories(path, ec);
-    return fs::symlink_status(path, ec).type() == fs::file_type::directory;
-}
-
-// True when `path` lies under `root` once both are made absolute and normal (no "..").
-bool liesUnder(const std::string& path, const std::string& root) {
-    std::error_code ec;
-    const fs::path p = fs::weakly_canonical(path, ec);
-    if (ec) return false;
-    const fs::path r = fs::weakly_canonical(root, ec);
-    if (ec) return false;
-    auto [ri, pi] = std::mismatch(r.begin(), r.end(), p.begin(), p.end());
-    // An empty last element stands for the trailing separator of the root.
-    return ri == r.end() || (std::next(ri) == r.end() && ri->empty());
-}
-
 std::string albumPath(const std::string& folder) {
     if (auto found = sys::findNoCase(folder, kAlbumFile)) return *found;
     return std::string();
@@ -79,38 +59,11 @@ int AlbumKindOfExtension(const std::string& extension) {
     return -35;
 }
 
-int TCopyQueue::Run() {
-    const auto pairs = std::move(pairs_);
-    pairs_.clear();
-    const int total = static_cast<int>(pairs.size());
-    int done = 0;
-    for (const auto& [source, target] : pairs) {
-        if (!isRegularFile(source)) return kCopyFailed;
-        const fs::path t(target);
-        if (!makeFolder(t.parent_path().string())) return kCopyFailed;
-        std::error_code ec;
-        const auto status = fs::symlink_status(t, ec);
-        if (status.type() == fs::file_type::symlink) return kCopyFailed;
-        bool skip = false;
-        if (fs::exists(status)) {
-            if (status.type() != fs::file_type::regular) return kCopyFailed;
-            const int answer = ConfirmReplace ? ConfirmReplace(target) : msgbox::IDYES;
-            if (answer == msgbox::IDCANCEL) return kCopyCancelled;
-            skip = answer == msgbox::IDNO;
-        }
-        if (!skip && !fs::copy_file(source, t, fs::copy_options::overwrite_existing, ec)) return kCopyFailed;
-        ++done;
-        if (Progress && !Progress(done, total)) return kCopyCancelled;
-    }
-    return 0;
-}
-
 std::string TExportCopies::resolveItem(const std::string& entry, const std::string& sourceFolder) const {
     if (entry.empty()) return std::string();
     std::string path;
     if (entry.front() == '/') {
-        // Album items live in their record folder or the import store of this log book.
-        if (!liesUnder(entry, LogDir)) return std::string();
+        // The user's own file, wherever it lies.
         path = entry;
     } else {
         if (!sys::isBareName(entry)) return std::string();
@@ -121,12 +74,52 @@ std::string TExportCopies::resolveItem(const std::string& entry, const std::stri
     return isRegularFile(path) ? path : std::string();
 }
 
+void TExportCopies::ResetRun() {
+    madeFolders_.clear();
+    LeftOutItems = 0;
+    Queue.Clear();
+}
+
+bool TExportCopies::makeRecordFolder(const std::string& path) {
+    std::error_code ec;
+    const auto type = fs::symlink_status(path, ec).type();
+    if (type == fs::file_type::directory) return true;
+    if (type != fs::file_type::not_found) return false;
+    if (!fs::create_directory(path, ec) || ec) return false;
+    madeFolders_.push_back(path);
+    return true;
+}
+
+void TExportCopies::DropMadeFolders() {
+    std::error_code ec;
+    for (const std::string& folder : madeFolders_) fs::remove_all(folder, ec);
+    madeFolders_.clear();
+}
+
+std::uint64_t TExportCopies::OutsideAlbumBytes(int recordId, int kind) const {
+    const std::string sourceFolder = LogDir + (kind == 2 ? ::TripFolderName(recordId) : ::DiveFolderName(recordId)) + "/";
+    const std::string sourceAlbum = albumPath(sourceFolder);
+    if (sourceAlbum.empty() || !isRegularFile(sourceAlbum)) return 0;
+    const int count = std::min(get_album_prof_int(0, "List", "Count", 10, sourceAlbum.c_str()), kMaxAlbumEntries);
+    std::uint64_t bytes = 0;
+    for (int i = 1; i <= count; ++i) {
+        char entry[kEntrySize] = {};
+        if (get_album_prof_idx_data(0, "List", i, sizeof entry, entry, sourceAlbum.c_str()) != 1) continue;
+        const std::string path = resolveItem(entry, sourceFolder);
+        if (path.empty() || path.compare(0, sourceFolder.size(), sourceFolder) == 0) continue;
+        std::error_code ec;
+        const auto size = fs::file_size(path, ec);
+        if (!ec) bytes += size;
+    }
+    return bytes;
+}
+
 int TExportCopies::QueueProfileCopy(int logId, int number) {
     const std::string sourceFolder = DiveFolderPath(LogDir, logId);
     auto source = sys::findNoCase(sourceFolder, kProfileFile);
     if (!source || !isRegularFile(*source)) return 0;
     const std::string target = TargetFolder + LogFolderName(number) + "/";
-    if (!makeFolder(target)) return -12;
+    if (!makeRecordFolder(target)) return -12;
     Queue.Add(*source, target + kProfileFile);
     return 0;
 }
@@ -168,7 +161,7 @@ int TExportCopies::ExportAlbum(int recordId, int number, int kind) {
 
     const std::string targetFolder =
         TargetFolder + (kind == 2 ? TripFolderName(number) : LogFolderName(number)) + "/";
-    if (!makeFolder(targetFolder)) return -1011;
+    if (!makeRecordFolder(targetFolder)) return -1011;
     const std::string targetAlbum = targetFolder + kAlbumFile;
     std::error_code ec;
     if (auto old = sys::findNoCase(targetFolder, kAlbumFile)) fs::remove(*old, ec);
@@ -179,9 +172,15 @@ int TExportCopies::ExportAlbum(int recordId, int number, int kind) {
         char entry[kEntrySize] = {};
         if (get_album_prof_idx_data(0, "List", i, sizeof entry, entry, sourceAlbum.c_str()) != 1) continue;
         AlbumItem item{};
-        if (get_album_prof_data(0, entry, &item, sourceAlbum.c_str()) == -2004) continue;
+        if (get_album_prof_data(0, entry, &item, sourceAlbum.c_str()) == -2004) {
+            ++LeftOutItems;
+            continue;
+        }
         const std::string path = resolveItem(entry, sourceFolder);
-        if (path.empty()) continue;
+        if (path.empty()) {
+            if (entry[0] != '\0') ++LeftOutItems;
+            continue;
+        }
         std::string newName;
         if (AlbumKindOfExtension(extensionOf(path)) == 1) {
             newName = QueuePictureCopy(path, targetFolder, n);

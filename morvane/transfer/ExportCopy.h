@@ -4,13 +4,16 @@
 // the files themselves are only queued, and one batch copy at the end of the export copies
 // the whole queue.
 //
-// Safety: album entries come from a file. A source item is taken only when it lies inside the
-// log folder (its record folder or the import store) and is a regular file, not a symbolic
-// link; a thumbnail name must be a bare name in the record folder. Targets are made by this
-// unit from running numbers, always inside the exchange folder; an existing target that is a
-// symbolic link makes the copy fail instead of writing through it.
+// An album names its items by the full path of the user's own files, wherever they lie; those
+// are exported. Safety: a source item is taken only when it is a regular file, not a symbolic
+// link; a thumbnail name must be a bare name in the record folder. An item that cannot be
+// taken is left out and counted. Targets are made by this unit from running numbers, always
+// inside the exchange folder, and the folders an export made can be removed again when it
+// does not end whole.
+#include "morvane/transfer/BatchCopy.h"
 #include "pellivar/AlbumItem.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -18,37 +21,9 @@
 
 namespace exchange {
 
-// Result of a batch copy the user cancelled (the shell's code).
-inline constexpr int kCopyCancelled = 1223;
-// Result of a batch copy that failed.
-inline constexpr int kCopyFailed = 1;
-
 // Album item kinds by extension (".bmp", ".jpg", ".jpeg" pictures; ".avi", ".mpg", ".mpeg"
 // movies; any letter case); -35 for any other.
 int AlbumKindOfExtension(const std::string& extension);
-
-// The batch of file copies: the n-th source goes to the n-th target.
-class TCopyQueue {
-public:
-    void Add(std::string source, std::string target) { pairs_.emplace_back(std::move(source), std::move(target)); }
-    bool Empty() const { return pairs_.empty(); }
-    void Clear() { pairs_.clear(); }
-    const std::vector<std::pair<std::string, std::string>>& Pairs() const { return pairs_; }
-
-    // Asked before an existing target is replaced: msgbox::IDYES replaces it, IDNO skips the
-    // file, IDCANCEL ends the batch. Empty: replace without asking.
-    std::function<int(const std::string& target)> ConfirmReplace;
-    // Called after every file (the progress display; true to go on, false cancels).
-    std::function<bool(int done, int total)> Progress;
-
-    // Copies every queued pair, making missing target folders. Returns 0 when everything was
-    // copied (skipped files included), kCopyCancelled when cancelled, kCopyFailed at the first
-    // failure (what was copied before stays). The queue is empty afterwards.
-    int Run();
-
-private:
-    std::vector<std::pair<std::string, std::string>> pairs_;
-};
 
 // The copy steps of one export into `targetFolder` (the exchange folder) from the log book in
 // `logDir`, both with a trailing '/'.
@@ -58,6 +33,13 @@ public:
     std::string TargetFolder;
     TCopyQueue Queue;
     std::function<void()> Pump; // lets pending events run after each album item
+    // Album items left out since the last ResetRun: missing, a link or no regular file.
+    int LeftOutItems = 0;
+
+    // Starts a run: no folder made yet, nothing left out, an empty queue.
+    void ResetRun();
+    // Removes every record folder this run made in the exchange folder, with what it holds.
+    void DropMadeFolders();
 
     // Queues the log's "Quen.log" into the record folder `number`; 0, also when the log has no
     // profile, or -12 when the target folder cannot be made.
@@ -67,7 +49,10 @@ public:
     // folder cannot be made.
     int ExportAlbum(int recordId, int number, int kind);
     // Runs the queue; 0 when it was empty or every copy succeeded.
-    int RunPendingCopies() { return Queue.Run(); }
+    int RunPendingCopies() { return Queue.Empty() ? 0 : Queue.Run(); }
+    // Bytes of a record's album items that lie outside its folder (the folder's own size does
+    // not count them).
+    std::uint64_t OutsideAlbumBytes(int recordId, int kind) const;
 
     // The item's new name "pic%04d" + the source's extension (its case kept).
     std::string QueuePictureCopy(const std::string& path, const std::string& targetFolder, int n);
@@ -81,6 +66,9 @@ public:
 private:
     // The source item's path when it may be exported, else empty.
     std::string resolveItem(const std::string& entry, const std::string& sourceFolder) const;
+    // Makes a record folder in the exchange folder; false when it cannot be made.
+    bool makeRecordFolder(const std::string& path);
+    std::vector<std::string> madeFolders_;
 };
 
 } // namespace exchange

@@ -97,7 +97,7 @@ std::uint64_t TExchangeExport::LogExportNeed(bool withAlbum) const {
     std::uint64_t need = 0;
     for (const TExportRow& row : LogItems) {
         if (!row.Selected) continue;
-        std::uint64_t size = withAlbum ? GetLogFolderSize(logFolderOf(row.LogId))
+        std::uint64_t size = withAlbum ? GetLogFolderSize(logFolderOf(row.LogId)) + Copies.OutsideAlbumBytes(row.LogId, 1)
                                        : GetFileLength(logFolderOf(row.LogId) + kProfileFile);
         if (size > 0) size += sector;
         need += size + kLogRecordSize;
@@ -114,9 +114,10 @@ std::uint64_t TExchangeExport::CsvExportNeed() const {
 
 std::uint64_t TExchangeExport::TripExportNeed() const {
     const std::uint64_t sector = static_cast<std::uint64_t>(GetBytesPerSector(TargetFolder));
-    std::uint64_t need = GetLogFolderSize(logDir_ + ::TripFolderName(CurrentTripId) + "/") + kTripRecordSize;
+    std::uint64_t need = GetLogFolderSize(logDir_ + ::TripFolderName(CurrentTripId) + "/") +
+                         Copies.OutsideAlbumBytes(CurrentTripId, 2) + kTripRecordSize;
     for (const TExportRow& row : LogItems) {
-        std::uint64_t size = GetLogFolderSize(logFolderOf(row.LogId));
+        std::uint64_t size = GetLogFolderSize(logFolderOf(row.LogId)) + Copies.OutsideAlbumBytes(row.LogId, 1);
         if (size > 0) size += sector;
         need += size + kTripLogRecordSize;
     }
@@ -185,11 +186,15 @@ int TExchangeExport::WriteLogExport(bool withRecords, bool withAlbum) {
         TAsideFile file(target);
         if (!file.Open()) throw std::runtime_error("data file");
         Copies.TargetFolder = TargetFolder;
-        Copies.Queue.Clear();
+        Copies.ResetRun();
         for (int d = 1; d <= n; ++d) {
             const _tagDIVELOGSTRUCT& record = records[static_cast<size_t>(d - 1)];
             if (withRecords && Copies.QueueProfileCopy(record.ID, d) == 0) ++ProfileCopies;
-            if (withAlbum && Copies.ExportAlbum(record.ID, d, 1) == 0) ++AlbumCopies;
+            if (withAlbum) {
+                // An album with an item left out is not reported as exported.
+                const int leftOut = Copies.LeftOutItems;
+                if (Copies.ExportAlbum(record.ID, d, 1) == 0 && Copies.LeftOutItems == leftOut) ++AlbumCopies;
+            }
             if (WriteLogRecord(record, d, exchange, file.File()) == 0) ++RecordsWritten;
             std::string text = MessageText(expmsg::ExportingNth);
             if (size_t p = text.find("%d"); p != std::string::npos) text.replace(p, 2, std::to_string(d));
@@ -197,21 +202,29 @@ int TExchangeExport::WriteLogExport(bool withRecords, bool withAlbum) {
             progress(d - 1, n + 1);
             pump();
         }
-        if (!file.Commit()) throw std::runtime_error("data file");
         progress(n, n + 1);
         message(MessageText(expmsg::ExportingFiles));
         pump();
+        // The data file takes its name only once every file it names is in place.
         if (Copies.RunPendingCopies() != 0) {
+            rollBack();
             box(expmsg::Aborted, MessageText(expmsg::Aborted), msgbox::MB_OK);
             return kExportRefused;
         }
+        if (!file.Commit()) throw std::runtime_error("data file");
         progress(n + 1, n + 1);
         return kExportOk;
     } catch (const std::exception&) {
-        Copies.Queue.Clear();
+        rollBack();
         box(expmsg::FileFailed, MessageText(expmsg::FileFailed), msgbox::MB_OK | msgbox::MB_ICONWARNING);
         return kExportFileFailed;
     }
+}
+
+void TExchangeExport::rollBack() {
+    Copies.Queue.Clear();
+    Copies.DropMadeFolders();
+    ResetCounters();
 }
 
 } // namespace exchange

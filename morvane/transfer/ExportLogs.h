@@ -6,8 +6,8 @@
 // tests run it without a window.
 //
 // A data file is written aside ("<name>.part") and takes its name only once its records are
-// on disk, so an export cut short never leaves a data file that an import would take for a
-// whole one.
+// on disk and every file it names has been copied. An export that fails or is cancelled is
+// rolled back whole: no data file, none of the record folders it made, no counts to report.
 #include "common/OutputRecords.h"
 #include "morvane/transfer/ExportCopy.h"
 
@@ -98,10 +98,15 @@ public:
 
     // Counters of one OK.
     int ProfileCopies = 0;
-    int AlbumCopies = 0;
+    int AlbumCopies = 0; // albums exported whole
     int RecordsWritten = 0;
     int TripsWritten = 0;
-    void ResetCounters() { ProfileCopies = AlbumCopies = RecordsWritten = TripsWritten = 0; }
+    void ResetCounters() {
+        ProfileCopies = AlbumCopies = RecordsWritten = TripsWritten = 0;
+        Copies.LeftOutItems = 0;
+    }
+    // Album items left out of the export (missing, a link or no regular file).
+    int LeftOutItems() const { return Copies.LeftOutItems; }
 
     // Hooks. Box gets the message id, its filled text and the box flags (the caption is always
     // message 241) and returns the pressed button; empty hooks do nothing (Box answers OK).
@@ -135,6 +140,8 @@ public:
     bool HasTravelTable() const { return travelTable_ != nullptr; }
 
 private:
+    // Undoes a run that did not end whole: the queue, the record folders it made, the counts.
+    void rollBack();
     int box(int id, const std::string& text, unsigned flags);
     void message(const std::string& text);
     void progress(int position, int maximum);

@@ -19,6 +19,7 @@
 #include <QStatusBar>
 #include <QStorageInfo>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -195,11 +196,13 @@ void TImpForm::OkButtonClick() {
     fs::create_directories(fs::path(logDir) / kImportStoreName, ec);
 
     CopyWindow = new TCopyForm(this, caption, LocaleText(kMsgImportingData));
+    CopyWindow->setEnabled(true); // its Cancel must take clicks while the dialog is disabled
     ImportUi ui;
     ui.Box = [this](const std::string& text, int captionId, unsigned flags) {
         return msgbox::show(QString::fromStdString(text), LocaleText(captionId), flags, CopyWindow);
     };
     ui.Message = [this](int id) { CopyWindow->SetMessage(LocaleText(id)); };
+    ui.Text = [this](const std::string& text) { CopyWindow->SetMessage(QString::fromStdString(text)); };
     auto maxSteps = std::make_shared<std::int64_t>(0);
     auto stepped = std::make_shared<std::int64_t>(0);
     ui.ProgressStart = [this, maxSteps, stepped](std::int64_t max) {
@@ -211,7 +214,12 @@ void TImpForm::OkButtonClick() {
         *stepped += step;
         CopyWindow->SetProgress(*maxSteps > 0 ? static_cast<int>(*stepped * 100 / *maxSteps) : 100);
     };
+    ui.ProgressAt = [this](std::int64_t position, std::int64_t max) {
+        CopyWindow->SetProgress(max > 0 ? static_cast<int>(std::clamp<std::int64_t>(position, 0, max) * 100 / max) : 100);
+    };
     ui.ProgressHide = [this] { CopyWindow->hide(); };
+    ui.CopyProgress = [this](std::int64_t done, std::int64_t total) { return CopyWindow->BatchCopyProgress(done, total); };
+    ui.CopyDone = [this] { CopyWindow->EndBatchCopy(); };
     ui.Pump = [] { pump::pumpMessages(); };
     session_ = std::make_unique<TImportSession>(*LogTable, TravelTable, logDir, ui);
 

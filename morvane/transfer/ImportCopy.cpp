@@ -3,6 +3,7 @@
 #include "morvane/core/Managedirunit.h"
 #include "morvane/editors/AlbumFile.h"
 #include "morvane/editors/AlbumThumb.h"
+#include "morvane/transfer/BatchCopy.h"
 #include "morvane/transfer/ImportSession.h"
 
 #include "common/Localestring.h"
@@ -47,17 +48,14 @@ bool isRealDir(const std::string& path) {
     return fs::symlink_status(path, ec).type() == fs::file_type::directory;
 }
 
-// A file copy that never follows a link on either side and leaves the copy writable.
-bool copyPlainFile(const std::string& source, const std::string& target) {
-    if (!isRealFile(source)) return false;
-    std::error_code ec;
-    const auto targetType = fs::symlink_status(target, ec).type();
-    if (targetType == fs::file_type::symlink) fs::remove(target, ec);
-    else if (targetType != fs::file_type::not_found && targetType != fs::file_type::regular) return false;
-    if (!fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec) || ec) return false;
-    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
-    return true;
+std::string lowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
 }
+
+// A fixed-size text member up to its first NUL.
+std::string memberText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
 // The entry of a folder named so in any letter case, never a link; empty when there is none.
 std::string findPlain(const std::string& folder, const std::string& name, bool directory) {
@@ -125,7 +123,7 @@ int TImportSession::CopyOldProfile(const std::string& sourceFolder, int oldNumbe
     const std::string folder = logDir_ + DiveFolderName(newId);
     std::error_code ec;
     if (!fs::create_directory(folder, ec) || ec) return importresult::kCopyFailed;
-    return copyPlainFile(source, folder + "/" + kProfileTextFileName) ? 0 : importresult::kCopyFailed;
+    return exchange::CopyPlainFile(source, folder + "/" + kProfileTextFileName) ? 0 : importresult::kCopyFailed;
 }
 
 int TImportSession::CopyExchangeProfile(const std::string& recordFolder, int newId) {
@@ -135,7 +133,7 @@ int TImportSession::CopyExchangeProfile(const std::string& recordFolder, int new
     std::error_code ec;
     fs::create_directory(folder, ec);
     if (!isRealDir(folder)) return importresult::kCopyFailed;
-    return copyPlainFile(source, folder + "/" + kProfileTextFileName) ? 0 : importresult::kCopyFailed;
+    return exchange::CopyPlainFile(source, folder + "/" + kProfileTextFileName) ? 0 : importresult::kCopyFailed;
 }
 
 int TImportSession::CopyOldAlbum(const std::string& sourceFolder, int oldNumber, int newId) {
@@ -165,23 +163,38 @@ int TImportSession::copyAlbum(const std::string& albumIni, const std::string& fi
     if (!isRealDir(storeFolder) || !isRealDir(recordFolder)) return importresult::kShellFailed;
     PendingCopies.clear();
 
+    // Every item's thumbnail is numbered by its place in the source's list, so an item left
+    // out moves no other item's thumbnail.
     struct Source {
         std::string entry;
         AlbumItem item;
+        int place;
+        std::string frame; // a movie's frame picture, as named in the record folder
     };
     std::vector<Source> sources;
     for (int i = 1; i <= n; ++i) {
         char entry[kAlbumEntryBytes] = {};
         get_album_prof_idx_data(0, album::ListSection, i, sizeof entry, entry, albumIni.c_str());
-        Source s{entry, {}};
+        Source s{entry, {}, i, {}};
         get_album_prof_data(0, entry, &s.item, albumIni.c_str());
+        // Entries name files of the source's own folder, in any letter case; anything else
+        // is not brought in.
+        const std::string file =
+            filesFolder.empty() || !sys::isBareName(s.entry) ? std::string() : findPlain(filesFolder, s.entry, false);
+        if (!file.empty()) {
+            PendingCopies.emplace_back(file, storeFolder + s.entry);
+            // A movie's frame picture becomes the thumbnail of its place: a name from outside
+            // never lands on the record's own files ("Quen.log", "quen.alb", its tables).
+            const std::string frame = memberText(s.item.ImageIndex, sizeof s.item.ImageIndex);
+            if (AlbumKindOfExtension(fs::path(s.entry).extension().string()) == 2 && sys::isBareName(frame) &&
+                AlbumKindOfExtension(fs::path(frame).extension().string()) == 1) {
+                if (const std::string framePath = findPlain(filesFolder, frame, false); !framePath.empty()) {
+                    s.frame = numbered("thumb%02d", i) + lowerAscii(fs::path(frame).extension().string());
+                    PendingCopies.emplace_back(framePath, recordFolder + s.frame);
+                }
+            }
+        }
         sources.push_back(s);
-        // Entries name files of the source's own folder; anything else is not brought in.
-        if (filesFolder.empty() || !sys::isBareName(s.entry)) continue;
-        PendingCopies.emplace_back(withSlash(filesFolder) + s.entry, storeFolder + s.entry);
-        const std::string frame(s.item.ImageIndex);
-        if (AlbumKindOfExtension(fs::path(s.entry).extension().string()) == 2 && sys::isBareName(frame))
-            PendingCopies.emplace_back(withSlash(filesFolder) + frame, recordFolder + frame);
     }
     if (const int result = RunPendingCopies(); result != 0) {
         DeleteDirectory(recordFolder, true);
@@ -193,20 +206,25 @@ int TImportSession::copyAlbum(const std::string& albumIni, const std::string& fi
 
     // The new album names the stored files by full path and marks them as imported.
     std::vector<album::AlbumEntry> entries;
-    for (const Source& s : sources) {
-        if (!sys::isBareName(s.entry) || !isRealFile(storeFolder + s.entry)) continue;
+    for (Source& s : sources) {
+        if (!sys::isBareName(s.entry) || !isRealFile(storeFolder + s.entry)) {
+            if (!s.entry.empty()) LeftOutItems.push_back(s.entry);
+            continue;
+        }
         album::AlbumEntry e{storeFolder + s.entry, s.item};
         e.Item.ImportFlag = 1;
         e.Item.DeleteFlag = 0;
-        entries.push_back(e);
-    }
-    for (size_t j = 0; j < entries.size(); ++j) {
-        album::AlbumEntry& e = entries[j];
+        std::string thumb;
         if (AlbumKindOfExtension(fs::path(e.Path).extension().string()) == 1) {
-            const std::string thumb = album::ThumbName(static_cast<int>(j) + 1);
+            thumb = album::ThumbName(s.place);
             MakeThumbnail(e.Path, recordFolder + thumb, album::ThumbBox, album::ThumbBox);
-            std::snprintf(e.Item.ImageIndex, sizeof e.Item.ImageIndex, "%s", thumb.c_str());
+        } else if (!s.frame.empty() && isRealFile(recordFolder + s.frame)) {
+            thumb = s.frame;
         }
+        // The item names only a thumbnail the import put into the record folder.
+        std::memset(e.Item.ImageIndex, 0, sizeof e.Item.ImageIndex);
+        std::snprintf(e.Item.ImageIndex, sizeof e.Item.ImageIndex, "%s", thumb.c_str());
+        entries.push_back(e);
         pump();
     }
     if (album::WriteAlbum(recordFolder, entries) != 0) return importresult::kShellFailed;
@@ -215,21 +233,35 @@ int TImportSession::copyAlbum(const std::string& albumIni, const std::string& fi
 
 int TImportSession::RunPendingCopies() {
     if (PendingCopies.empty()) return 0;
-    int result = 0;
-    for (const auto& [source, target] : PendingCopies) {
-        // A listed file that is missing is left out of the album later; a link is never copied.
-        std::error_code ec;
-        const auto type = fs::symlink_status(source, ec).type();
-        if (type == fs::file_type::not_found || type == fs::file_type::symlink) continue;
-        fs::create_directories(fs::path(target).parent_path(), ec);
-        if (!copyPlainFile(source, target)) {
-            result = importresult::kShellFailed;
-            break;
-        }
-        pump();
-    }
+    exchange::TCopyQueue queue;
+    for (auto& [source, target] : PendingCopies) queue.Add(std::move(source), std::move(target));
     PendingCopies.clear();
-    return result;
+    // A listed file that is missing or a link is left out of the album later.
+    queue.SkipUnusableSources = true;
+    queue.Progress = [this](std::int64_t done, std::int64_t total) {
+        if (ui_.CopyProgress) return ui_.CopyProgress(done, total);
+        pump();
+        return true;
+    };
+    queue.Finished = [this] {
+        if (ui_.CopyDone) ui_.CopyDone();
+    };
+    switch (queue.Run()) {
+    case 0: return 0;
+    case exchange::kCopyCancelled: return importresult::kShellCancelled;
+    default: return importresult::kShellFailed;
+    }
+}
+
+void TImportSession::ReportLeftOutItems() {
+    if (LeftOutItems.empty()) return;
+    // A long list is cut: the box must fit on the screen.
+    constexpr size_t kShown = 10;
+    std::string text = ImportMessageText(importmsg::kFileNotFound);
+    for (size_t i = 0; i < LeftOutItems.size() && i < kShown; ++i) text += "\n" + LeftOutItems[i];
+    if (LeftOutItems.size() > kShown) text += "\n...";
+    LeftOutItems.clear();
+    box(text, importmsg::kCaptionImportLog, msgbox::MB_OK | msgbox::MB_ICONWARNING);
 }
 
 int TImportSession::MakeThumbnail(const std::string& picture, const std::string& thumbnail, int width, int height) {

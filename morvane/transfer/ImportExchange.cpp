@@ -55,6 +55,17 @@ std::string folderNameField(std::string_view record, int offset) {
     return sys::isBareName(name) ? name : std::string();
 }
 
+// A record folder of the exchange folder by its name in any letter case, with a trailing '/';
+// empty when there is none or when it is a symbolic link (nothing is followed out of the
+// exchange folder).
+std::string recordFolderIn(const std::string& base, const std::string& name) {
+    if (name.empty() || !sys::isBareName(name)) return std::string();
+    const auto found = sys::findNoCase(base, name);
+    std::error_code ec;
+    if (!found || fs::symlink_status(*found, ec).type() != fs::file_type::directory) return std::string();
+    return *found + "/";
+}
+
 } // namespace
 
 TExchangeImport::TExchangeImport(TImportSession& session, db::TTable& logTable, db::TTable& travelTable)
@@ -107,14 +118,21 @@ int TExchangeImport::ReadExchangeFile(const std::string& folder) {
         std::snprintf(number, sizeof number, "%04d", newId);
         std::memcpy(record.data(), number, 4);
 
-        const std::string recordFolder = base + LogFolderName(old) + "/";
-        if ((ended = session_.CopyExchangeProfile(recordFolder, newId)) != 0) break;
-        if ((ended = session_.CopyExchangeAlbum(recordFolder, 0, newId, old)) != 0) break;
+        const std::string recordFolder = recordFolderIn(base, LogFolderName(old));
+        if (!recordFolder.empty()) {
+            if ((ended = session_.CopyExchangeProfile(recordFolder, newId)) == 0)
+                ended = session_.CopyExchangeAlbum(recordFolder, 0, newId, old);
+            if (ended != 0) {
+                // Nothing of a log whose files did not all come along stays.
+                dropRecordFolders(newId, false);
+                break;
+            }
+        }
         if (StoreExchangeLog(record, 0) == 0) {
             ++report_.StoredLogs;
         } else {
             report_.BadData = true;
-            dropRecordFolders(newId);
+            dropRecordFolders(newId, false);
         }
         pump();
     }
@@ -179,12 +197,16 @@ int TExchangeImport::ReadTripExport(std::FILE* file, int count, std::int64_t fil
         }
         PutField(trip, kTripTitleOffset, kTripTitleWidth, sys::cutAnsiBytes(sys::toAnsi(*title), kTripTitleWidth));
         const int logs = LeadingNumber(FieldText(tripView, kTripLogCountOffset, 4)).value_or(0);
-        const std::string albumFolder = folderNameField(tripView, kTripFolderOffset);
-        if ((result = StoreExchangeTrip(trip, tripId)) != 0) break;
-        if (!albumFolder.empty()) {
-            if (auto found = sys::findNoCase(base, albumFolder)) {
-                if ((result = session_.CopyExchangeAlbum(*found + "/", 1, tripId, i)) != 0) break;
-            }
+        // Files first, then the row: a record whose files did not all come along is not
+        // stored, and a record that cannot be stored leaves no files.
+        const std::string albumFolder = recordFolderIn(base, folderNameField(tripView, kTripFolderOffset));
+        if (!albumFolder.empty() && (result = session_.CopyExchangeAlbum(albumFolder, 1, tripId, i)) != 0) {
+            dropRecordFolders(tripId, true);
+            break;
+        }
+        if ((result = StoreExchangeTrip(trip, tripId)) != 0) {
+            dropRecordFolders(tripId, true);
+            break;
         }
         ++report_.StoredTrips;
 
@@ -204,13 +226,20 @@ int TExchangeImport::ReadTripExport(std::FILE* file, int count, std::int64_t fil
             }
             log[1237] = '\0';
             log[1238] = '\0';
-            const std::string logFolder = folderNameField(std::string_view(log.data(), log.size()), kTripLogFolderOffset);
-            PutField(log, 0, 4, std::to_string(newId));
-            if ((result = StoreExchangeLog(log, tripId)) != 0) break;
-            const std::string recordFolder = logFolder.empty() ? std::string() : base + logFolder + "/";
+            const std::string recordFolder =
+                recordFolderIn(base, folderNameField(std::string_view(log.data(), log.size()), kTripLogFolderOffset));
             if (!recordFolder.empty()) {
-                if ((result = session_.CopyExchangeProfile(recordFolder, newId)) != 0) break;
-                if ((result = session_.CopyExchangeAlbum(recordFolder, 0, newId, a)) != 0) break;
+                if ((result = session_.CopyExchangeProfile(recordFolder, newId)) == 0)
+                    result = session_.CopyExchangeAlbum(recordFolder, 0, newId, a);
+                if (result != 0) {
+                    dropRecordFolders(newId, false);
+                    break;
+                }
+            }
+            PutField(log, 0, 4, std::to_string(newId));
+            if ((result = StoreExchangeLog(log, tripId)) != 0) {
+                dropRecordFolders(newId, false);
+                break;
             }
             ++report_.StoredLogs;
             ++a;
@@ -226,6 +255,7 @@ void TExchangeImport::ShowReport() {
     if (!report_.ReportDue) return;
     const unsigned info = msgbox::MB_OK | msgbox::MB_ICONINFORMATION;
     if (report_.TripVariant) {
+        session_.ReportLeftOutItems();
         const int first = report_.EndResult == kImportCancelled ? impmsg::Aborted : impmsg::Completed;
         box(first, MessageText(first), info);
         std::string text = MessageText(impmsg::TripCounts);
@@ -236,6 +266,7 @@ void TExchangeImport::ShowReport() {
     }
     if (report_.BadData) box(impmsg::BadData, MessageText(impmsg::BadData), msgbox::MB_OK);
     if (report_.EndResult == kImportCancelled) box(impmsg::Aborted, MessageText(impmsg::Aborted), info);
+    session_.ReportLeftOutItems();
     box(impmsg::Received, fill(MessageText(impmsg::Received), std::to_string(report_.StoredLogs)), info);
 }
 
@@ -281,12 +312,13 @@ int TExchangeImport::StoreExchangeTrip(std::span<char> record, int tripId) {
     }
 }
 
-void TExchangeImport::dropRecordFolders(int newId) {
+void TExchangeImport::dropRecordFolders(int newId, bool trip) {
     std::string logDir = session_.LogDir();
     if (!logDir.empty() && logDir.back() != '/') logDir += '/';
     std::string store = session_.ImportStoreDir();
     if (!store.empty() && store.back() != '/') store += '/';
-    for (const std::string& f : {logDir + ::DiveFolderName(newId), store + ::DiveFolderName(newId)}) {
+    const std::string name = trip ? ::TripFolderName(newId) : ::DiveFolderName(newId);
+    for (const std::string& f : {logDir + name, store + name}) {
         std::error_code ec;
         if (fs::symlink_status(f, ec).type() == fs::file_type::directory) DeleteDirectory(f, true);
     }

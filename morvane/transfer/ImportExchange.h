@@ -7,8 +7,10 @@
 //
 // The data file and its folders come from outside: every read is bounded by the record sizes,
 // counts are only believed as far as the file reaches, and names read from the file or from
-// an exchange album are bare names inside their record folder (anything else is left out).
-// Nothing is followed through a symbolic link.
+// an exchange album are bare names inside their record folder (anything else is left out),
+// matched in any letter case. Nothing is followed through a symbolic link, at any depth: not
+// a record folder, not an album's file. A record is stored only once its files are all in
+// the log book, so a failed or cancelled copy leaves neither a row nor a folder of it.
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -93,8 +95,8 @@ private:
     bool titleExists(const std::string& title);
     // The trip's title, asked anew while it is taken; nullopt when the user cancelled.
     std::optional<std::string> uniqueTitle(const std::string& title);
-    // Removes the folders a refused log left behind.
-    void dropRecordFolders(int newId);
+    // Removes the folders of a record (a log, or a trip) that is not stored.
+    void dropRecordFolders(int newId, bool trip);
 
     TImportSession& session_;
     db::TTable& logTable_;

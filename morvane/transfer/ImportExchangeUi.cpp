@@ -2,6 +2,7 @@
 #include "common/Localestring.h"
 #include "morvane/transfer/ExportLogs.h"
 #include "morvane/transfer/ImportExchange.h"
+#include "morvane/transfer/ImportSession.h"
 #include "platform/sys/gui/DialogService.h"
 #include "platform/sys/gui/MessageBoxService.h"
 #include "platform/sys/gui/Pump.h"
@@ -17,6 +18,9 @@ int ImportExchangeFolder(TImportSession& session, const std::string& folder, db:
         return msgbox::show(QString::fromStdString(text), caption, flags, owner);
     };
     import.Pump = [] { pump::pumpMessages(); };
+    // Progress and messages go to the import dialog's copy window.
+    import.SetMessage = session.Ui().Text;
+    import.SetProgress = session.Ui().ProgressAt;
     import.AskTitle = [&](int promptId, const std::string& proposed) -> std::optional<std::string> {
         QInputDialog box(owner);
         box.setWindowTitle(caption);

@@ -114,6 +114,7 @@ void TImportSession::finishBoxes(bool badData, bool cancelled, int count) {
     if (badData) box(ImportMessageText(importmsg::kBadData), importmsg::kCaptionImportLog, msgbox::MB_OK);
     if (cancelled)
         box(ImportMessageText(importmsg::kAborted), importmsg::kCaptionImportLog, msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    ReportLeftOutItems();
     QString received = QString::fromStdString(ImportMessageText(importmsg::kReceived));
     received.replace(QLatin1String("%d"), QString::number(count));
     box(received.toStdString(), importmsg::kCaptionImportLog, msgbox::MB_OK | msgbox::MB_ICONINFORMATION);

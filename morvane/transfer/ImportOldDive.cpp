@@ -194,6 +194,7 @@ int TImportSession::ImportBinaryDive(const std::string& sourceFolder, const std:
         (i < nd ? depths : temps).emplace_back(sample);
     }
     const int id = StoreOldHeader(h);
+    if (id == importresult::kRegisterFull) return id;
     if (id < 0) return importresult::kNotStored;
     message(importmsg::kDiveData);
     writeOldProfile(h, depths, temps, id);
@@ -215,17 +216,21 @@ int TImportSession::ImportTextDive(const std::string& sourceFolder, const std::s
         h.replace(kTextLines[k].offset, v.size(), v);
         if (k == 0 && ParseInt(v).value_or(0) == 0) return importresult::kMissing;
     }
+    // A count or a sample that is no number (also a line the file does not have) is read
+    // outside any store, so it ends the import as an unreadable file does.
     const auto nd = ParseInt(H(h, 485, 4)), nt = ParseInt(H(h, 490, 2));
-    if (!nd || !nt || *nd < 0 || *nt < 0) return importresult::kNotStored;
+    if (!nd || !nt) throw ReadError("sample count is no number");
+    if (*nd < 0 || *nt < 0) return importresult::kNotStored;
     std::vector<std::string> depths, temps;
     for (int i = 0; i < *nd + *nt; ++i) {
         const auto v = readLine(in, line) ? ParseInt(line) : std::nullopt;
-        if (!v) return importresult::kNotStored; // a sample that is no number stores nothing
+        if (!v) throw ReadError("sample is no number");
         (i < *nd ? depths : temps).push_back(std::to_string(*v));
     }
     h.replace(330, 2, "00");
     for (int i : kTerminators) h[static_cast<size_t>(i)] = '\0';
     const int id = StoreOldHeader(h);
+    if (id == importresult::kRegisterFull) return id;
     if (id < 0) return importresult::kNotStored;
     message(importmsg::kDiveData);
     writeOldProfile(h, depths, temps, id);
@@ -251,7 +256,9 @@ int TImportSession::ImportQT1Data(const std::string& sourceFolder) {
             const std::string name = FieldText(entry, oldformat::kQT1NameOffset, 12);
             const bool textFile = name.size() >= 3 && (name[name.size() - 3] == 'h' || name[name.size() - 3] == 'H');
             const int result = textFile ? ImportTextDive(sourceFolder, name) : ImportBinaryDive(sourceFolder, name);
-            if (result == importresult::kNotStored) badData = true;
+            if (result == importresult::kNotStored || result == importresult::kRegisterFull) badData = true;
+            // A full register has been reported once; no later dive can be stored either.
+            if (result == importresult::kRegisterFull) break;
             if (result != 0) continue;
             ++count;
             if (ui_.ProgressStep) ui_.ProgressStep(oldformat::kQT1IndexEntrySize);
@@ -282,17 +289,24 @@ int TImportSession::ImportQTDOSData(const std::string& sourceFolder) {
     if (static_cast<long long>(n) + logTable_.RecordCount() > kMaxRecordId) return importresult::kNotStored;
     readLine(in, line);
     if (ui_.ProgressStart) ui_.ProgressStart(n);
-    int failures = 0;
+    int stored = 0;
     bool badData = false;
     for (int i = 0; i < n; ++i) {
         if (ui_.ProgressStep) ui_.ProgressStep(1);
         pump();
         if (!readLine(in, line)) line.clear(); // an index shorter than announced: those dives are missing
         const std::string name = line.size() > kDosNameColumn ? Trim(line.substr(kDosNameColumn)) : std::string();
-        const int result = ImportTextDive(sourceFolder, name);
-        if (result != 0) ++failures;
-        if (result == importresult::kNotStored) badData = true;
+        int result = 0;
+        try {
+            result = ImportTextDive(sourceFolder, name);
+        } catch (const ReadError&) {
+            result = importresult::kNotStored; // this generation goes on with its next dive
+        }
+        if (result == 0) ++stored;
+        if (result == importresult::kNotStored || result == importresult::kRegisterFull) badData = true;
+        // A full register has been reported once; no later dive can be stored either.
+        if (result == importresult::kRegisterFull) break;
     }
-    finishBoxes(badData, false, n - failures);
+    finishBoxes(badData, false, stored);
     return 0;
 }

@@ -25,6 +25,7 @@ namespace importmsg {
 inline constexpr int kCaptionImportLog = 433;
 inline constexpr int kDiveData = 478;     // "Importing diving data"
 inline constexpr int kUserData = 480;     // "Importing user data"
+inline constexpr int kFileNotFound = 531; // "File is not found."
 inline constexpr int kLogRegisterFull = 539;
 inline constexpr int kTripRegisterFull = 540;
 inline constexpr int kThumbFailed = 544;  // "Failed to create movie thumbnail.\n%s"
@@ -52,12 +53,19 @@ inline constexpr int kShellFailed = 0x402; // an unknown error of the copy opera
 struct ImportUi {
     // A box; returns the pressed button. Text in UTF-8, caption a catalogue id.
     std::function<int(const std::string& text, int captionId, unsigned flags)> Box;
-    // The copy window's message line (a catalogue id).
+    // The copy window's message line (a catalogue id), and the same with a text.
     std::function<void(int messageId)> Message;
+    std::function<void(const std::string& text)> Text;
     std::function<void(std::int64_t max)> ProgressStart;
     std::function<void(std::int64_t step)> ProgressStep;
+    // The bar at a position of `max`.
+    std::function<void(std::int64_t position, std::int64_t max)> ProgressAt;
     std::function<void()> ProgressHide;
     std::function<void()> Pump;
+    // A batch copy of album files: its progress in bytes (false once the user cancelled it),
+    // and its end.
+    std::function<bool(std::int64_t done, std::int64_t total)> CopyProgress;
+    std::function<void()> CopyDone;
 };
 
 // The old generations' record layouts, exposed for the tests that synthesise sources.
@@ -100,6 +108,8 @@ public:
     // The "Ver.1" and DOS generations: 0, -15 (too many logs) or -16.
     int ImportQT1Data(const std::string& sourceFolder);
     int ImportQTDOSData(const std::string& sourceFolder);
+    // One dive file: 0 stored, -15 not stored, -18 the register is full, -30 (binary) no unit
+    // letter, -1 (text) missing or year 0. A value that is no number outside the store throws.
     int ImportBinaryDive(const std::string& sourceFolder, const std::string& fileName);
     int ImportTextDive(const std::string& sourceFolder, const std::string& fileName);
     // Stores a 493-byte header (terminators already NUL): the new ID, -15 or -18.
@@ -107,6 +117,13 @@ public:
 
     const std::string& LogDir() const { return logDir_; }
     std::string ImportStoreDir() const;
+    const ImportUi& Ui() const { return ui_; }
+
+    // Album entries that did not come along (their file is missing, a link or not a plain
+    // name), as the source's album named them.
+    std::vector<std::string> LeftOutItems;
+    // Names them in one box ("File is not found.") when there are any, and forgets them.
+    void ReportLeftOutItems();
 
 private:
     int copyAlbum(const std::string& albumIni, const std::string& filesFolder, bool trip, int newId);

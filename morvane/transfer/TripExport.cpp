@@ -20,6 +20,7 @@ int TExchangeExport::WriteTripExport() {
     const int rows = static_cast<int>(LogItems.size());
     progress(0, rows + 1);
     Copies.TargetFolder = TargetFolder;
+    Copies.ResetRun();
 
     int result = kExportOk;
     try {
@@ -60,9 +61,11 @@ int TExchangeExport::WriteTripExport() {
                     PutField(rec, kTripLogFolderOffset, kFolderNameWidth, folder);
                     ++ProfileCopies;
                 }
+                const int leftOut = Copies.LeftOutItems;
                 if (Copies.ExportAlbum(log.ID, number, 1) == 0) {
                     PutField(rec, kTripLogFolderOffset, kFolderNameWidth, folder);
-                    ++AlbumCopies;
+                    // An album with an item left out is not reported as exported.
+                    if (Copies.LeftOutItems == leftOut) ++AlbumCopies;
                 }
                 rec[1237] = '\r';
                 rec[1238] = '\n';
@@ -73,19 +76,21 @@ int TExchangeExport::WriteTripExport() {
                 pump();
             }
         }
+        // The data file takes its name only once every file it names is in place.
+        if (result == kExportOk) result = Copies.RunPendingCopies();
         if (result == kExportOk) {
             if (!file.Commit()) throw std::runtime_error("data file");
             ++TripsWritten;
-            result = Copies.RunPendingCopies();
         }
     } catch (const std::exception&) {
-        Copies.Queue.Clear();
+        rollBack();
         box(expmsg::FileFailed, MessageText(expmsg::FileFailed), msgbox::MB_OK | msgbox::MB_ICONWARNING);
         return kExportFileFailed;
     }
     if (result != kExportOk) {
-        // Nothing queued for a trip that could not be written whole is copied later.
-        Copies.Queue.Clear();
+        // A trip that could not be written whole leaves nothing behind, and nothing queued
+        // for it is copied later.
+        rollBack();
         box(expmsg::Aborted, MessageText(expmsg::Aborted), msgbox::MB_OK);
     }
     return result;

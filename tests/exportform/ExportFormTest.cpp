@@ -2,6 +2,8 @@
 // file dialog is scripted, and the written files are checked on disk.
 #include "common/Localestring.h"
 #include "exchange/ExchangeBook.h"
+#include "morvane/editors/AlbumFile.h"
+#include "morvane/transfer/CsvExport.h"
 #include "morvane/transfer/DirSelectUnit.h"
 #include "morvane/transfer/ExchangeFormat.h"
 #include "morvane/transfer/ExpUnit.h"
@@ -306,6 +308,47 @@ TEST_F(ExportFormTest, CsvFileDialogLoopsUntilAnAcceptableName) {
     EXPECT_EQ(readFile(out + "ExpLogNx.csv"), "old export");
     EXPECT_EQ(readFile(out + "mylogs.csv").size(), 2u * 977);
     EXPECT_FALSE(fs::exists(out + "LOG2001.csv"));
+}
+
+// The file dialog asks no question of its own (the dialog's are 484 and 560) and lists each
+// filter of the catalogue once.
+TEST_F(ExportFormTest, CsvFileDialogLeavesTheQuestionsToTheExport) {
+    addLog(1);
+    const std::string out = outDir("out");
+    BoxScript s;
+    s.expectFile(QString::fromStdString(out + "list.csv"));
+    s.expect(counts(0, 0, 1)).expect(filled(610, 1));
+    runDialog(s, false, {{1, true, true}}, 0, [](TExportForm& f) { f.JournalRadioButton->click(); });
+    ASSERT_EQ(s.fileRequests().size(), 1u);
+    const dialogs::FileRequest& r = s.fileRequests()[0];
+    EXPECT_EQ(r.kind, dialogs::FileKind::Save);
+    EXPECT_FALSE(r.confirmOverwrite);
+    EXPECT_EQ(r.filter, QStringLiteral("CSV File (*.csv)"));
+    EXPECT_EQ(r.directory, QString::fromStdString(docs() + "/ExpLogNx.csv"));
+
+    const std::pair<std::string, std::string> filters[] = {
+        {"CSV File (*.csv)|*.csv", "CSV File (*.csv)"},
+        {"CSV ファイル (*.csv)|*.csv", "CSV ファイル (*.csv)"},
+        {"Pictures|*.jpg;*.bmp|All (*.*)|*.*", "Pictures (*.jpg *.bmp);;All (*.*)"},
+    };
+    for (const auto& [catalogue, list] : filters) EXPECT_EQ(exchange::FileDialogFilter(catalogue), list) << catalogue;
+}
+
+// Album items that could not travel are counted in the result, and their album is not.
+TEST_F(ExportFormTest, ResultCountsAlbumItemsLeftOut) {
+    addLog(1);
+    const std::string pictures = outDir("Pictures");
+    writeFile(pictures + "DSC0001.JPG", "picture");
+    fs::create_directories(book->logDir + "Qnnx0001.nxl");
+    ASSERT_EQ(album::WriteAlbum(book->logDir + "Qnnx0001.nxl",
+                                {{pictures + "DSC0001.JPG", album::MakeAlbumItem(1, "kept", "")},
+                                 {pictures + "DSC0002.JPG", album::MakeAlbumItem(1, "gone", "")}}),
+              0);
+    const std::string out = outDir("out");
+    BoxScript s;
+    s.expect(counts(1, 0, 1) + QStringLiteral("Album items left out:1\r\n")).expect(filled(610, 1));
+    runDialog(s, false, {{1, true, true}}, 0, [](TExportForm&) {}, out);
+    EXPECT_EQ(readFile(out + "Qnnx0001.nxl/pic0001.jpg"), "picture");
 }
 
 TEST_F(ExportFormTest, CsvExportNamesAndFolders) {

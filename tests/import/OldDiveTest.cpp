@@ -95,6 +95,76 @@ TEST_F(OldDiveTest, Ver1ReadsBinaryAndTextDives) {
               "M,2002,07,08,2,09,00,00,09,40,00,01,00,123,201,080,40\r\n\r\n010\r\n020\r\n\r\n215\r\n");
 }
 
+std::string ver1Index(const std::vector<std::string>& names, int announced) {
+    std::string index(16, ' ');
+    index.replace(0, std::to_string(announced).size(), std::to_string(announced));
+    for (const std::string& name : names) {
+        std::string e(226, '\0');
+        e.replace(214, name.size(), name);
+        index += e;
+    }
+    return index;
+}
+
+// A count or a sample of a text dive file that is no number: the "Ver.1" import ends there
+// without a box, keeping what it stored; the DOS import counts that dive as bad data and goes on.
+TEST_F(OldDiveTest, TextDiveValuesThatAreNoNumber) {
+    const std::string good = textDive();
+    const std::string tail = "\r\n201\r\n2\r\n1\r\n10\r\n20\r\n22\r\n";
+    ASSERT_EQ(good.substr(good.size() - tail.size()), tail);
+    const auto withTail = [&](const std::string& t) { return good.substr(0, good.size() - tail.size()) + t; };
+    struct Case {
+        const char* name;
+        std::string dive;
+    } cases[] = {
+        {"depth count", withTail("\r\n201\r\nx\r\n1\r\n10\r\n20\r\n22\r\n")},
+        {"temperature count", withTail("\r\n201\r\n2\r\n-\r\n10\r\n20\r\n22\r\n")},
+        {"sample", withTail("\r\n201\r\n2\r\n1\r\n10\r\nabc\r\n22\r\n")},
+        {"sample line missing", withTail("\r\n201\r\n2\r\n1\r\n10\r\n20\r\n")},
+    };
+    for (const Case& c : cases) {
+        for (bool dos : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (dos ? " (DOS)" : " (Ver.1)"));
+            const std::string src = folders.makeDir(std::string(dos ? "dos " : "ver1 ") + c.name);
+            writeFile(src + "/MGOOD1.HGM", good);
+            writeFile(src + "/MBAD.HGM", c.dive);
+            writeFile(src + "/MGOOD2.HGM", good);
+            const std::vector<std::string> names = {"MGOOD1.HGM", "MBAD.HGM", "MGOOD2.HGM"};
+            boxes.clear();
+            const int before = rows();
+            if (dos) {
+                writeFile(src + "/CNTHGM.CCC", dosIndex(names, 3));
+                EXPECT_EQ(session->ImportQTDOSData(src), 0);
+                EXPECT_EQ(boxTexts(), (std::vector<std::string>{ImportMessageText(importmsg::kBadData),
+                                                                "2 new profile data received"}));
+                EXPECT_EQ(rows(), before + 2);
+            } else {
+                writeFile(src + "/CNTWGM.CCC", ver1Index(names, 3));
+                EXPECT_EQ(session->ImportQT1Data(src), importresult::kReadFailed);
+                EXPECT_TRUE(boxes.empty());
+                EXPECT_EQ(rows(), before + 1);
+            }
+        }
+    }
+}
+
+// An index that announces one log and lists more than the register holds: the full register
+// is reported once, and the import ends with its count.
+TEST_F(OldDiveTest, AFullRegisterIsReportedOnceAndEndsTheImport) {
+    addRows(1, 9998);
+    std::vector<std::string> names;
+    for (int i = 1; i <= 40; ++i) {
+        names.push_back("MDIVE" + std::to_string(i) + ".HGM");
+        writeFile(source + "/" + names.back(), textDive());
+    }
+    writeFile(source + "/CNTWGM.CCC", ver1Index(names, 1));
+    EXPECT_EQ(session->ImportQT1Data(source), 0);
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{ImportMessageText(importmsg::kLogRegisterFull),
+                                                    ImportMessageText(importmsg::kBadData),
+                                                    "1 new profile data received"}));
+    EXPECT_EQ(rows(), 9999);
+}
+
 TEST_F(OldDiveTest, TooManyLogsAreRefusedWithoutABox) {
     addRows(1, 9900);
     writeFile(source + "/CNTHGM.CCC", dosIndex({}, 100));
@@ -117,7 +187,9 @@ TEST_F(OldDiveTest, AlbumGoesIntoTheImportStoreWithThumbnails) {
     const std::string store = logDir + "Import/Qnnx0005.nxl/";
     const std::string record = DiveFolderPath(logDir, 5);
     for (const char* f : {"a.jpg", "b.avi", "c.jpg"}) EXPECT_TRUE(fs::exists(store + f)) << f;
-    EXPECT_EQ(readFile(record + "b.bmp"), "frame");
+    // The movie's frame picture is the thumbnail of its place, whatever the source named it.
+    EXPECT_EQ(readFile(record + "thumb02.bmp"), "frame");
+    EXPECT_FALSE(fs::exists(record + "b.bmp"));
     EXPECT_TRUE(fs::exists(record + "thumb01.jpg"));
     EXPECT_TRUE(fs::exists(record + "thumb03.jpg"));
     std::vector<album::AlbumEntry> entries;

@@ -56,6 +56,7 @@ BoxScript::BoxScript() {
         return fn(d);
     });
     dialogs::setFileHandler([this](const dialogs::FileRequest& r) {
+        fileRequests_.push_back(r);
         if (files_.empty()) {
             ADD_FAILURE() << "Unexpected file dialog: " << r.caption.toStdString();
             return QString();

@@ -29,6 +29,8 @@ public:
 
     // Every box shown while the script was active, in order.
     const std::vector<msgbox::Request>& shown() const { return shown_; }
+    // Every file dialog asked for while the script was active, in order.
+    const std::vector<dialogs::FileRequest>& fileRequests() const { return fileRequests_; }
 
 private:
     struct Box {
@@ -39,6 +41,7 @@ private:
     std::deque<std::function<int(QDialog&)>> dialogs_;
     std::deque<QString> files_;
     std::vector<msgbox::Request> shown_;
+    std::vector<dialogs::FileRequest> fileRequests_;
 };
 
 } // namespace testsupport

@@ -25,17 +25,19 @@ bool hasModalHandler() { return static_cast<bool>(modalRef()); }
 void setFileHandler(FileHandler handler) { fileRef() = std::move(handler); }
 
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
-    if (fileRef()) return fileRef()(FileRequest{FileKind::Open, caption, dir, filter});
+    if (fileRef()) return fileRef()(FileRequest{FileKind::Open, caption, dir, filter, true});
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
-QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
-    if (fileRef()) return fileRef()(FileRequest{FileKind::Save, caption, dir, filter});
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                        bool confirmOverwrite) {
+    if (fileRef()) return fileRef()(FileRequest{FileKind::Save, caption, dir, filter, confirmOverwrite});
+    const QFileDialog::Options options = confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr, options);
 }
 
 QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) {
-    if (fileRef()) return fileRef()(FileRequest{FileKind::Folder, caption, dir, QString()});
+    if (fileRef()) return fileRef()(FileRequest{FileKind::Folder, caption, dir, QString(), true});
     return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
 

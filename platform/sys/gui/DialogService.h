@@ -32,13 +32,17 @@ struct FileRequest {
     QString caption;
     QString directory;
     QString filter;
+    // Save: the dialog asks before an existing file is chosen (false when the caller asks).
+    bool confirmOverwrite = true;
 };
 
 // Returns the chosen path, or an empty text when cancelled.
 using FileHandler = std::function<QString(const FileRequest&)>;
 
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
-QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+// confirmOverwrite false: the caller asks its own question about an existing file.
+QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                        bool confirmOverwrite = true);
 QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir);
 void setFileHandler(FileHandler handler);
 

@@ -1,0 +1,427 @@
+// Logs and trips with their albums, taken from one installation into another as a user does
+// it: the main window's Data menu, the real export and import dialogs with their controls set
+// and OK clicked, the copy window's own Cancel. Only the folder choices (through the dialogs'
+// folder lists) and the boxes are answered by the script.
+#include "common/Localestring.h"
+#include "exchange/UserAlbum.h"
+#include "morvane/core/DiveFolder.h"
+#include "morvane/editors/Albunit.h"
+#include "morvane/transfer/CopyUnit.h"
+#include "morvane/transfer/DirSelectUnit.h"
+#include "morvane/transfer/ExpUnit.h"
+#include "morvane/transfer/ImpUnit.h"
+#include "tests/mainwindow/MainWindowHarness.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+using namespace testsupport;
+using exchangetest::FilesHolding;
+using exchangetest::Jpeg;
+using exchangetest::UserItem;
+using exchangetest::WriteUserAlbum;
+namespace fs = std::filesystem;
+
+namespace {
+
+QString filled(int id, const QString& value) { return LocaleText(id).replace(QStringLiteral("%d"), value); }
+
+QString counts(int logs, int albums, int records) {
+    return QStringLiteral("Dive log count:%1\r\nDive album count:%2\r\nCSV unit count:%3\r\n").arg(logs).arg(albums).arg(records);
+}
+
+class ExchangeJourneyTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        oldHome_ = qgetenv("HOME");
+        qputenv("HOME", QByteArray::fromStdString(folders.makeDir("home")));
+        withHelpFolder();
+        pictures = folders.makeDir("Pictures") + "/";
+    }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        qputenv("HOME", oldHome_);
+    }
+
+    // The first installation's book: log 1 on its own, logs 2 and 3 in trip 1; profiles for
+    // logs 1 and 2; the albums name the user's camera files outside the log book.
+    void makeSourceBook() {
+        MakeLogBook(logDir(), std::vector<DiveRow>{{.id = 1}, {.id = 2, .travelId = 1}, {.id = 3, .travelId = 1}}, 1);
+        writeFile(pictures + "DSC0001.JPG", Jpeg(640, 480, 10));
+        writeFile(pictures + "MOV0001.AVI", "RIFF....AVI LIST movie frames");
+        writeFile(pictures + "DSC0002.JPG", Jpeg(480, 640, 90));
+        writeFile(pictures + "DSC0003.JPG", Jpeg(320, 240, 150));
+        writeFile(pictures + "DSC0004.JPG", Jpeg(300, 300, 220));
+        writeFile(DiveFolderPath(logDir(), 1) + "Quen.log", "M,2004,1,2,1\r\n");
+        writeFile(DiveFolderPath(logDir(), 2) + "Quen.log", "M,2004,1,3,1\r\n");
+        WriteUserAlbum(DiveFolderPath(logDir(), 1), {{pictures + "DSC0001.JPG", "Reef shark"},
+                                                     {pictures + "MOV0001.AVI", "Turtle", true},
+                                                     {pictures + "DSC0002.JPG", "Coral"}});
+        WriteUserAlbum(DiveFolderPath(logDir(), 2), {{pictures + "DSC0003.JPG", "Wreck"}});
+        WriteUserAlbum(logDir() + TripFolderName(1), {{pictures + "DSC0004.JPG", "Boat"}});
+    }
+
+    // Closes the running program and starts a second installation with its own Windows and
+    // program folders and an empty log book.
+    void startSecondInstallation() {
+        ASSERT_TRUE(main()->close());
+        program.reset();
+        const std::string windows2 = folders.makeDir("windows2"), program2 = folders.makeDir("program2");
+        ::setenv("MORVANE_WINDOWS_DIR", windows2.c_str(), 1);
+        ::setenv("MORVANE_PROGRAM_DIR", program2.c_str(), 1);
+        sys::ensureDir(program2 + "/help");
+        ASSERT_TRUE(start());
+        idle();
+        ASSERT_EQ(main()->LogDir(), program2 + "/Log/");
+        ASSERT_EQ(list().RowCount(), 0);
+    }
+
+    int rowOf(int logId) const {
+        for (int i = 0; i < list().RowCount(); ++i)
+            if (list().Row(i)->Data.logId == logId) return i;
+        return -1;
+    }
+    void selectOnly(int logId) {
+        ASSERT_GE(rowOf(logId), 0);
+        main()->SelectOnlyRow(list().Row(rowOf(logId)));
+        main()->UpdateActionStates();
+    }
+    void selectAll() {
+        for (int i = 0; i < list().RowCount(); ++i) list().Row(i)->setSelected(true);
+        main()->UpdateActionStates();
+    }
+    void chooseTrip(int index) {
+        main()->TravelSelectCombo->setCurrentIndex(index);
+        main()->ApplyTripComboChoice();
+        idle();
+    }
+
+    // Data > Export: the dialog shows with its choices; `choose` sets them; OK; the folder
+    // chooser's list goes to `folder` and its OK is clicked. `whileOpen` runs with the dialog
+    // after OK (the dialog stays open when the export did not end).
+    void scriptExport(BoxScript& s, const std::string& folder, std::function<void(TExportForm&)> choose,
+                      std::function<void(TExportForm&)> whileOpen = {}) {
+        s.expectDialog([choose, whileOpen](QDialog& d) {
+            auto* form = dynamic_cast<TExportForm*>(&d);
+            if (!form) {
+                ADD_FAILURE() << "not the export dialog: " << d.metaObject()->className();
+                return int(dialogs::mrCancel);
+            }
+            form->show();
+            choose(*form);
+            form->OkButton->click();
+            if (whileOpen) whileOpen(*form);
+            return form->result();
+        });
+        s.expectDialog([folder](QDialog& d) {
+            auto* chooser = dynamic_cast<TDirSelectForm*>(&d);
+            if (!chooser) {
+                ADD_FAILURE() << "not the folder chooser: " << d.metaObject()->className();
+                return int(dialogs::mrCancel);
+            }
+            chooser->show();
+            chooser->DirectoryListBox->SetDirectory(folder);
+            chooser->OkButton->click();
+            return chooser->result();
+        });
+    }
+
+    // Data > Import: the dialog's folder list goes to `folder`, the kind shows, OK is clicked,
+    // and the question of the kind is answered Yes.
+    void scriptImport(BoxScript& s, const std::string& folder) {
+        s.expectDialog([folder](QDialog& d) {
+            auto* form = dynamic_cast<TImpForm*>(&d);
+            if (!form) {
+                ADD_FAILURE() << "not the import dialog: " << d.metaObject()->className();
+                return int(dialogs::mrCancel);
+            }
+            form->show();
+            form->DirectoryListBox->SetDirectory(folder);
+            EXPECT_EQ(form->SourceKind, importkind::kExchange);
+            EXPECT_TRUE(form->OkButton->isEnabled());
+            form->OkButton->click();
+            return form->result();
+        });
+        s.expect(LocaleText(389), msgbox::IDYES);
+    }
+
+    // Watches the copy window while it is up: the messages it shows, whether its bar moved;
+    // with `cancelCopy` set, presses its Cancel once the bar has passed half of that batch
+    // copy (1 = the first one the window shows).
+    struct CopyWindowWatch {
+        CopyWindowWatch(std::function<TCopyForm*()> window, int cancelCopy = 0)
+            : window_(std::move(window)), cancelCopy_(cancelCopy) {
+            timer_.setInterval(0);
+            QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+            timer_.start();
+        }
+        bool pressed = false;
+        bool barMoved = false;
+        QStringList messages;
+
+    private:
+        void poll() {
+            TCopyForm* w = window_();
+            if (!w || !w->isVisible()) return;
+            if (messages.isEmpty() || messages.back() != w->MsgLabel->text()) messages << w->MsgLabel->text();
+            barMoved = barMoved || (w->pbBar->isVisible() && w->pbBar->value() > 0);
+            const bool copying = w->CancelButton->isVisible();
+            if (copying && !wasCopying_) ++copies_;
+            wasCopying_ = copying;
+            if (copying && !pressed && copies_ == cancelCopy_ && w->pbBar->value() * 2 >= w->pbBar->maximum()) {
+                w->CancelButton->click();
+                pressed = true;
+            }
+        }
+        std::function<TCopyForm*()> window_;
+        int cancelCopy_;
+        int copies_ = 0;
+        bool wasCopying_ = false;
+        QTimer timer_;
+    };
+
+    // The album view of the current record, as the main window shows it.
+    TAlbum* showAlbum() {
+        if (!main()->IsAlbumShown()) main()->ActionToggleLogListAndAlbum->trigger();
+        idle();
+        EXPECT_TRUE(main()->AlbumPanel->isVisible());
+        return main()->Album;
+    }
+    void showList() {
+        if (main()->IsAlbumShown()) main()->ActionToggleLogListAndAlbum->trigger();
+        idle();
+    }
+
+    // The shown album holds the source record's items: same comments and kinds, the same
+    // picture and movie bytes, the same thumbnails, and each clip shows its thumbnail.
+    void expectSameAlbum(const std::string& sourceFolder, const TAlbum* shown, const std::string& targetFolder) {
+        std::vector<album::AlbumEntry> had;
+        album::ReadAlbum(album::AlbumFilePath(sourceFolder), had);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(shown->GetCount(), static_cast<int>(had.size()));
+        for (size_t i = 0; i < had.size(); ++i) {
+            SCOPED_TRACE(had[i].Path);
+            const _tagTAlbumClip& clip = shown->Clip(static_cast<int>(i));
+            EXPECT_EQ(clip.CommentEdit->text().toStdString(), std::string(had[i].Item.Comment));
+            EXPECT_TRUE(clip.CommentEdit->isVisible());
+            EXPECT_EQ(clip.Kind, had[i].Item.Kind);
+            EXPECT_EQ(readFile(clip.FilePath), readFile(had[i].Path));
+            EXPECT_NE(clip.FilePath.rfind(main()->LogDir() + "Import/", 0), std::string::npos) << clip.FilePath;
+            ASSERT_FALSE(clip.ThumbName.empty());
+            EXPECT_EQ(readFile(targetFolder + clip.ThumbName), readFile(sourceFolder + had[i].Item.ImageIndex));
+            const QImage thumb(QString::fromStdString(targetFolder + clip.ThumbName));
+            EXPECT_EQ(clip.Picture.size(), thumb.size()); // the thumbnail, not the placeholder
+        }
+    }
+
+    std::string pictures;
+
+private:
+    QByteArray oldHome_;
+};
+
+TEST_F(ExchangeJourneyTest, LogsAndTripWithTheirAlbumsTravelToASecondInstallation) {
+    makeSourceBook();
+    const std::string sourceLog = logDir();
+    const std::string outLogs = folders.makeDir("Exports/logs"), outTrip = folders.makeDir("Exports/trip");
+    ASSERT_TRUE(start());
+    idle();
+
+    // Log 1 with its profile and album.
+    selectOnly(1);
+    {
+        BoxScript s;
+        scriptExport(s, outLogs, [](TExportForm& f) {
+            EXPECT_TRUE(f.TravelDiaryRadioButton->isHidden());
+            EXPECT_TRUE(f.JandLandARadioButton->isChecked());
+            f.JandLandARadioButton->click();
+        });
+        s.expect(counts(1, 1, 1)).expect(filled(610, "1"));
+        main()->ActionDataExport->trigger();
+    }
+    // Trip 1 with its album and both its logs.
+    chooseTrip(1);
+    ASSERT_TRUE(main()->IsTripMode());
+    {
+        BoxScript s;
+        scriptExport(s, outTrip, [](TExportForm& f) { EXPECT_TRUE(f.TravelDiaryRadioButton->isChecked()); });
+        s.expect(counts(2, 2, 3)).expect(filled(610, "1"));
+        main()->ActionDataExport->trigger();
+    }
+
+    startSecondInstallation();
+    {
+        // The import shows its progress and message 480 in the copy window.
+        std::unique_ptr<CopyWindowWatch> watch;
+        BoxScript s;
+        s.expectDialog([&](QDialog& d) {
+            auto& form = dynamic_cast<TImpForm&>(d);
+            form.show();
+            form.DirectoryListBox->SetDirectory(outLogs);
+            watch = std::make_unique<CopyWindowWatch>([f = QPointer<TImpForm>(&form)] { return f ? f->CopyWindow : nullptr; });
+            form.OkButton->click();
+            return form.result();
+        });
+        s.expect(LocaleText(389), msgbox::IDYES);
+        s.expect(QStringLiteral("1 new profile data received"));
+        main()->ActionDataImport->trigger();
+        EXPECT_TRUE(watch->messages.contains(LocaleText(480))) << watch->messages.join(" | ").toStdString();
+        EXPECT_TRUE(watch->barMoved);
+    }
+    {
+        BoxScript s;
+        scriptImport(s, outTrip);
+        s.expect(LocaleText(481)).expect(QStringLiteral("'Trip Summary' 1 and 'diving log' 2 was registered."));
+        main()->ActionDataImport->trigger();
+    }
+    idle();
+    ASSERT_EQ(list().RowCount(), 3);
+    const std::string targetLog = main()->LogDir();
+    EXPECT_EQ(readFile(DiveFolderPath(targetLog, 1) + "Quen.log"), "M,2004,1,2,1\r\n");
+    EXPECT_EQ(readFile(DiveFolderPath(targetLog, 2) + "Quen.log"), "M,2004,1,3,1\r\n");
+
+    selectOnly(1);
+    expectSameAlbum(DiveFolderPath(sourceLog, 1), showAlbum(), DiveFolderPath(targetLog, 1));
+    showList();
+    selectOnly(2);
+    expectSameAlbum(DiveFolderPath(sourceLog, 2), showAlbum(), DiveFolderPath(targetLog, 2));
+    showList();
+    chooseTrip(1);
+    ASSERT_TRUE(main()->IsTripMode());
+    expectSameAlbum(sourceLog + TripFolderName(1) + "/", showAlbum(), targetLog + TripFolderName(1) + "/");
+}
+
+// The copy of an export is cancelled half way in the copy window: message 604, the dialog
+// stays open for another try, the chosen folder holds nothing of the export, and nothing is
+// reported as exported.
+TEST_F(ExchangeJourneyTest, CancellingTheExportCopyLeavesTheFolderAsItWas) {
+    makeSourceBook();
+    for (const char* p : {"DSC0005.JPG", "DSC0006.JPG"}) writeFile(pictures + p, Jpeg(640, 480, p[6]));
+    WriteUserAlbum(DiveFolderPath(logDir(), 3), {{pictures + "DSC0005.JPG", "5"}, {pictures + "DSC0006.JPG", "6"}});
+    const std::string out = folders.makeDir("Exports/logs");
+    writeFile(out + "/notes.txt", "the user's own");
+    ASSERT_TRUE(start());
+    idle();
+    selectAll();
+
+    std::unique_ptr<CopyWindowWatch> cancel;
+    BoxScript s;
+    scriptExport(
+        s, out,
+        [&](TExportForm& f) {
+            cancel = std::make_unique<CopyWindowWatch>([form = QPointer<TExportForm>(&f)] {
+                return form ? form->CopyWindow : nullptr;
+            }, 1);
+        },
+        [&](TExportForm& f) {
+            EXPECT_TRUE(cancel->pressed);
+            EXPECT_TRUE(f.isVisible()); // open for another try
+            EXPECT_TRUE(f.isEnabled());
+            EXPECT_EQ(f.CopyWindow, nullptr);
+            f.CancelButton->click();
+        });
+    s.expect(LocaleText(604));
+    main()->ActionDataExport->trigger();
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(out)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"notes.txt"});
+}
+
+// The album copy of the second log is cancelled half way in the copy window: message 604 and
+// the count of what was stored; the cancelled log has no row and no folder, in the log folder
+// or its import store.
+TEST_F(ExchangeJourneyTest, CancellingTheImportCopyKeepsOnlyWholeRecords) {
+    makeSourceBook();
+    const std::string out = folders.makeDir("Exports/logs");
+    ASSERT_TRUE(start());
+    idle();
+    ASSERT_EQ(listedIds(), (std::vector<int>{1, 2, 3})); // the export numbers the logs in list order
+    selectAll();
+    {
+        BoxScript s;
+        scriptExport(s, out, [](TExportForm&) {});
+        s.expect(counts(3, 3, 3)).expect(filled(610, "3"));
+        main()->ActionDataExport->trigger();
+    }
+    startSecondInstallation();
+
+    std::unique_ptr<CopyWindowWatch> cancel;
+    BoxScript s;
+    s.expectDialog([&](QDialog& d) {
+        auto& form = dynamic_cast<TImpForm&>(d);
+        form.show();
+        form.DirectoryListBox->SetDirectory(out);
+        cancel = std::make_unique<CopyWindowWatch>([f = QPointer<TImpForm>(&form)] { return f ? f->CopyWindow : nullptr; }, 2);
+        form.OkButton->click();
+        return form.result();
+    });
+    s.expect(LocaleText(389), msgbox::IDYES);
+    s.expect(LocaleText(604)).expect(QStringLiteral("1 new profile data received"));
+    main()->ActionDataImport->trigger();
+    idle();
+    EXPECT_TRUE(cancel->pressed);
+    ASSERT_EQ(list().RowCount(), 1);
+    const std::string target = main()->LogDir();
+    EXPECT_TRUE(fs::exists(target + DiveFolderName(1)));
+    EXPECT_FALSE(fs::exists(target + DiveFolderName(2)));
+    EXPECT_FALSE(fs::exists(target + "Import/" + DiveFolderName(2)));
+}
+
+// An exchange folder whose record folder and one picture are links to files outside it,
+// reached through a folder that is itself a link (the user's own path): the links are not
+// followed, the missing picture is named, and nothing from outside reaches the log book.
+TEST_F(ExchangeJourneyTest, ImportFollowsNoLinkOutOfTheExchangeFolder) {
+    makeSourceBook();
+    const std::string exports = folders.makeDir("Exports");
+    folders.makeDir("Exports/logs");
+    ASSERT_TRUE(start());
+    idle();
+    selectAll();
+    {
+        BoxScript s;
+        scriptExport(s, exports + "/logs", [](TExportForm&) {});
+        s.expect(counts(3, 3, 3)).expect(filled(610, "3"));
+        main()->ActionDataExport->trigger();
+    }
+    const std::string outside = folders.makeDir("outside/rec") + "/";
+    writeFile(outside + "Quen.log", "SECRET profile");
+    writeFile(outside + "pic0001.jpg", "SECRET picture");
+    writeFile(outside + "quen.alb", "[List]\r\nCount=1\r\n1=pic0001.jpg\r\n[pic0001.jpg]\r\nComment=SECRET\r\n");
+    const std::string logs = exports + "/logs/";
+    fs::remove_all(logs + "Qnnx0001.nxl");
+    fs::create_symlink(outside, logs + "Qnnx0001.nxl");
+    fs::remove(logs + "Qnnx0002.nxl/pic0001.jpg");
+    fs::create_symlink(outside + "pic0001.jpg", logs + "Qnnx0002.nxl/pic0001.jpg");
+    const std::string via = folders.makeDir("via") + "/exports";
+    fs::create_symlink(exports, via);
+    startSecondInstallation();
+
+    BoxScript s;
+    scriptImport(s, via + "/logs");
+    s.expect(LocaleText(531) + "\npic0001.JPG").expect(QStringLiteral("3 new profile data received"));
+    main()->ActionDataImport->trigger();
+    idle();
+    ASSERT_EQ(list().RowCount(), 3);
+    EXPECT_EQ(FilesHolding(main()->LogDir(), "SECRET"), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(DiveFolderPath(main()->LogDir(), 1) + "Quen.log"));
+    selectOnly(2);
+    const TAlbum* album = showAlbum();
+    ASSERT_NE(album, nullptr);
+    EXPECT_EQ(album->GetCount(), 0); // its one picture was the link
+    EXPECT_EQ(readFile(outside + "Quen.log"), "SECRET profile");
+}
+
+} // namespace
