@@ -361,7 +361,7 @@ TEST_F(MainWindowTest, ASearchListsOnlyItsLogsAndOneThatFindsNothingEndsWithTheW
     EXPECT_FALSE(main()->UserCnf->SectionExists("Search"));
 }
 
-TEST_F(MainWindowTest, WithoutHelpPagesTheNoticeComesOnceAndHelpDoesNothing) {
+TEST_F(MainWindowTest, WhereTheDesktopCannotOpenPagesTheNoticeComesOnceAndHelpDoesNothing) {
     BoxScript boxes;
     boxes.expect("HTML Help is not installed in this PC.");
     ASSERT_TRUE(start());
