@@ -2,10 +2,10 @@
 #include "davrelle/Davrelle.h"
 
 #include "common/Localestring.h"
+#include "common/PrintFailure.h"
 #include "common/Qncommon.h"
 #include "davrelle/LinePrintMsgUnit.h"
 #include "davrelle/LinePrintObjct.h"
-#include "common/PrintFailure.h"
 #include "davrelle/LinePrintUnit.h"
 #include "platform/report/PrintTarget.h"
 #include "platform/report/Printers.h"

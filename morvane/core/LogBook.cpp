@@ -63,14 +63,16 @@ bool wellFormed(std::string_view record, const FieldDesc* fields, int count) {
     return place + 1 == record.size() && record[place] == '\n';
 }
 
-constexpr int kMsgSetupFailed = 532;
-constexpr int kMsgNoRoomMB = 493; // "Not enough free disk space at target drive %s.\r\nRequired disk free space of %dMB."
+constexpr int kMsgSetupFailed = 532; // "Failed to Setup Log folder."
+constexpr int kMsgNoRoomMB = 493;    // "Not enough free disk space at target drive %s. ... of %dMB."
 
 // Message 493 for the volume of `folder` and `need` bytes, in whole MiB.
 std::string noRoomText(std::string text, const std::string& folder, std::uint64_t need) {
-    const std::string volume = QStorageInfo(QString::fromStdString(folder)).rootPath().toStdString();
-    if (const size_t s = text.find("%s"); s != std::string::npos) text.replace(s, 2, volume.empty() ? folder : volume);
-    if (const size_t d = text.find("%d"); d != std::string::npos) text.replace(d, 2, std::to_string((need + (1u << 20) - 1) >> 20));
+    std::string volume = QStorageInfo(QString::fromStdString(folder)).rootPath().toStdString();
+    if (volume.empty()) volume = folder;
+    const std::uint64_t mebibytes = (need + (1u << 20) - 1) >> 20;
+    if (const size_t s = text.find("%s"); s != std::string::npos) text.replace(s, 2, volume);
+    if (const size_t d = text.find("%d"); d != std::string::npos) text.replace(d, 2, std::to_string(mebibytes));
     return text;
 }
 
@@ -122,7 +124,8 @@ void TLogBook::SetLogFolder(const std::string& path) {
         if (!OpenLogBook()) {
             // The start ends with this text: it names the cause when it is the disk.
             std::string text = services_.Message(kMsgSetupFailed);
-            if (openRoomNeeded_ > 0) text += "\n" + noRoomText(services_.Message(kMsgNoRoomMB), logDir_, openRoomNeeded_);
+            if (openRoomNeeded_ > 0)
+                text += "\n" + noRoomText(services_.Message(kMsgNoRoomMB), logDir_, openRoomNeeded_);
             logDir_ = old;
             throw TLogBookError(kMsgSetupFailed, text);
         }
