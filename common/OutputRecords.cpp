@@ -1,5 +1,6 @@
 #include "common/OutputRecords.h"
 
+#include "common/DecimalText.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 
@@ -9,12 +10,17 @@ namespace {
 template <typename Source>
 struct Reader {
     Source& src;
+    char decimal; // of float texts
     int32_t integer(const char* name) { return src.FieldByName(name).AsInteger(); }
     TDateTime dateTime(const char* name) {
         db::TField f = src.FieldByName(name);
         return f.IsNull() ? 0.0 : f.AsDateTime();
     }
-    std::string text(const char* name) { return src.FieldByName(name).AsString(); }
+    std::string text(const char* name) {
+        const db::TField field = src.FieldByName(name);
+        if (field.DataType() == db::TFieldType::ftFloat) return WithDecimalSeparator(field.AsString(), decimal);
+        return field.AsString();
+    }
     // A damaged memo must not cost the user the rest of the record.
     std::string memo() {
         try {
@@ -90,7 +96,7 @@ void fillLogColumns(Rec& r, Reader<Source>& in) {
 
 template <typename Source>
 void fillLog(LogStruct& log, Source& src) {
-    Reader<Source> in{src};
+    Reader<Source> in{src, UserDecimalSeparator()};
     LogStruct r;
     fillLogColumns(r, in);
     r.O2Percent = in.text("O2Percent");
@@ -98,8 +104,8 @@ void fillLog(LogStruct& log, Source& src) {
 }
 
 template <typename Source>
-void fillDiveLog(_tagDIVELOGSTRUCT& log, Source& src) {
-    Reader<Source> in{src};
+void fillDiveLog(_tagDIVELOGSTRUCT& log, Source& src, char decimal) {
+    Reader<Source> in{src, decimal};
     _tagDIVELOGSTRUCT r;
     fillLogColumns(r, in);
     r.O2Percent = in.integer("O2Percent");
@@ -108,7 +114,7 @@ void fillDiveLog(_tagDIVELOGSTRUCT& log, Source& src) {
 
 template <typename Source>
 void fillTravel(TravelStruct& trip, Source& src) {
-    Reader<Source> in{src};
+    Reader<Source> in{src, UserDecimalSeparator()};
     TravelStruct r;
     r.ID = in.integer("ID");
     r.Title = in.text("Title");
@@ -143,8 +149,10 @@ const std::string* TravelStruct::UArtCont(int i) const {
 
 void FillLogStruct(LogStruct& log, db::TTable& table) { fillLog(log, table); }
 void FillLogStruct(LogStruct& log, db::TRecord& record) { fillLog(log, record); }
-void FillDiveLogStruct(_tagDIVELOGSTRUCT& log, db::TTable& table) { fillDiveLog(log, table); }
-void FillDiveLogStruct(_tagDIVELOGSTRUCT& log, db::TRecord& record) { fillDiveLog(log, record); }
+void FillDiveLogStruct(_tagDIVELOGSTRUCT& log, db::TTable& table, char decimal) { fillDiveLog(log, table, decimal); }
+void FillDiveLogStruct(_tagDIVELOGSTRUCT& log, db::TRecord& record, char decimal) {
+    fillDiveLog(log, record, decimal);
+}
 void FillTravelStruct(TravelStruct& trip, db::TTable& table) { fillTravel(trip, table); }
 void FillTravelStruct(TravelStruct& trip, db::TRecord& record) { fillTravel(trip, record); }
 

@@ -206,14 +206,16 @@ struct _tagTRAVELLOGSTRUCT {
 
 // Copy the current record of a log table (or a log row loaded by key) into a LogStruct, every
 // member replaced: integers and date-times read 0 for a null field, texts take the field's
-// text form (empty for null). A memo that cannot be read leaves Memo empty and the record
-// complete. Other errors (a missing column) throw db::EDatabaseError.
+// text form (empty for null), a float's with the user's decimal separator, as the sheets show
+// it. A memo that cannot be read leaves Memo empty and the record complete. Other errors (a
+// missing column) throw db::EDatabaseError.
 void FillLogStruct(LogStruct& log, db::TTable& table);
 void FillLogStruct(LogStruct& log, db::TRecord& record);
 
-// The same for the export's record, O2Percent read as an integer.
-void FillDiveLogStruct(_tagDIVELOGSTRUCT& log, db::TTable& table);
-void FillDiveLogStruct(_tagDIVELOGSTRUCT& log, db::TRecord& record);
+// The same for the record of the export and the HTML pages, O2Percent read as an integer. Floats
+// carry `decimal`: the export's files fix '.', the pages show the user's separator.
+void FillDiveLogStruct(_tagDIVELOGSTRUCT& log, db::TTable& table, char decimal = '.');
+void FillDiveLogStruct(_tagDIVELOGSTRUCT& log, db::TRecord& record, char decimal = '.');
 
 // Copy the current record of a trip table into a TravelStruct, ID included; Memo as above.
 void FillTravelStruct(TravelStruct& trip, db::TTable& table);

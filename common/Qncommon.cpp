@@ -18,10 +18,12 @@
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -179,8 +181,8 @@ CommonData::CommonData(int32_t programType, int32_t languageId)
     std::string program = sys::programDir();
     while (program.size() > 1 && program.back() == '/') program.pop_back();
 
-    HelpModule = FindHelpFolder(program);
-    if (!HelpModule.empty()) HtmlHelpEntry = &OpenHelpTopic;
+    HelpModule = FindHelpFolder(program, languageId);
+    if (HelpAvailable()) HtmlHelpEntry = &OpenHelpTopic;
     else ShowHelpNotice(languageId);
 
     // The settings library picks its folder keys by the generation, so it is written first.
@@ -265,22 +267,31 @@ void ApplyLanguageFont(QFont& font, int32_t lcid) {
     font.setPointSize(LanguageFontSize(lcid));
 }
 
-std::string FindHelpFolder(const std::string& programFolder) {
-    for (const std::string& base : {sys::executableDir(), programFolder}) {
+bool HelpAvailable() { return shell::urlOpenerAvailable(); }
+
+std::string FindHelpFolder(const std::string& programFolder, int32_t lcid) {
+    std::vector<std::string> bases;
+    if (const char* bin = std::getenv("MORVANE_BIN_DIR"); bin && *bin) bases.emplace_back(bin);
+    bases.push_back(sys::executableDir());
+    bases.push_back(programFolder);
+    const char* language = lcid == catalogue::kJapaneseLcid ? "ja" : "en";
+    for (const std::string& base : bases) {
         if (base.empty()) continue;
-        if (auto help = sys::findNoCase(base, "help")) {
-            std::error_code ec;
-            if (fs::is_directory(*help, ec)) return *help;
+        const auto help = sys::findNoCase(base, "help");
+        std::error_code ec;
+        if (!help || !fs::is_directory(*help, ec)) continue;
+        for (const char* folder : {language, "en"}) {
+            const auto pages = sys::findNoCase(*help, folder);
+            if (pages && fs::is_directory(*pages, ec)) return *pages;
         }
     }
     return std::string();
 }
 
 bool OpenHelpTopic(const char* helpFolder, const char* topic) {
-    if (!helpFolder || !*helpFolder || !topic) return false;
-    // "QTNX.chm::/Travel/Travel.html#select": the page after "::", the anchor after "#"; the
-    // help file alone opens the start page.
-    std::string page = topic;
+    if (!helpFolder || !*helpFolder) return false;
+    // "QTNX.chm::/Travel/Travel.html#select": the page after "::", the anchor after "#".
+    std::string page = topic ? topic : "";
     const size_t colons = page.find("::");
     page = colons == std::string::npos ? std::string() : page.substr(colons + 2);
     std::string anchor;
@@ -290,13 +301,18 @@ bool OpenHelpTopic(const char* helpFolder, const char* topic) {
     }
     page = sys::toSlashes(page);
     while (!page.empty() && page.front() == '/') page.erase(0, 1);
-    if (page.empty()) page = "index.html";
     // Pages come from the help folder only.
     for (const fs::path& part : fs::path(page))
-        if (part == ".." || part == ".") return false;
-    const std::string file = sys::resolveNoCase((fs::path(helpFolder) / page).string());
+        if (part == ".." || part == ".") page.clear();
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return false;
+    std::string file;
+    if (!page.empty()) file = sys::resolveNoCase((fs::path(helpFolder) / page).string());
+    if (file.empty() || !fs::is_regular_file(file, ec)) {
+        // A topic without a page still gets help: the index.
+        file = sys::resolveNoCase((fs::path(helpFolder) / "index.html").string());
+        anchor.clear();
+        if (!fs::is_regular_file(file, ec)) return false;
+    }
     QUrl url = QUrl::fromLocalFile(QString::fromStdString(file));
     if (!anchor.empty()) url.setFragment(QString::fromStdString(anchor));
     return shell::openWithDesktop(url.toString(QUrl::FullyEncoded));

@@ -37,7 +37,7 @@ using HtmlHelpFunc = bool (*)(const char* helpFolder, const char* topic);
 struct CommonData {
     // Builds the record. Also rebuilds the short date format, writes the generation and the top
     // folder into "QUENTARO.INI", creates "USERCONF" and, when no log folder is configured,
-    // creates and configures "Log"; without help pages it shows the fixed notice.
+    // creates and configures "Log"; where the desktop cannot open pages it shows the fixed notice.
     CommonData(int32_t programType, int32_t languageId);
     ~CommonData() = default;
     CommonData(const CommonData&) = delete;
@@ -65,8 +65,8 @@ struct CommonData {
     std::string FontName;        // an installed family standing in for the language's font
     int32_t FontSize;            // points: 9 for 1041, else 8
     int32_t ProgramType;         // program generation; Morvane passes 4
-    HtmlHelpFunc HtmlHelpEntry;  // null when no help is installed
-    std::string HelpModule;      // the help folder the entry opens pages from
+    HtmlHelpFunc HtmlHelpEntry;  // null when the desktop cannot open help pages
+    std::string HelpModule;      // the help pages of the record's language
 };
 
 // Set while a record is open; each deliverable has its own.
@@ -92,11 +92,18 @@ std::string LanguageFontName(int32_t lcid);
 int32_t LanguageFontSize(int32_t lcid);
 void ApplyLanguageFont(QFont& font, int32_t lcid);
 
-// Help pages: the folder "help" beside the program file, else in the program folder; empty
-// when there is none. OpenHelpTopic is the HtmlHelpFunc of a record that found one.
-std::string FindHelpFolder(const std::string& programFolder);
+// Help pages open in the desktop's browser, so help is there wherever the desktop can open a
+// page (shell::urlOpenerAvailable).
+bool HelpAvailable();
+// The help pages of a language: "help/ja" for 1041, else "help/en", in the folder "help" beside
+// the program file (MORVANE_BIN_DIR when set), else in the program folder. The language's
+// folder falls back on the English one; empty when there are no pages at all.
+std::string FindHelpFolder(const std::string& programFolder, int32_t lcid);
+// Opens a topic ("QTNX.chm::/Travel/Travel.html#select") as its page of helpFolder with the
+// anchor; the help file alone, or a topic without a page, opens the folder's "index.html".
+// OpenHelpTopic is the HtmlHelpFunc of a record.
 bool OpenHelpTopic(const char* helpFolder, const char* topic);
-// The fixed notice shown when no help is installed.
+// The fixed notice shown where the desktop cannot open help pages.
 void ShowHelpNotice(int32_t lcid);
 
 // The process-wide short date format, in the class library's notation ("d" day, "m" month,

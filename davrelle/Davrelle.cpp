@@ -2,11 +2,12 @@
 #include "davrelle/Davrelle.h"
 
 #include "common/Localestring.h"
+#include "common/PrintFailure.h"
 #include "common/Qncommon.h"
 #include "davrelle/LinePrintMsgUnit.h"
 #include "davrelle/LinePrintObjct.h"
 #include "davrelle/LinePrintUnit.h"
-#include "platform/report/LRPagedSink.h"
+#include "platform/report/PrintTarget.h"
 #include "platform/report/Printers.h"
 #include "platform/sys/Export.h"
 #include "platform/sys/gui/DialogService.h"
@@ -21,13 +22,16 @@ namespace {
 constexpr int kMsgPortraitOnly = 568;
 constexpr int kMsgListPrintCaption = 310;
 constexpr int kMsgNoPrinter = 640;
+constexpr int kMsgPrint = 335;
 
-// Shows the printer dialog until portrait is chosen; false when it was cancelled.
-bool choosePrinter(TLinePrintMsgDlg& box, const CommonData* data) {
+// Shows the printer dialog until portrait is chosen (a PDF file, where no printer exists, is
+// portrait); false when it was cancelled.
+bool choosePrinter(TLinePrintMsgDlg& box, report::TPrintTarget& target, const CommonData* data, QWidget* owner) {
     for (;;) {
-        report::RequireDefaultPrinter();
-        if (dialogs::exec(*box.PrinterDlg) != QDialog::Accepted) return false;
-        if (box.Printer.pageLayout().orientation() != QPageLayout::Landscape) return true;
+        if (!target.Choose(*box.PrinterDlg, owner, LinePrintText(data, kMsgPrint),
+                           LinePrintText(data, kMsgListPrintCaption)))
+            return false;
+        if (target.ToFile() || box.Printer.pageLayout().orientation() != QPageLayout::Landscape) return true;
         if (data) {
             data->ShowMessage(kMsgPortraitOnly, kMsgListPrintCaption);
         } else {
@@ -40,10 +44,10 @@ bool choosePrinter(TLinePrintMsgDlg& box, const CommonData* data) {
 bool printList(std::vector<LogStruct>& logs, int count, CommonData* data, QWidget* owner) {
     _QuenCommonData = data;
     auto box = std::make_unique<TLinePrintMsgDlg>(owner, data);
-    if (!choosePrinter(*box, data)) return false;
+    report::TPrintTarget target(box->Printer);
+    if (!choosePrinter(*box, target, data, owner)) return false;
 
-    report::TLRPrinterSink sink(box->Printer);
-    auto job = std::make_unique<TLinePrint>(sink, data);
+    auto job = std::make_unique<TLinePrint>(target.Sink(), data);
     LinePrintThread = job.get();
     job->Owner = owner;
     job->Logs = std::move(logs);
@@ -59,7 +63,13 @@ bool printList(std::vector<LogStruct>& logs, int count, CommonData* data, QWidge
     job->RunAndWait();
     LinePrintBusy = false;
     LinePrintThread = nullptr;
-    if (job->Error()) std::rethrow_exception(job->Error());
+    if (job->Error()) {
+        try {
+            std::rethrow_exception(job->Error());
+        } catch (const report::EPrintJob& e) {
+            throw report::EPrintJob(e.what(), target.Name(), target.ToFile());
+        }
+    }
     return true;
 }
 
@@ -76,6 +86,14 @@ MORVANE_EXPORT bool _LinePrinter(std::vector<LogStruct> logs, int count, CommonD
         try {
             msgbox::show(LinePrintText(data, kMsgNoPrinter), LinePrintText(data, catalogue::kMsgProductName),
                          msgbox::MB_OK | msgbox::MB_ICONERROR);
+        } catch (...) {
+        }
+        return false;
+    } catch (const report::EPrintJob& e) {
+        LinePrintBusy = false;
+        LinePrintThread = nullptr;
+        try {
+            ShowPrintFailure(data, e.ToFile(), e.Target());
         } catch (...) {
         }
         return false;

@@ -61,20 +61,20 @@ void TLinePrint::CreateReport() {
 }
 
 void TLinePrint::DoBeginDoc() {
-    if (!Report->Report.BeginDoc(sink_)) throw report::EPrinter("The printer document could not be opened.");
+    if (!Report->Report.BeginDoc(sink_)) throw report::EPrintJob("The print document could not be started.");
 }
 
 void TLinePrint::DoPrintPage() {
-    if (!Report->Report.Print()) throw report::EPrinter("The page could not be printed.");
+    if (!Report->Report.Print()) throw report::EPrintJob("The page could not be printed.");
     ++pages_;
 }
 
 void TLinePrint::DoNewPage() {
-    if (!Report->Report.NewPage()) throw report::EPrinter("The printer could not start a new page.");
+    if (!Report->Report.NewPage()) throw report::EPrintJob("The print document could not start a new page.");
 }
 
 void TLinePrint::DoEndDoc() {
-    if (!Report->Report.EndDoc()) throw report::EPrinter("The printer document could not be ended.");
+    if (!Report->Report.EndDoc()) throw report::EPrintJob("The print document could not be written.");
 }
 
 void TLinePrint::FreeReport() {

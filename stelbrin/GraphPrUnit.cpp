@@ -3,6 +3,7 @@
 #include "common/Qncommon.h"
 #include "pellivar/Pellivar.h"
 #include "platform/report/LRPagedSink.h"
+#include "platform/report/PrintTarget.h"
 #include "platform/report/Printers.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/gui/DialogService.h"
@@ -33,7 +34,7 @@ constexpr PaperRow kA4Landscape{16, 934, 567};
 } // namespace
 
 TPrintGraphForm::TPrintGraphForm(QWidget* owner, const CommonData& data) : QDialog(owner), data_(data) {
-    RequireDefaultPrinter();
+    RequireUsablePrinter();
     setWindowTitle(data_.GetMessage(335));
     PSizeComboBox = new QComboBox(this);
     PSizeComboBox->addItems({"A4", "A5", "B5", "Letter"});
@@ -90,13 +91,18 @@ GraphFit TPrintGraphForm::FitToBox(int boxWidth, int boxHeight, int pictureWidth
 void TPrintGraphForm::PrintButtonClick() {
     QPrintDialog dialog(&Printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-    if (dialogs::exec(dialog) != QDialog::Accepted) {
+    TPrintTarget target(Printer);
+    if (!target.Choose(dialog, parentWidget(), data_.GetMessage(335), data_.GetMessage(101))) {
         setResult(dialogs::mrCancel);
         return;
     }
-    const bool landscape = Printer.pageLayout().orientation() == QPageLayout::Landscape;
-    TLRPrinterSink sink(Printer);
-    PrintTo(sink, landscape);
+    // A PDF file keeps the printer's own orientation, portrait.
+    const bool landscape = !target.ToFile() && Printer.pageLayout().orientation() == QPageLayout::Landscape;
+    try {
+        PrintTo(target.Sink(), landscape);
+    } catch (const EPrintJob& e) {
+        throw EPrintJob(e.what(), target.Name(), target.ToFile());
+    }
 }
 
 void TPrintGraphForm::PrintTo(TLRSink& sink, bool landscape) {
@@ -125,8 +131,8 @@ void TPrintGraphForm::PrintTo(TLRSink& sink, bool landscape) {
     LRImage->Stretch = true;
 
     LightRep.Title = data_.GetMessage(101);
-    if (!LightRep.BeginDoc(sink)) throw EPrinter("The printer document could not be opened.");
-    LightRep.Print();
-    LightRep.EndDoc();
+    if (!LightRep.BeginDoc(sink)) throw EPrintJob("The print document could not be started.");
+    const bool printed = LightRep.Print();
+    if (!LightRep.EndDoc() || !printed) throw EPrintJob("The print document could not be written.");
     setResult(dialogs::mrOk);
 }

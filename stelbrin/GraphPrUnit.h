@@ -35,7 +35,7 @@ struct GraphFit {
 
 class TPrintGraphForm : public QDialog {
 public:
-    // Throws report::EPrinter when no default printer is installed.
+    // Throws report::EPrinter when printers exist but none can be used.
     TPrintGraphForm(QWidget* owner, const CommonData& data);
 
     QComboBox* PSizeComboBox;
@@ -54,10 +54,12 @@ public:
 
     static GraphFit FitToBox(int boxWidth, int boxHeight, int pictureWidth, int pictureHeight);
 
-    // The printer dialog, then one page on the chosen printer. Throws EInvalidGraphic when the
-    // picture cannot be read.
+    // The printer dialog (a PDF file where no printer exists), then one page on the chosen
+    // printer. Throws EInvalidGraphic when the picture cannot be read, report::EPrintJob naming
+    // the printer or file when the page cannot be printed.
     void PrintButtonClick();
-    // Steps after the printer dialog: the page onto a sink, landscape or not.
+    // Steps after the printer dialog: the page onto a sink, landscape or not. Throws
+    // report::EPrintJob when the sink does not take the document.
     void PrintTo(report::TLRSink& sink, bool landscape);
 
 private:

@@ -32,7 +32,7 @@ QString thumbnailPath(const std::string& folder, const char* imageIndex) {
 } // namespace
 
 TPrForm::TPrForm(const CommonData& data) : data_(data) {
-    RequireDefaultPrinter();
+    RequireUsablePrinter();
 
     QFont font;
     data_.ApplyFont(font);

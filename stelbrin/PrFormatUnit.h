@@ -43,8 +43,8 @@ QImage UnfindBitmap();
 
 class TPrForm {
 public:
-    // Throws report::EPrinter when there is no default printer, as the printer object does
-    // when a report is created.
+    // Throws report::EPrinter when printers exist but none can be used, as the printer object
+    // does when a report is created.
     explicit TPrForm(const CommonData& data);
     ~TPrForm();
     TPrForm(const TPrForm&) = delete;

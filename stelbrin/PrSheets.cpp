@@ -3,6 +3,7 @@
 // earlier record remains.
 #include "stelbrin/PrFormatUnit.h"
 
+#include "common/DecimalText.h"
 #include "common/Qncommon.h"
 #include "pellivar/Pellivar.h"
 #include "platform/db/DateTime.h"
@@ -93,7 +94,11 @@ void TPrForm::FillSheet(const LogStruct& log, bool skin) {
     std::string minWater = log.MinWater;
     if (!minWater.empty()) {
         bool ok = false;
-        const double value = QString::fromStdString(minWater).trimmed().toDouble(&ok);
+        // The record carries the user's decimal separator.
+        std::string plain = minWater;
+        for (char& c : plain)
+            if (c == UserDecimalSeparator()) c = '.';
+        const double value = QString::fromStdString(plain).trimmed().toDouble(&ok);
         if (ok && value > (log.Mode == 1 ? kMaxCentigrade : kMaxFahrenheit)) minWater.clear();
     }
     set("LRMinWaterItem", withUnit(minWater, temperature));

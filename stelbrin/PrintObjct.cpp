@@ -77,6 +77,7 @@ void TLogPrint::Step() {
     } catch (...) {
         // A failed step ends the document as far as it got and the job with it.
         terminated_ = true;
+        failed_ = true;
         stage_ = docOpen_ ? Stage::EndDoc : Stage::Finish;
     }
     Schedule();
@@ -84,11 +85,14 @@ void TLogPrint::Step() {
 
 void TLogPrint::SetJobTitle() { Report->LightRep.Title = Report->Data().GetMessage(101); }
 
-void TLogPrint::DoBeginDoc() { docOpen_ = Report->LightRep.BeginDoc(sink_); }
+void TLogPrint::DoBeginDoc() {
+    docOpen_ = Report->LightRep.BeginDoc(sink_);
+    if (!docOpen_) failed_ = true;
+}
 
 void TLogPrint::DoPrintPage() {
     if (OnPage) OnPage(pages_ + 1);
-    Report->LightRep.Print();
+    if (!Report->LightRep.Print()) failed_ = true;
     ++pages_;
     LastItemIndex = Report->ItemIndex;
     if (LastItemIndex >= ItemCount) Terminate();
@@ -98,7 +102,7 @@ void TLogPrint::DoNewPage() { Report->LightRep.NewPage(); }
 
 void TLogPrint::DoEndDoc() {
     docOpen_ = false;
-    Report->LightRep.EndDoc();
+    if (!Report->LightRep.EndDoc()) failed_ = true;
 }
 
 void TLogPrint::DoFinish() {

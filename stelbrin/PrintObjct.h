@@ -35,6 +35,8 @@ public:
     void Terminate() { terminated_ = true; }
     bool Terminated() const { return terminated_; }
     bool Finished() const { return stage_ == Stage::Done; }
+    // True when the document could not be started, printed or ended.
+    bool Failed() const { return failed_; }
     // Runs the remaining steps until the job has ended.
     void WaitFor();
 
@@ -58,6 +60,7 @@ private:
     report::TLRSink& sink_;
     Stage stage_ = Stage::Suspended;
     bool terminated_ = false;
+    bool failed_ = false;
     bool docOpen_ = false;
     bool scheduled_ = false;
     int pages_ = 0;

@@ -2,7 +2,8 @@
 
 #include "common/Qncommon.h"
 #include "pellivar/Pellivar.h"
-#include "platform/report/LRPagedSink.h"
+#include "common/PrintFailure.h"
+#include "platform/report/PrintTarget.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/gui/DialogService.h"
 #include "stelbrin/MsgUnit.h"
@@ -214,6 +215,8 @@ void TPrintForm::showEvent(QShowEvent* event) {
 
 void TPrintForm::FormShow() { CheckBoxClick(); }
 
+void TPrintForm::reject() { CloseDialog(dialogs::mrCancel); }
+
 void TPrintForm::CheckBoxClick() {
     PrintButton->setEnabled(true);
     PreviewButton->setEnabled(true);
@@ -275,12 +278,13 @@ void TPrintForm::PrintButtonClick() {
     if (!report_) return;
     QPrintDialog dialog(&Printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-    if (dialogs::exec(dialog) != QDialog::Accepted) return;
+    report::TPrintTarget target(Printer);
+    if (!target.Choose(dialog, this, data_.GetMessage(335), data_.GetMessage(101))) return;
 
     HandOver();
+    bool failed = false;
     {
-        report::TLRPrinterSink sink(Printer);
-        TLogPrint job(report_.get(), ItemCount, sink);
+        TLogPrint job(report_.get(), ItemCount, target.Sink());
         LogPrintThread = &job;
         {
             TPrintMsgDlg box(this, data_);
@@ -290,7 +294,9 @@ void TPrintForm::PrintButtonClick() {
         job.Terminate();
         job.WaitFor();
         LogPrintThread = nullptr;
+        failed = job.Failed();
     }
+    if (failed) ShowPrintFailure(&data_, target.ToFile(), target.Name(), this);
     CloseDialog(dialogs::mrOk);
 }
 

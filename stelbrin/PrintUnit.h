@@ -40,7 +40,7 @@ protected:
 
 class TPrintForm : public QDialog {
 public:
-    // Throws report::EPrinter when no default printer is installed (the report form asks).
+    // Throws report::EPrinter when printers exist but none can be used (the report form asks).
     TPrintForm(QWidget* owner, const CommonData& data);
     ~TPrintForm() override;
 
@@ -86,6 +86,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Esc and the close box end the dialog as Cancel does.
+    void reject() override;
 
 private:
     PrintChoice Choice() const;

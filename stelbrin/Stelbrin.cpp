@@ -1,6 +1,7 @@
 // libStelbrin.so: the exported entry points.
 #include "stelbrin/Stelbrin.h"
 
+#include "common/PrintFailure.h"
 #include "platform/report/Printers.h"
 #include "platform/sys/gui/DialogService.h"
 #include "platform/sys/gui/MessageBoxService.h"
@@ -33,6 +34,12 @@ bool guarded(CommonData* data, QWidget* owner, Body body) {
     } catch (const report::EPrinter&) {
         try {
             reportNoPrinter(*data, owner);
+        } catch (...) {
+        }
+        return false;
+    } catch (const report::EPrintJob& e) {
+        try {
+            ShowPrintFailure(data, e.ToFile(), e.Target(), owner);
         } catch (...) {
         }
         return false;

@@ -1,8 +1,9 @@
 #pragma once
 // libStelbrin.so: the log and trip print. Morvane binds these by name on first use
 // (sys::DelayLoad("libStelbrin.so")). Each entry runs one whole print interaction and returns
-// when it is over; it catches every exception: a missing default printer shows message 640 and
-// gives false, any other failure gives false without a message. The records belong to the
+// when it is over; it catches every exception: printers of which none can be used show message
+// 640 and give false, a document that cannot be printed is reported and gives false, any other
+// failure gives false without a message. Without any printer a PDF file is the printer. The records belong to the
 // caller and are only read.
 #include "common/OutputRecords.h"
 #include "common/Qncommon.h"

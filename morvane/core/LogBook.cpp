@@ -11,6 +11,9 @@
 #include "platform/sys/IniFile.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
+#include <QStorageInfo>
+#include <QString>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -60,6 +63,19 @@ bool wellFormed(std::string_view record, const FieldDesc* fields, int count) {
     return place + 1 == record.size() && record[place] == '\n';
 }
 
+constexpr int kMsgSetupFailed = 532; // "Failed to Setup Log folder."
+constexpr int kMsgNoRoomMB = 493;    // "Not enough free disk space at target drive %s. ... of %dMB."
+
+// Message 493 for the volume of `folder` and `need` bytes, in whole MiB.
+std::string noRoomText(std::string text, const std::string& folder, std::uint64_t need) {
+    std::string volume = QStorageInfo(QString::fromStdString(folder)).rootPath().toStdString();
+    if (volume.empty()) volume = folder;
+    const std::uint64_t mebibytes = (need + (1u << 20) - 1) >> 20;
+    if (const size_t s = text.find("%s"); s != std::string::npos) text.replace(s, 2, volume);
+    if (const size_t d = text.find("%d"); d != std::string::npos) text.replace(d, 2, std::to_string(mebibytes));
+    return text;
+}
+
 std::int16_t progressCount(std::int64_t n) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(n, 0, 32767)); }
 
 std::int64_t fileSize(std::FILE* f) {
@@ -106,8 +122,12 @@ void TLogBook::SetLogFolder(const std::string& path) {
         logDir_ = path;
         if (logDir_.empty() || logDir_.back() != '/') logDir_ += '/';
         if (!OpenLogBook()) {
+            // The start ends with this text: it names the cause when it is the disk.
+            std::string text = services_.Message(kMsgSetupFailed);
+            if (openRoomNeeded_ > 0)
+                text += "\n" + noRoomText(services_.Message(kMsgNoRoomMB), logDir_, openRoomNeeded_);
             logDir_ = old;
-            throw TLogBookError(532, services_.Message(532));
+            throw TLogBookError(kMsgSetupFailed, text);
         }
         std::error_code ec;
         std::string longForm = fs::weakly_canonical(fs::path(logDir_), ec).string();
@@ -168,6 +188,7 @@ bool TLogBook::OpenLogBook() {
     travelTable_.Close();
     services_.BeginWork();
     lastRestore_ = TRestoreReport{};
+    openRoomNeeded_ = 0;
 
     std::string previousFolder;
     bool switched = false;
@@ -218,9 +239,15 @@ bool TLogBook::OpenLogBook() {
         }
 
         if (present(kLogTableName) && present(kTripTableName)) {
-            if (freeSpace() < kMinFreeToOpen) return fail();
+            if (freeSpace() < kMinFreeToOpen) {
+                openRoomNeeded_ = kMinFreeToOpen;
+                return fail();
+            }
         } else {
-            if (freeSpace() < kMinFreeToCreate) return fail();
+            if (freeSpace() < kMinFreeToCreate) {
+                openRoomNeeded_ = kMinFreeToCreate;
+                return fail();
+            }
             if (!rebuildTables()) return fail();
             logTable_.Open();
             travelTable_.Open();

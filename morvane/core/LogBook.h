@@ -40,7 +40,8 @@
 
 class TMainServices;
 
-// The failure of a log-folder switch; what() is the catalogue text of message 533 or 532.
+// The failure of a log-folder switch; what() is the catalogue text of message 533 or 532, the
+// latter followed by message 493 with the room needed when too little disk space is the cause.
 class TLogBookError : public std::runtime_error {
 public:
     TLogBookError(int messageId, const std::string& text)
@@ -208,4 +209,7 @@ private:
     db::TTable travelTable_;
     std::string logDir_;
     TRestoreReport lastRestore_;
+    // The free space the last open needed on the log folder's volume and did not find; 0 when
+    // space was not why it failed.
+    std::uint64_t openRoomNeeded_ = 0;
 };

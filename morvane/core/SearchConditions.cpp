@@ -1,11 +1,11 @@
 #include "morvane/core/SearchConditions.h"
 
+#include "common/DecimalText.h"
 #include "common/Qncommon.h"
 #include "morvane/core/FieldTables.h"
 #include "platform/db/Table.h"
 #include "platform/sys/IniFile.h"
 
-#include <QLocale>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -47,10 +47,7 @@ std::string_view trimBlanks(std::string_view s) {
     return s;
 }
 
-char userDecimalSeparator() {
-    const QString point = QLocale::system().decimalPoint();
-    return point.size() == 1 && point.at(0).unicode() < 0x80 ? static_cast<char>(point.at(0).unicode()) : '.';
-}
+char userDecimalSeparator() { return UserDecimalSeparator(); }
 
 db::TField column(db::TTable& table, int col) { return table.FieldByName(LogFieldTable[col].name); }
 

@@ -3,6 +3,7 @@
 // editors use.
 #include "morvane/mainwindow/MainUnit.h"
 
+#include "common/DecimalText.h"
 #include "common/Localestring.h"
 #include "common/Qncommon.h"
 #include "morvane/core/DiveFolder.h"
@@ -65,7 +66,8 @@ loglist::CellValue cellValueOf(const db::TValue& v, int logColumn) {
     case fieldtype::Float: {
         char buf[64];
         auto [p, ec] = std::to_chars(buf, buf + sizeof buf, c.number, std::chars_format::general, 15);
-        c.text = ec == std::errc() ? std::string(buf, p) : std::string();
+        // As the search reads it back: with the user's decimal separator.
+        c.text = ec == std::errc() ? WithDecimalSeparator(std::string(buf, p), UserDecimalSeparator()) : std::string();
         break;
     }
     default: c.text = std::to_string(intOf(v)); break;

@@ -2,6 +2,7 @@
 // panel with its small profile chart; and the events of that chart.
 #include "morvane/mainwindow/MainUnit.h"
 
+#include "common/DecimalText.h"
 #include "common/Localestring.h"
 #include "common/Qncommon.h"
 #include "morvane/core/DiveFolder.h"
@@ -34,7 +35,8 @@ QString shortDate(TDateTime value) {
     return FormatShortDate(QDate(y, m, d));
 }
 
-QString text(db::TTable& t, const char* field) { return QString::fromStdString(t.FieldByName(field).AsString()); }
+// As the user reads it: numbers with the user's decimal separator.
+QString text(db::TTable& t, const char* field) { return QString::fromStdString(FieldDisplayText(t.FieldByName(field))); }
 
 QString hms(TDateTime t) {
     int h = 0, m = 0, s = 0, ms = 0;

@@ -3,6 +3,7 @@
 // main window.
 #include "morvane/mainwindow/MainUnit.h"
 
+#include "common/DecimalText.h"
 #include "davrelle/Davrelle.h"
 #include "morvane/graph/GraphPictures.h"
 #include "morvane/graph/ModeChgDlgUnit.h"
@@ -134,7 +135,7 @@ std::vector<int> TMainForm::SelectedLogIds() {
 bool TMainForm::FetchLog(int logId, _tagDIVELOGSTRUCT& record) {
     db::TTable& table = LogTable();
     if (!locateLog(table, logId)) return false;
-    FillDiveLogStruct(record, table);
+    FillDiveLogStruct(record, table, UserDecimalSeparator());
     return true;
 }
 

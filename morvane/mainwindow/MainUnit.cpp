@@ -390,8 +390,11 @@ void TMainForm::SavePlacement() {
 // ---- help ----
 
 void TMainForm::SetupHelp() {
-    HelpModule = FindHelpFolder(TopDir);
-    if (!HelpModule.empty()) return;
+    HelpModule.clear();
+    if (HelpAvailable()) {
+        HelpModule = FindHelpFolder(TopDir, Lcid);
+        return;
+    }
     const bool splashShown = SplashForm && SplashForm->isVisible();
     if (SplashForm) SplashForm->hide();
     ShowHelpNotice(Lcid);

@@ -202,7 +202,7 @@ public:
     bool SearchOn = false;
     TSearchConditions SearchConditions;
     int DiveErrorFlags = 0;
-    // The folder of the help pages; empty when no help is installed.
+    // The help pages of the user's language; empty where the desktop cannot open them.
     std::string HelpModule;
     // The configured log folder while this session runs on the fallback "Log" folder because
     // the configured one could not be made; it is stored back when the session ends.

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QUrl>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -28,7 +29,7 @@ class CommonDataTest : public testsupport::TempFolderTest {
 protected:
     void TearDown() override { shell::setHandler({}); }
 
-    // A record on a machine without help pages: building it shows the fixed notice.
+    // A record on a machine whose desktop cannot open pages: building it shows the fixed notice.
     std::unique_ptr<CommonData> record(int32_t lcid = 1033) {
         BoxScript script;
         script.expect(lcid == 1041 ? QStringLiteral("HTMLヘルプ") : kNoHelpNotice);
@@ -141,31 +142,58 @@ TEST_F(CommonDataTest, ErrorCodesShowTheirMessageAndOtherCodesNothing) {
     EXPECT_FALSE(ShowErrorCodeMessage(nullptr, -1001, 433));
 }
 
-TEST_F(CommonDataTest, HelpPagesOpenFromTheHelpFolderOnly) {
-    const std::string help = folders.programDir() + "/help";
+TEST_F(CommonDataTest, HelpTopicsOpenTheirPageElseTheIndexAndNeverLeaveTheHelpFolder) {
+    const std::string help = folders.makeDir("help/en");
     writeFile(help + "/index.html", "<html/>");
     writeFile(help + "/travel/travel.html", "<html/>");
-    writeFile(folders.programDir() + "/secret.html", "<html/>");
+    writeFile(folders.root() + "/help/secret.html", "<html/>");
     QStringList opened;
+    shell::setUrlOpenerAvailable(true);
     shell::setHandler([&](const QString& program, const QStringList& args) {
         EXPECT_TRUE(program.isEmpty());
         opened << args.value(0);
         return true;
     });
-    CommonData r(4, 1033); // no notice: help is installed
+    CommonData r(4, 1033); // no notice: the desktop opens pages
     ASSERT_NE(r.HtmlHelpEntry, nullptr);
+    r.HelpModule = help;
 
-    r.ShowHelp("QTNX.chm::/Travel/Travel.html#select");
-    r.ShowHelp("QTNx.chm");
-    r.ShowHelp("QTNX.chm::/../secret.html");
-    r.ShowHelp("QTNX.chm::/Missing/Missing.html");
-    ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(QUrl(opened[0]).toLocalFile(), QString::fromStdString(help + "/travel/travel.html"));
-    EXPECT_EQ(QUrl(opened[0]).fragment(), QStringLiteral("select"));
-    EXPECT_EQ(QUrl(opened[1]).toLocalFile(), QString::fromStdString(help + "/index.html"));
+    const struct {
+        const char* topic;
+        std::string page;
+        const char* anchor;
+    } cases[] = {
+        {"QTNX.chm::/Travel/Travel.html#select", help + "/travel/travel.html", "select"},
+        {"QTNx.chm", help + "/index.html", ""},
+        {"QTNX.chm::/../secret.html", help + "/index.html", ""},
+        {"QTNX.chm::/Missing/Missing.html#new_log", help + "/index.html", ""},
+    };
+    for (const auto& c : cases) {
+        opened.clear();
+        r.ShowHelp(c.topic);
+        ASSERT_EQ(opened.size(), 1) << c.topic;
+        const QUrl url(opened[0]);
+        EXPECT_EQ(url.toLocalFile(), QString::fromStdString(c.page)) << c.topic;
+        EXPECT_EQ(url.fragment(), QString::fromUtf8(c.anchor)) << c.topic;
+    }
 }
 
-TEST_F(CommonDataTest, WithoutHelpTheHelpCallsDoNothing) {
+TEST_F(CommonDataTest, HelpPagesFollowTheLanguageAndFallBackOnEnglish) {
+    // The program folder's pages, with no installed ones in the way.
+    const char* bin = std::getenv("MORVANE_BIN_DIR");
+    const std::string keptBin = bin ? bin : "";
+    ::unsetenv("MORVANE_BIN_DIR");
+    const std::string program = folders.programDir();
+    EXPECT_EQ(FindHelpFolder(program, 1041), "");
+    fs::create_directories(program + "/help/en");
+    EXPECT_EQ(FindHelpFolder(program, 1041), program + "/help/en");
+    fs::create_directories(program + "/help/ja");
+    EXPECT_EQ(FindHelpFolder(program, 1041), program + "/help/ja");
+    EXPECT_EQ(FindHelpFolder(program, 1033), program + "/help/en");
+    if (bin) ::setenv("MORVANE_BIN_DIR", keptBin.c_str(), 1);
+}
+
+TEST_F(CommonDataTest, WhereTheDesktopCannotOpenPagesTheNoticeShowsAndHelpDoesNothing) {
     shell::setHandler([](const QString&, const QStringList&) {
         ADD_FAILURE() << "nothing should be opened";
         return false;

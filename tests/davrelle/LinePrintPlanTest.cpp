@@ -211,5 +211,5 @@ TEST(LinePrintCellsTest, APrinterFailureStopsTheJobAndIsKept) {
     EXPECT_EQ(print.PagesPrinted(), 1);
     EXPECT_TRUE(sink.ended);
     ASSERT_TRUE(print.Error());
-    EXPECT_THROW(std::rethrow_exception(print.Error()), EPrinter);
+    EXPECT_THROW(std::rethrow_exception(print.Error()), EPrintJob);
 }

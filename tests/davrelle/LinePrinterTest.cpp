@@ -120,7 +120,7 @@ TEST_F(LinePrinterTest, LandscapeThenPortraitPrints) {
     EXPECT_TRUE(QFile::exists(pdf));
 }
 
-TEST_F(LinePrinterTest, AMissingPrinterGivesMessage640AndNoDialog) {
+TEST_F(LinePrinterTest, PrintersOfWhichNoneCanBeUsedGiveMessage640AndNoDialog) {
     report::SetPrinterProbe([] { return false; });
     BoxScript script;
     script.expect(msg(640));
@@ -128,6 +128,27 @@ TEST_F(LinePrinterTest, AMissingPrinterGivesMessage640AndNoDialog) {
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(script.shown()[0].caption, msg(101));
     EXPECT_EQ(script.shown()[0].flags & 0xF0u, msgbox::MB_ICONERROR);
+}
+
+TEST_F(LinePrinterTest, WithoutAnyPrinterTheListGoesIntoAPdfFileTheUserNames) {
+    report::SetPrinterStateProbe([] { return report::TPrinterState::None; });
+    BoxScript script;
+    script.expectFile(QString());
+    EXPECT_FALSE(_LinePrinter(sampleLogs(3), 3, data.get(), nullptr)); // cancelled
+
+    script.expectFile(dir.filePath("list")).expectDialog(leaveProgress);
+    EXPECT_TRUE(_LinePrinter(sampleLogs(3), 3, data.get(), nullptr));
+    const QString pdf = dir.filePath("list.pdf");
+    ASSERT_TRUE(QFile::exists(pdf));
+    const auto text = testsupport::pdfText(pdf);
+    ASSERT_TRUE(text) << "pdftotext is not installed";
+    EXPECT_TRUE(text->contains("Reef3")) << text->toStdString();
+
+    const QString unwritable = dir.filePath("no such folder/list.pdf");
+    script.expectFile(unwritable).expectDialog(leaveProgress).expect("File creation failed : " + unwritable);
+    EXPECT_FALSE(_LinePrinter(sampleLogs(3), 3, data.get(), nullptr));
+    EXPECT_EQ(script.shown().back().caption, msg(101));
+    EXPECT_FALSE(QFile::exists(unwritable));
 }
 
 TEST_F(LinePrinterTest, CancelInTheProgressBoxEndsAfterThePage) {

@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         SetShortDateFormat("yyyy/mm/dd");
         SetDateSeparator('/');
-        fs::create_directories(folders.programDir() + "/help"); // no help notice
+        shell::setUrlOpenerAvailable(true); // help can be shown: no notice
         data = std::make_unique<CommonData>(4, 1033);
         data->WorkFolder = folders.makeDir("Work");
         data->LogFolder = folders.makeDir("Log");

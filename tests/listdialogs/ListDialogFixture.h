@@ -5,6 +5,7 @@
 #include "morvane/editors/UConfMove.h"
 #include "morvane/editors/UconfEdit.h"
 #include "platform/sys/Codepage.h"
+#include "platform/sys/gui/Shell.h"
 #include "support/BoxScript.h"
 #include "support/TempFolders.h"
 
@@ -19,7 +20,7 @@ class ListDialogTest : public testsupport::TempFolderTest {
 protected:
     void SetUp() override {
         sys::setAnsiCodePage(1252);
-        testsupport::writeFile(folders.programDir() + "/help/index.html", "<html/>");
+        shell::setUrlOpenerAvailable(true); // help can be shown: no notice
         record = std::make_unique<CommonData>(4, 1033);
         _QuenCommonData = record.get();
         conf = record->UserConfFolder;

@@ -238,6 +238,30 @@ TEST_F(MainWindowTest, CloseWritesTheBackupTheListLayoutAndThePlacement) {
     EXPECT_NE(readFile(sys::iniFilePath(folders.windowsDir() + "/QUENTARO.INI")).find("Main="), std::string::npos);
 }
 
+TEST_F(MainWindowTest, AStartThatFailsForLackOfDiskSpaceSaysSoAndHowMuchIsNeeded) {
+    const struct {
+        bool bookThere;
+        const char* need;
+    } cases[] = {{true, "Required disk free space of 20MB"}, {false, "Required disk free space of 50MB"}};
+    for (const auto& c : cases) {
+        fs::remove_all(logDir());
+        if (c.bookThere) MakeLogBook(logDir(), twelveDives());
+        withHelpFolder();
+        sys::setFreeDiskSpaceOverride([](const std::string&) { return std::uint64_t{300} * 1024; });
+        {
+            BoxScript boxes;
+            boxes.expect("Failed to Setup Log folder.");
+            EXPECT_FALSE(start());
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            const QString text = boxes.shown()[0].text;
+            EXPECT_TRUE(text.contains("Not enough free disk space")) << text.toStdString();
+            EXPECT_TRUE(text.contains(c.need)) << text.toStdString();
+        }
+        sys::setFreeDiskSpaceOverride({});
+        program.reset();
+    }
+}
+
 TEST_F(MainWindowTest, CancellingTheLowSpaceQuestionKeepsTheProgramOpen) {
     withHelpFolder();
     MakeLogBook(logDir(), twelveDives());
@@ -361,7 +385,7 @@ TEST_F(MainWindowTest, ASearchListsOnlyItsLogsAndOneThatFindsNothingEndsWithTheW
     EXPECT_FALSE(main()->UserCnf->SectionExists("Search"));
 }
 
-TEST_F(MainWindowTest, WithoutHelpPagesTheNoticeComesOnceAndHelpDoesNothing) {
+TEST_F(MainWindowTest, WhereTheDesktopCannotOpenPagesTheNoticeComesOnceAndHelpDoesNothing) {
     BoxScript boxes;
     boxes.expect("HTML Help is not installed in this PC.");
     ASSERT_TRUE(start());

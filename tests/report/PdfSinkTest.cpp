@@ -115,11 +115,27 @@ TEST(PreviewImageTest, RendersThePageAtThePercentage) {
     EXPECT_EQ(rep.PageCount(), 2);
 }
 
-TEST(PrintersTest, TheProbeAnswersWhetherAPrinterExists) {
+TEST(PrintersTest, OnlyPrintersOfWhichNoneCanBeUsedRaiseThePrinterError) {
+    const struct {
+        TPrinterState state;
+        bool usable;
+        bool raises;
+    } cases[] = {
+        {TPrinterState::Usable, true, false},
+        {TPrinterState::None, false, false}, // a PDF file is the printer then
+        {TPrinterState::Unusable, false, true},
+    };
+    for (const auto& c : cases) {
+        SetPrinterStateProbe([&c] { return c.state; });
+        EXPECT_EQ(PrinterState(), c.state);
+        EXPECT_EQ(DefaultPrinterExists(), c.usable);
+        if (c.raises) EXPECT_THROW(RequireUsablePrinter(), EPrinter);
+        else EXPECT_NO_THROW(RequireUsablePrinter());
+    }
+    // The yes/no probe: a usable default printer, or printers of which none can be used.
     SetPrinterProbe([] { return false; });
-    EXPECT_FALSE(DefaultPrinterExists());
-    EXPECT_THROW(RequireDefaultPrinter(), EPrinter);
+    EXPECT_EQ(PrinterState(), TPrinterState::Unusable);
     SetPrinterProbe([] { return true; });
-    EXPECT_NO_THROW(RequireDefaultPrinter());
+    EXPECT_EQ(PrinterState(), TPrinterState::Usable);
     SetPrinterProbe({});
 }

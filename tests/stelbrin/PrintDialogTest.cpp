@@ -17,6 +17,9 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QFile>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -51,7 +54,7 @@ int waitForJob(QDialog& d) {
 
 class PrintDialogTest : public PrintTest {};
 
-TEST_F(PrintDialogTest, WithoutADefaultPrinterTheEntriesShowMessage640AndFail) {
+TEST_F(PrintDialogTest, PrintersOfWhichNoneCanBeUsedGiveMessage640AndNoDialog) {
     report::SetPrinterProbe([] { return false; });
     LogStruct log = scubaLog(1);
     TravelStruct trip;
@@ -207,6 +210,88 @@ TEST_F(PrintDialogTest, CancellingThePrinterDialogKeepsTheDialogOpen) {
     form.PrintButtonClick();
     EXPECT_NE(form.Report(), nullptr);
     EXPECT_EQ(form.Layout, 107);
+}
+
+TEST_F(PrintDialogTest, WithoutAnyPrinterPrintAsksForAPdfFileAndPrintsIntoIt) {
+    report::SetPrinterStateProbe([] { return report::TPrinterState::None; });
+    QTemporaryDir temp;
+    LogStruct log = scubaLog(1);
+    TPrintForm form(nullptr, *data);
+    form.SetupLogs(&log, 1);
+    form.FormShow();
+    script.expectFile(QString()); // cancelled: the dialog stays as it was
+    form.PrintButton->click();
+    EXPECT_NE(form.Report(), nullptr);
+    EXPECT_EQ(form.Layout, 107);
+
+    script.expectFile(temp.filePath("sheet")).expectDialog(waitForJob);
+    form.PrintButton->click();
+    EXPECT_EQ(form.result(), 1);
+    const QString pdf = temp.filePath("sheet.pdf");
+    ASSERT_TRUE(QFile::exists(pdf));
+    const auto text = testsupport::pdfText(pdf);
+    ASSERT_TRUE(text) << "pdftotext is not installed";
+    for (const char* expected : {"Ana Diver", "Blue Corner [Palau]", "Dive No.101"})
+        EXPECT_TRUE(text->contains(QString::fromUtf8(expected))) << expected << "\n" << text->toStdString();
+    EXPECT_TRUE(script.shown().empty());
+}
+
+TEST_F(PrintDialogTest, ADocumentThatCannotBeWrittenIsReportedWithItsFileOrPrinter) {
+    QImage(400, 300, QImage::Format_RGB32).save(QString::fromStdString(data->WorkFolder + "/GraphBmp.bmp"), "BMP");
+    QTemporaryDir temp;
+    const QString unwritable = temp.filePath("no such folder/sheet.pdf");
+    LogStruct log = scubaLog(1);
+    const QString noPrinter = data->GetMessage(640);
+    {
+        // A PDF file in a folder that does not exist: the log sheet and the graph page.
+        report::SetPrinterStateProbe([] { return report::TPrinterState::None; });
+        TPrintForm form(nullptr, *data);
+        form.SetupLogs(&log, 1);
+        form.FormShow();
+        script.expectFile(unwritable).expectDialog(waitForJob).expect("File creation failed : " + unwritable);
+        form.PrintButton->click();
+        EXPECT_EQ(form.result(), 1);
+
+        script.expectFile(unwritable).expect("File creation failed : " + unwritable);
+        EXPECT_FALSE(_GraphPrint(data.get(), nullptr));
+    }
+    {
+        // A printer that cannot start the document: not "no printer".
+        report::SetPrinterStateProbe([] { return report::TPrinterState::Usable; });
+        script.expectDialog(printToPdf(unwritable)).expect("Printing on " + unwritable + " failed.");
+        EXPECT_FALSE(_GraphPrint(data.get(), nullptr));
+    }
+    for (const auto& box : script.shown()) {
+        EXPECT_FALSE(box.text.contains(noPrinter));
+        EXPECT_EQ(box.caption, data->GetMessage(101));
+        EXPECT_EQ(box.flags & 0xF0, msgbox::MB_ICONERROR);
+    }
+    EXPECT_FALSE(QFile::exists(unwritable));
+}
+
+TEST_F(PrintDialogTest, EscAndTheCloseBoxEndThePrintDialogAsCancelDoes) {
+    const std::function<void(QDialog&)> ways[] = {
+        [](QDialog& d) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(&d, &esc);
+        },
+        [](QDialog& d) {
+            d.show();
+            d.close();
+        },
+    };
+    LogStruct log = scubaLog(1);
+    for (const auto& way : ways) {
+        int result = -1;
+        script.expectDialog([&](QDialog& d) {
+            way(d);
+            result = d.result();
+            EXPECT_EQ(dynamic_cast<TPrintForm&>(d).Report(), nullptr);
+            return result;
+        });
+        EXPECT_TRUE(_InvokeDlg(&log, 1, data.get(), nullptr, 0));
+        EXPECT_EQ(result, 2);
+    }
 }
 
 TEST_F(PrintDialogTest, PreviewStepsZoomsAndRendersAgain) {

@@ -2,6 +2,7 @@
 
 #include "platform/db/DateTime.h"
 #include "platform/report/Printers.h"
+#include "platform/sys/gui/Shell.h"
 
 #include <QDir>
 #include <filesystem>
@@ -9,7 +10,7 @@
 namespace stelbrintest {
 
 void PrintTest::SetUp() {
-    testsupport::writeFile(folders.programDir() + "/help/index.html", "<html/>");
+    shell::setUrlOpenerAvailable(true); // help can be shown: no notice
     report::SetPrinterProbe([] { return true; });
     data = std::make_unique<CommonData>(4, 1033);
     std::filesystem::create_directories(data->WorkFolder);

@@ -1,6 +1,6 @@
 #pragma once
-// A log book for the print tests: temporary folders, a common-data record on them (with a help
-// folder, so no notice box), a default printer, and helpers that write record folders, album
+// A log book for the print tests: temporary folders, a common-data record on them (on a desktop
+// that opens help pages, so no notice box), a default printer, and helpers that write record folders, album
 // files and pictures.
 #include "common/OutputRecords.h"
 #include "common/Qncommon.h"

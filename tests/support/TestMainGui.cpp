@@ -1,15 +1,31 @@
 // Test main for GUI tests: a real application object on the offscreen platform, and every
 // message box and modal dialog routed to the test's script so none can block.
 #include "platform/sys/gui/Application.h"
+#include "platform/sys/gui/Shell.h"
 #include "support/BoxScript.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Each test starts on a machine whose desktop opens nothing: no browser is ever started, and
+// the help notice shows unless the test puts a stand-in browser (shell::setHandler) and says
+// the desktop can open pages.
+class NoDesktop : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        shell::setUrlOpenerAvailable(false);
+        shell::setHandler([](const QString&, const QStringList&) { return false; });
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::testing::InitGoogleTest(&argc, argv);
     MorvaneApplication app(argc, argv);
     testsupport::installStrictBoxes();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new NoDesktop);
     return RUN_ALL_TESTS();
 }

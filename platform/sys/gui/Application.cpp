@@ -3,6 +3,7 @@
 #include "platform/sys/gui/MessageBoxService.h"
 
 #include <QSocketNotifier>
+#include <clocale>
 #include <csignal>
 #include <exception>
 #include <fcntl.h>
@@ -22,6 +23,9 @@ void onUnixSignal(int sig) {
 } // namespace
 
 MorvaneApplication::MorvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // The application object gives the C library the user's locale; the C number functions keep
+    // the '.' that files hold. Numbers shown to the user take the separator from QLocale.
+    std::setlocale(LC_NUMERIC, "C");
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) == 0) {
         notifier_ = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, &MorvaneApplication::onSignal);

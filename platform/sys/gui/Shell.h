@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace shell {
 
@@ -19,5 +20,12 @@ bool startProgram(const QString& program, const QStringList& arguments);
 // program empty: a desktop open of arguments[0]. Returns what the real call would.
 using Handler = std::function<bool(const QString& program, const QStringList& arguments)>;
 void setHandler(Handler handler);
+
+// Whether the desktop can open a page at all: the window system hands addresses to the
+// desktop (not a headless platform) and an opener is there (the sandbox's portal, xdg-open,
+// the desktop's own opener or a known browser). Help pages need it.
+bool urlOpenerAvailable();
+// Tests decide the answer; nullopt asks the system again.
+void setUrlOpenerAvailable(std::optional<bool> available);
 
 } // namespace shell

@@ -1,0 +1,152 @@
+// A user whose numbers take a decimal comma (LC_NUMERIC=de_DE.UTF-8, set before the program's
+// application object exists; Qt carries the locale's data itself): the list and the log panel
+// show "12,5", a search typed as "12,5" finds the log, the printed sheet says "12,5", and the
+// exchange data file keeps its '.' while the CSV list takes the comma.
+#include "common/DecimalText.h"
+#include "common/Localestring.h"
+#include "morvane/mainwindow/InfoPanels.h"
+#include "morvane/mainwindow/SearchUnit.h"
+#include "morvane/transfer/ExportLogs.h"
+#include "platform/report/Printers.h"
+#include "report/PdfTools.h"
+#include "tests/mainwindow/MainWindowHarness.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+// Before main: the application object and QLocale read the environment once.
+const bool kDecimalComma = [] {
+    ::unsetenv("LC_ALL");
+    ::setenv("LC_NUMERIC", "de_DE.UTF-8", 1);
+    return true;
+}();
+
+class DecimalCommaTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(kDecimalComma);
+        ASSERT_EQ(QLocale::system().decimalPoint(), ",") << "the test needs Qt's de_DE number settings";
+        ASSERT_EQ(UserDecimalSeparator(), ',');
+        withHelpFolder();
+        MakeLogBook(logDir(), std::vector<DiveRow>{DiveRow{.id = 1, .diveNo = 1, .maxDepth = 12.5},
+                                                   DiveRow{.id = 2, .diveNo = 2, .maxDepth = 30},
+                                                   DiveRow{.id = 3, .diveNo = 3, .maxDepth = 12.25}});
+        ASSERT_TRUE(start());
+        idle();
+    }
+
+    int rowOf(int id) const {
+        for (int i = 0; i < list().RowCount(); ++i)
+            if (list().Row(i)->Data.logId == id) return i;
+        return -1;
+    }
+    int columnOf(const QString& caption) const {
+        for (int c = 0; c < list().columnCount(); ++c)
+            if (list().headerItem()->text(c) == caption) return c;
+        return -1;
+    }
+    // Selects the log and lets the panel's timer fire.
+    void select(int id) {
+        main()->SelectOnlyRow(list().Row(rowOf(id)));
+        list().setCurrentItem(list().Row(rowOf(id)));
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 120) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        idle();
+    }
+};
+
+TEST_F(DecimalCommaTest, TheListAndThePanelShowTheCommaAndASearchTypedWithItFindsTheLog) {
+    const int depth = columnOf(LocaleText(121));
+    ASSERT_GE(depth, 0);
+    const struct {
+        int id;
+        const char* shown;
+    } cells[] = {{1, "12,5"}, {2, "30"}, {3, "12,25"}};
+    for (const auto& c : cells) {
+        ASSERT_GE(rowOf(c.id), 0);
+        main()->FillLogRow(list().Row(rowOf(c.id)));
+        EXPECT_EQ(list().Row(rowOf(c.id))->text(depth), c.shown) << c.id;
+    }
+    select(1);
+    EXPECT_EQ(main()->LogInfoPanel->lbl_MaxDepth->text(), "12,5");
+
+    // What the list shows is what the user types into the search.
+    for (const auto& c : cells) {
+        {
+            BoxScript boxes;
+            boxes.expectDialog([&c](QDialog& d) {
+                auto& f = dynamic_cast<TSearchForm&>(d);
+                f.MaxDepth->setText(QString::fromUtf8(c.shown));
+                f.btn_MaxDepthMode->click(); // "and below"
+                f.btn_MaxDepthMode->click(); // "only"
+                f.btn_Ok->click();
+                return f.result();
+            });
+            main()->ActionViewSearchLog->trigger();
+        }
+        idle();
+        EXPECT_TRUE(main()->SearchOn) << c.shown;
+        EXPECT_EQ(listedIds(), std::vector<int>{c.id}) << c.shown;
+        main()->ActionViewSearchLog->trigger(); // the search off again
+        idle();
+    }
+}
+
+TEST_F(DecimalCommaTest, ThePrintedSheetSaysWhatTheListSays) {
+    report::SetPrinterStateProbe([] { return report::TPrinterState::None; });
+    select(1);
+    const QString pdf = QString::fromStdString(folders.root() + "/sheet.pdf");
+    {
+        BoxScript boxes;
+        boxes.expectDialog([](QDialog& d) {
+                 for (QPushButton* b : d.findChildren<QPushButton*>())
+                     if (b->text() == LocaleText(335)) b->click();
+                 return d.result();
+             })
+            .expectFile(pdf)
+            .expectDialog([](QDialog& d) {
+                QElapsedTimer clock;
+                clock.start();
+                while (d.result() == 0 && clock.elapsed() < 20000) pump::pumpMessages();
+                return d.result();
+            });
+        main()->ActionFilePrintLog->trigger();
+    }
+    report::SetPrinterStateProbe({});
+    const auto text = pdfText(pdf);
+    ASSERT_TRUE(text && !text->isEmpty()) << "no PDF, or pdftotext is not installed";
+    EXPECT_TRUE(text->contains("12,5")) << text->toStdString();
+    EXPECT_FALSE(text->contains("12.5")) << text->toStdString();
+}
+
+TEST_F(DecimalCommaTest, TheExchangeFileKeepsThePointAndTheCsvListTakesTheComma) {
+    auto exportTo = [this](const std::string& folder, bool exchangeFile) {
+        exchange::TExchangeExport exp(main()->LogTable(), &main()->TravelTable(), main()->LogDir());
+        exp.TargetFolder = folders.makeDir(folder) + "/";
+        exp.TargetFile = exp.TargetFolder + "list.csv";
+        exp.LogItems.push_back({1, true, true});
+        EXPECT_EQ(exp.WriteLogExport(exchangeFile, false), exchange::kExportOk);
+        return readFile(exchangeFile ? exp.TargetFolder + "ExpNx.nxe" : exp.TargetFile);
+    };
+    const std::string data = exportTo("Exchange", true);
+    const std::string csv = exportTo("Csv", false);
+    EXPECT_NE(data.find("12.5"), std::string::npos);
+    EXPECT_EQ(data.find("12,5"), std::string::npos);
+    EXPECT_NE(csv.find("12,5"), std::string::npos);
+}
+
+} // namespace
