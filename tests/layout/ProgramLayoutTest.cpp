@@ -7,6 +7,7 @@
 #include "morvane/core/FieldTables.h"
 #include "morvane/editors/AlbEditUnit.h"
 #include "morvane/editors/LogEditUnit.h"
+#include "morvane/editors/UconfEdit.h"
 #include "morvane/editors/UserListForm.h"
 #include "morvane/graph/GraphUnit.h"
 #include "morvane/mainwindow/InfoPanels.h"
@@ -22,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -118,18 +120,31 @@ void doubleClick(QWidget& w) {
     QApplication::sendEvent(&w, &release);
 }
 
-// One of the three item-list dialogs with its text entry and its move dialog.
+// One of the three item-list dialogs, with its text entry and its move dialog as the user
+// reaches them: two items added, an entry added to the second, the entry moved.
 void listDialog(ProgramForms& t, QAction* action, const QString& name) {
     t.OnDialog(action, [&t, name](QDialog& d) {
         auto& form = as<TUserListForm>(d);
         t.Inspector().Inspect(form, name);
-        if (form.LBoxItem->count() > 0) form.LBoxItem->setCurrentRow(0);
-        t.Script().expectDialog([&t, name](QDialog& entry) { return t.InspectAndCancel(entry, name + "Entry"); });
+        auto typeIn = [&t, name](const char* text, bool inspect) {
+            t.Script().expectDialog([&t, name, text, inspect](QDialog& e) {
+                auto& entry = as<TFormUConfEdit>(e);
+                if (inspect) t.Inspector().Inspect(entry, name + "Entry");
+                entry.EditContent->setText(QString::fromLatin1(text));
+                entry.BtnOk->click();
+                entry.hide();
+                return entry.result();
+            });
+        };
+        typeIn("Camera", true);
         form.BtnIAdd->click();
-        if (form.BtnCMove->isVisible() && form.BtnCMove->isEnabled()) {
-            t.Script().expectDialog([&t, name](QDialog& move) { return t.InspectAndCancel(move, name + "Move"); });
-            form.BtnCMove->click();
-        }
+        typeIn("Light", false);
+        form.BtnIAdd->click();
+        typeIn("Torch", false);
+        form.BtnCAdd->click();
+        t.Script().expectDialog([&t, name](QDialog& move) { return t.InspectAndCancel(move, name + "Move"); });
+        EXPECT_TRUE(form.BtnCMove->isEnabled()) << name.toStdString();
+        form.BtnCMove->click();
         form.hide();
         return dialogs::mrCancel;
     });
