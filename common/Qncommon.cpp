@@ -47,9 +47,10 @@ constexpr const char* kWesternFamilies[] = {"DejaVu Sans", "Liberation Sans", "N
 template <size_t N>
 std::string installedFamily(const char* const (&candidates)[N]) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return candidates[0];
-    const QStringList families = QFontDatabase::families();
+    // Asked by name, not looked up in the list of families: on a Japanese desktop the list names
+    // these fonts in Japanese ("IPA Pゴシック").
     for (const char* c : candidates)
-        if (families.contains(QString::fromUtf8(c), Qt::CaseInsensitive)) return c;
+        if (QFontDatabase::hasFamily(QString::fromUtf8(c))) return c;
     return QGuiApplication::font().family().toStdString();
 }
 

@@ -65,26 +65,33 @@ constexpr int kUserItemTops[] = {284, 300, 316, 332};
 constexpr int kTripItemTops[] = {31, 55, 79, 103, 127, 151, 175, 199};
 
 // The fixed line drawing of a dive (241 x 145): a surface line with one square descent
-// (scuba) or three narrow V-shaped descents (skin dive).
+// (scuba) or three narrow V-shaped descents (skin dive). The sheet's times, depths and stop stand
+// around it, so every line keeps to the gaps between those items: the surface runs above the
+// row of "Time In", "Ave. Depth" and "Time Out"; the scuba dive goes down left of the average
+// depth, along the bottom above the dive time and up right of it; the skin dives go down in the
+// gaps on either side of the average depth.
 QImage diveDrawing(bool skin) {
     QImage image(241, 145, QImage::Format_RGB888);
     image.fill(Qt::white);
     QPainter p(&image);
-    // Light lines: the sheet's times and depths are printed over the drawing.
     p.setPen(QPen(Qt::gray, 2));
-    p.drawLine(0, 20, 240, 20);
-    p.setPen(QPen(QColor(150, 170, 220), 2));
     if (skin) {
-        for (int x : {40, 110, 180}) {
-            p.drawLine(x - 20, 20, x, 120);
-            p.drawLine(x, 120, x + 20, 20);
+        // The drawing stands at 40, 96 on the skin-dive sheet.
+        p.drawLine(0, 8, 240, 8);
+        p.setPen(QPen(QColor(150, 170, 220), 2));
+        const int dives[][3] = {{51, 60, 89}, {155, 161, 59}, {168, 174, 59}}; // left, bottom x, bottom y
+        for (const auto& d : dives) {
+            const int right = d[1] + (d[1] - d[0]);
+            p.drawLine(d[0], 8, d[1], d[2]);
+            p.drawLine(d[1], d[2], right, 8);
         }
     } else {
-        p.drawLine(30, 20, 30, 120);
-        p.drawLine(30, 120, 150, 120);
-        p.drawLine(150, 120, 150, 60);
-        p.drawLine(150, 60, 200, 60);
-        p.drawLine(200, 60, 200, 20);
+        // The drawing stands at 32, 88 on the scuba sheet.
+        p.drawLine(0, 12, 240, 12);
+        p.setPen(QPen(QColor(150, 170, 220), 2));
+        p.drawLine(68, 12, 68, 90);
+        p.drawLine(68, 90, 184, 90);
+        p.drawLine(184, 90, 184, 12);
     }
     p.end();
     return image;

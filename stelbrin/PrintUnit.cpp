@@ -6,6 +6,7 @@
 #include "platform/report/PrintTarget.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/gui/DialogService.h"
+#include "platform/sys/gui/FormSize.h"
 #include "stelbrin/MsgUnit.h"
 #include "stelbrin/PrFormatUnit.h"
 #include "stelbrin/PrintObjct.h"
@@ -90,7 +91,6 @@ std::string workFolder() {
 TLayoutPanel::TLayoutPanel(QWidget* parent, int code) : QFrame(parent), Code(code) {
     setObjectName(QString::fromLatin1(LoGrAl::name(code)) + QStringLiteral("Panel"));
     setFixedSize(kPanelWidth, kPanelHeight);
-    setFrameShape(QFrame::Panel);
     setLineWidth(3);
     auto* picture = new QLabel(this);
     picture->setGeometry(10, 10, 80, 100);
@@ -99,9 +99,14 @@ TLayoutPanel::TLayoutPanel(QWidget* parent, int code) : QFrame(parent), Code(cod
     SetLowered(false);
 }
 
-void TLayoutPanel::SetLowered(bool lowered) { setFrameShadow(lowered ? QFrame::Sunken : QFrame::Plain); }
+// The chosen panel is lowered; the other one has no bevel at all (a plain frame would be drawn
+// as a black box and look chosen).
+void TLayoutPanel::SetLowered(bool lowered) {
+    setFrameShape(lowered ? QFrame::Panel : QFrame::NoFrame);
+    setFrameShadow(QFrame::Sunken);
+}
 
-bool TLayoutPanel::Lowered() const { return frameShadow() == QFrame::Sunken; }
+bool TLayoutPanel::Lowered() const { return frameShape() == QFrame::Panel && frameShadow() == QFrame::Sunken; }
 
 void TLayoutPanel::mousePressEvent(QMouseEvent* event) {
     QFrame::mousePressEvent(event);
@@ -113,21 +118,16 @@ TPrintForm::TPrintForm(QWidget* owner, const CommonData& data) : QDialog(owner),
     data_.ApplyFont(font);
     setFont(font);
     setWindowTitle(data_.GetMessage(335));
-    setFixedSize(405, 185);
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowSystemMenuHint);
 
     LogCheckBox = new QCheckBox(data_.GetMessage(306), this);
-    LogCheckBox->move(16, 8);
     LogCheckBox->setChecked(true);
     GraphCheckBox = new QCheckBox(data_.GetMessage(332), this);
-    GraphCheckBox->move(16, 40);
     PictureCheckBox = new QCheckBox(data_.GetMessage(308), this);
-    PictureCheckBox->move(16, 72);
     for (QCheckBox* box : {LogCheckBox, GraphCheckBox, PictureCheckBox})
         connect(box, &QCheckBox::clicked, this, [this] { CheckBoxClick(); });
 
     SelectScrollBox = new QWidget(this);
-    SelectScrollBox->setGeometry(88, 8, 209, 145);
     for (int code : LoGrAl::AllCodes) {
         if (code == LoGrAl::MLoAlGr || code == LoGrAl::MAlGr) continue;
         auto* panel = new TLayoutPanel(SelectScrollBox, code);
@@ -137,14 +137,11 @@ TPrintForm::TPrintForm(QWidget* owner, const CommonData& data) : QDialog(owner),
     }
 
     PrintButton = new QPushButton(data_.GetMessage(335), this);
-    PrintButton->setGeometry(312, 8, 81, 25);
     PrintButton->setDefault(true);
     PreviewButton = new QPushButton(data_.GetMessage(309), this);
-    PreviewButton->setGeometry(312, 40, 81, 25);
     CancelButton = new QPushButton(data_.GetMessage(137), this);
-    CancelButton->setGeometry(312, 72, 81, 25);
     HelpButton = new QPushButton(data_.GetMessage(138), this);
-    HelpButton->setGeometry(312, 104, 81, 25);
+    PlaceControls();
     connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(); });
     connect(PreviewButton, &QPushButton::clicked, this, [this] { PreviewButtonClick(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { CloseDialog(dialogs::mrCancel); });
@@ -165,6 +162,31 @@ TPrintForm::TPrintForm(QWidget* owner, const CommonData& data) : QDialog(owner),
 TPrintForm::~TPrintForm() {
     if (!printDir_.empty()) delete_dir(printDir_.c_str());
     if (_PrForm == report_.get()) _PrForm = nullptr;
+}
+
+// The designed places: the boxes from 16 up to the panels at 88, the panels' box 209 wide, the
+// buttons 15 beyond it. A caption wider than its place moves what stands right of it along and
+// widens the dialog.
+void TPrintForm::PlaceControls() {
+    constexpr int boxesLeft = 16, designedPanelsLeft = 88, panelsWidth = 209, buttonGap = 15, buttonWidth = 81;
+    int boxes = designedPanelsLeft - boxesLeft;
+    for (QCheckBox* box : {LogCheckBox, GraphCheckBox, PictureCheckBox})
+        boxes = std::max(boxes, box->sizeHint().width());
+    const int panelsLeft = boxesLeft + boxes;
+    int buttons = buttonWidth;
+    for (QPushButton* b : {PrintButton, PreviewButton, CancelButton, HelpButton})
+        buttons = std::max(buttons, formsize::CaptionWidth(*b));
+    const int buttonsLeft = panelsLeft + panelsWidth + buttonGap;
+    LogCheckBox->setGeometry(boxesLeft, 8, boxes, 20);
+    GraphCheckBox->setGeometry(boxesLeft, 40, boxes, 20);
+    PictureCheckBox->setGeometry(boxesLeft, 72, boxes, 20);
+    SelectScrollBox->setGeometry(panelsLeft, 8, panelsWidth, 145);
+    int top = 8;
+    for (QPushButton* b : {PrintButton, PreviewButton, CancelButton, HelpButton}) {
+        b->setGeometry(buttonsLeft, top, buttons, 25);
+        top += 32;
+    }
+    setFixedSize(std::max(405, buttonsLeft + buttons + 12), 185);
 }
 
 void TPrintForm::SetupLogs(const LogStruct* logs, int count) {
@@ -191,6 +213,7 @@ void TPrintForm::SetupTrip(const TravelStruct* trip) {
     RecordCount = 1;
     Trip = trip;
     LogCheckBox->setText(data_.GetMessage(307));
+    PlaceControls();
     GraphCheckBox->setChecked(false);
     GraphCheckBox->hide();
     const bool album = trip && AlbumCount(data_.LogFolder, trip->ID, true) > 0;

@@ -91,6 +91,7 @@ protected:
 
 private:
     PrintChoice Choice() const;
+    void PlaceControls();
 
     const CommonData& data_;
     std::unique_ptr<TPrForm> report_;

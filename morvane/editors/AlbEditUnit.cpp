@@ -8,6 +8,7 @@
 #include "platform/sys/Folders.h"
 #include "platform/sys/gui/CodePageEntry.h"
 #include "platform/sys/gui/DialogService.h"
+#include "platform/sys/gui/FormSize.h"
 #include "platform/sys/gui/MessageBoxService.h"
 #include "platform/sys/gui/Pump.h"
 
@@ -347,18 +348,15 @@ TAlbEditForm::TAlbEditForm(QWidget* owner) : QDialog(owner) {
     ToolPanel = new QFrame(this);
     ToolPanel->setFixedHeight(32);
     AddButton = new QPushButton(Message(139), ToolPanel);
-    AddButton->setGeometry(16, 3, 75, 25);
     DelButton = new QPushButton(Message(140), ToolPanel);
-    DelButton->setGeometry(104, 3, 75, 25);
     MovieButton = new QPushButton(Message(243), ToolPanel);
-    MovieButton->setGeometry(192, 3, 89, 25);
     OkButton = new QPushButton(Message(136), ToolPanel);
-    OkButton->setGeometry(304, 3, 75, 25);
     CancelButton = new QPushButton(Message(137), ToolPanel);
-    CancelButton->setGeometry(392, 3, 75, 25);
     HelpButton = new QToolButton(ToolPanel);
     HelpButton->setText(Message(138));
-    HelpButton->setGeometry(496, 3, 75, 25);
+    formsize::PlaceRow({{AddButton, 16, 75}, {DelButton, 104, 75}, {MovieButton, 192, 89}, {OkButton, 304, 75},
+                        {CancelButton, 392, 75}, {HelpButton, 496, 75}},
+                       3, 25, 8);
     ScrollBox = new QScrollArea(this);
     sbStatus = new QStatusBar(this);
     sbStatus->setSizeGripEnabled(false);

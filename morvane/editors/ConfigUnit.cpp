@@ -147,7 +147,6 @@ void TConfigForm::build() {
     DirectryLabel = new QGroupBox(text(357), all);
     LogDir = new QLineEdit(DirectryLabel);
     LogDir->setObjectName(QStringLiteral("LogDir"));
-    LogDir->setMinimumWidth(425);
     btn_DirRef = new QPushButton(text(358), DirectryLabel);
     auto* dirLayout = new QHBoxLayout(DirectryLabel);
     dirLayout->addWidget(LogDir);

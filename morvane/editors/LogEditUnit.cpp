@@ -11,6 +11,7 @@
 #include "platform/sys/IniFile.h"
 #include "platform/sys/gui/CodePageEntry.h"
 #include "platform/sys/gui/DatePicker.h"
+#include "platform/sys/gui/FormSize.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
 #include <QApplication>
@@ -145,6 +146,7 @@ TLogEditForm::TLogEditForm(QWidget* owner, TLogEditHost& host, TMemIniFile& user
     for (Field p : {Diver, Guide, Buddy}) setItems(Combo(p), divers);
     Saved = false;
     FormCreate();
+    formsize::FixAtLeast(*this, QSize(789, 515));
 }
 
 TLogEditForm::~TLogEditForm() {
@@ -178,6 +180,9 @@ QComboBox* TLogEditForm::addCombo(Field f) {
     c->setObjectName(kFields[static_cast<size_t>(f)].control);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
+    // Long list entries scroll in the box rather than widen the dialog.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(6);
     codepage::LimitTyping(c, kFields[static_cast<size_t>(f)].maxLength);
     fields_[static_cast<size_t>(f)] = c;
     return c;
@@ -186,7 +191,8 @@ QComboBox* TLogEditForm::addCombo(Field f) {
 void TLogEditForm::buildControls() {
     setObjectName("LogEditForm");
     auto* top = new QVBoxLayout(this);
-    top->setSizeConstraint(QLayout::SetFixedSize); // a fixed dialog, not resizable
+    top->setContentsMargins(8, 6, 8, 6);
+    top->setSpacing(4);
     auto unit = [&](const char* name, const QString& text = QString()) {
         auto* l = new QLabel(text, this);
         l->setObjectName(name);
@@ -194,9 +200,17 @@ void TLogEditForm::buildControls() {
         return l;
     };
     auto label = [&](const char* name, int id) { return unit(name, LocaleText(id)); };
+    // Tight rows: the whole log fits the designed dialog.
+    auto tight = [](QGridLayout* g) {
+        g->setContentsMargins(6, 2, 6, 4);
+        g->setHorizontalSpacing(4);
+        g->setVerticalSpacing(2);
+        return g;
+    };
 
     // Date, numbers, type and altitude.
     auto* head = new QHBoxLayout;
+    head->setSpacing(4);
     Date = new TDatePicker(this);
     Date->setObjectName("Date");
     Date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
@@ -210,19 +224,26 @@ void TLogEditForm::buildControls() {
     head->addWidget(label("DateLabel", 248));
     head->addWidget(Date);
     head->addWidget(DateEdit);
+    head->addSpacing(8);
     head->addWidget(label("TodayNoLabel", 133));
     head->addWidget(addEdit(TodayNo));
+    head->addSpacing(8);
     head->addWidget(label("DiveNoLabel", 134));
     head->addWidget(addEdit(DiveNo));
+    head->addSpacing(8);
     head->addWidget(label("DiveTypeLabel", 129));
     head->addWidget(DiveTypeCombo);
+    head->addSpacing(8);
     head->addWidget(AltCheck);
     head->addWidget(addEdit(Alt));
     head->addWidget(unit("AltUnit"));
+    head->addStretch(1);
     top->addLayout(head);
 
     // People and places.
     auto* people = new QGridLayout;
+    people->setHorizontalSpacing(4);
+    people->setVerticalSpacing(2);
     const std::tuple<Field, const char*, int> who[] = {{Diver, "DiverLabel", 252}, {Location, "LocLabel", 253},
                                                        {Point, "PointLabel", 128}, {DServ, "DServLabel", 127},
                                                        {Guide, "GuideLabel", 126}, {Buddy, "BuddyLabel", 255}};
@@ -230,14 +251,22 @@ void TLogEditForm::buildControls() {
     for (const auto& [f, name, id] : who) {
         people->addWidget(label(name, id), i / 3, (i % 3) * 2);
         people->addWidget(addCombo(f), i / 3, (i % 3) * 2 + 1);
+        people->setColumnStretch((i % 3) * 2 + 1, 1);
         ++i;
     }
     top->addLayout(people);
 
-    // The dive: times, depths, gas, stop, tank.
+    // The dive: times, depths, gas and oxygen on the left; stop, descent count, pressures, tank
+    // and consumption on the right.
     auto* dive = new QGroupBox(this);
     dive->setObjectName("DivePanel");
-    auto* dg = new QGridLayout(dive);
+    auto* diveColumns = new QHBoxLayout(dive);
+    diveColumns->setContentsMargins(0, 0, 0, 0);
+    diveColumns->setSpacing(0);
+    auto* dg = tight(new QGridLayout);
+    auto* dg2 = tight(new QGridLayout);
+    diveColumns->addLayout(dg);
+    diveColumns->addLayout(dg2);
     const QString sep = [] {
         const QString fmt = QLocale::system().timeFormat(QLocale::ShortFormat);
         for (QChar c : fmt)
@@ -251,88 +280,109 @@ void TLogEditForm::buildControls() {
     int sepNo = 1, row = 0;
     for (const auto& [name, id, first] : times) {
         auto* line = new QHBoxLayout;
+        line->setSpacing(2);
         for (int k = 0; k < 3; ++k) {
             if (k > 0) line->addWidget(unit(("TimeSepLabel" + std::to_string(sepNo++)).c_str(), sep));
             line->addWidget(addEdit(static_cast<Field>(first + k)));
         }
+        line->addStretch(1);
         dg->addWidget(label(name, id), row, 0);
         dg->addLayout(line, row++, 1);
     }
-    auto pair = [&](const char* labelName, int id, Field f, const char* unitName, const QString& unitText = {}) {
-        dg->addWidget(label(labelName, id), row, 0);
+    auto pair = [&](QGridLayout* g, int& r, const char* labelName, int id, Field f, const char* unitName,
+                    const QString& unitText = {}) {
+        g->addWidget(label(labelName, id), r, 0);
         auto* line = new QHBoxLayout;
+        line->setSpacing(4);
         line->addWidget(addEdit(f));
         if (unitName) line->addWidget(unit(unitName, unitText));
-        dg->addLayout(line, row++, 1);
+        line->addStretch(1);
+        g->addLayout(line, r++, 1);
     };
-    pair("MaxDepthLabel", 121, MaxDepth, "LengthUnit1");
-    pair("AveDepthLabel", 124, AveDepth, "LengthUnit2");
+    pair(dg, row, "MaxDepthLabel", 121, MaxDepth, "LengthUnit1");
+    pair(dg, row, "AveDepthLabel", 124, AveDepth, "LengthUnit2");
     RadioAir = new QRadioButton(QStringLiteral("Air"), dive);
     RadioAir->setObjectName("RadioAir");
     RadioNx = new QRadioButton(QStringLiteral("Nx"), dive);
     RadioNx->setObjectName("RadioNx");
     auto* gas = new QHBoxLayout;
+    gas->setSpacing(4);
     gas->addWidget(RadioAir);
     gas->addWidget(RadioNx);
     gas->addWidget(addEdit(PO2Percent));
     gas->addWidget(unit("PO2PercentUnit", QStringLiteral("%")));
-    dg->addLayout(gas, row++, 1);
+    gas->addStretch(1);
+    dg->addLayout(gas, row++, 0, 1, 2);
     PO2ATAButton = new QPushButton(dive);
     PO2ATAButton->setObjectName("PO2ATAButton");
     dg->addWidget(PO2ATAButton, row, 0);
     auto* ata = new QHBoxLayout;
+    ata->setSpacing(4);
     ata->addWidget(addEdit(PO2ATA));
     ata->addWidget(unit("PO2ATAUnit", QStringLiteral("ATA")));
+    ata->addStretch(1);
     dg->addLayout(ata, row++, 1);
-    dg->addWidget(label("StopLabel", 120), row, 0);
+    dg->setRowStretch(row, 1);
+
+    int row2 = 0;
+    dg2->addWidget(label("StopLabel", 120), row2, 0);
     auto* stop = new QHBoxLayout;
+    stop->setSpacing(4);
     stop->addWidget(addEdit(StopDepth));
     stop->addWidget(unit("SSDepthUnit"));
     stop->addWidget(addEdit(StopTime));
     stop->addWidget(unit("SSTUnit", LocaleText(97)));
-    dg->addLayout(stop, row++, 1);
-    pair("DiveCountLabel", 117, DiveCount, "DiveCountUnit", LocaleText(96));
-    pair("StartPreLabel", 108, StartPre, "StartPreUnit");
-    pair("EndPreLabel", 106, EndPre, "EndPreUnit");
-    pair("CapaLabel", 283, Capa, "CapaUnit");
+    stop->addStretch(1);
+    dg2->addLayout(stop, row2++, 1);
+    pair(dg2, row2, "DiveCountLabel", 117, DiveCount, "DiveCountUnit", LocaleText(96));
+    pair(dg2, row2, "StartPreLabel", 108, StartPre, "StartPreUnit");
+    pair(dg2, row2, "EndPreLabel", 106, EndPre, "EndPreUnit");
+    pair(dg2, row2, "CapaLabel", 283, Capa, "CapaUnit");
     ConsButton = new QPushButton(dive);
     ConsButton->setObjectName("ConsButton");
-    dg->addWidget(ConsButton, row, 0);
+    dg2->addWidget(ConsButton, row2, 0);
     auto* cons = new QHBoxLayout;
+    cons->setSpacing(4);
     cons->addWidget(addEdit(Consum));
     cons->addWidget(unit("ConsumUnit"));
-    dg->addLayout(cons, row++, 1);
+    cons->addStretch(1);
+    dg2->addLayout(cons, row2++, 1);
+    dg2->setRowStretch(row2, 1);
 
-    // Equipment, environment and user items beside the dive.
-    auto* right = new QVBoxLayout;
+    // Equipment and user items under the dive, the environment beside it, the memo under that.
     auto group = [&](const char* name, int captionId) {
         auto* g = new QGroupBox(captionId ? LocaleText(captionId) : QString(), this);
         g->setObjectName(name);
-        right->addWidget(g);
-        return new QGridLayout(g);
+        return g;
     };
-    auto row2 = [&](QGridLayout* g, int r, const char* labelName, int id, QWidget* w, const char* unitName) {
+    auto row3 = [&](QGridLayout* g, int r, const char* labelName, int id, QWidget* w, const char* unitName) {
         g->addWidget(label(labelName, id), r, 0);
         g->addWidget(w, r, 1);
         if (unitName) g->addWidget(unit(unitName), r, 2);
     };
-    QGridLayout* mat = group("MatPanel", 0);
-    row2(mat, 0, "SuitLabel", 105, addCombo(Suit), nullptr);
-    row2(mat, 1, "InnerLabel", 104, addCombo(Inner), nullptr);
-    row2(mat, 2, "WeightLabel", 270, addEdit(Weight), "WeightUnit");
-    row2(mat, 3, "TankMatLabel", 103, addCombo(TankMat), nullptr);
-    row2(mat, 4, "MatLabel", 102, addCombo(Material), nullptr);
-    QGridLayout* env = group("EnvPanel", 0);
-    row2(env, 0, "WeatherLabel", 262, addCombo(Weather), nullptr);
-    row2(env, 1, "TempLabel", 263, addEdit(Temp), "TempUnit");
-    row2(env, 2, "AveWaterLabel", 258, addEdit(AveWater), "AveWaterUnit");
-    row2(env, 3, "MinWaterLabel", 259, addEdit(MinWater), "MinWaterUnit");
-    row2(env, 4, "ClarityHLabel", 114, addEdit(ClarityH), "VisibilityHUnit");
-    row2(env, 5, "ClarityVLabel", 113, addEdit(ClarityV), "VisibilityVUnit");
-    row2(env, 6, "SeaCondLabel", 110, addCombo(SeaCond), nullptr);
-    row2(env, 7, "Style1Label", 111, addCombo(Style1), nullptr);
-    row2(env, 8, "Style2Label", 87, addCombo(Style2), nullptr);
-    QGridLayout* user = group("UserGroupBox", 132);
+    QGroupBox* matBox = group("MatPanel", 0);
+    QGridLayout* mat = tight(new QGridLayout(matBox));
+    row3(mat, 0, "SuitLabel", 105, addCombo(Suit), nullptr);
+    row3(mat, 1, "InnerLabel", 104, addCombo(Inner), nullptr);
+    row3(mat, 2, "WeightLabel", 270, addEdit(Weight), "WeightUnit");
+    row3(mat, 3, "TankMatLabel", 103, addCombo(TankMat), nullptr);
+    row3(mat, 4, "MatLabel", 102, addCombo(Material), nullptr);
+    mat->setColumnStretch(1, 1);
+    QGroupBox* envBox = group("EnvPanel", 0);
+    QGridLayout* env = tight(new QGridLayout(envBox));
+    row3(env, 0, "WeatherLabel", 262, addCombo(Weather), nullptr);
+    row3(env, 1, "TempLabel", 263, addEdit(Temp), "TempUnit");
+    row3(env, 2, "AveWaterLabel", 258, addEdit(AveWater), "AveWaterUnit");
+    row3(env, 3, "MinWaterLabel", 259, addEdit(MinWater), "MinWaterUnit");
+    row3(env, 4, "ClarityHLabel", 114, addEdit(ClarityH), "VisibilityHUnit");
+    row3(env, 5, "ClarityVLabel", 113, addEdit(ClarityV), "VisibilityVUnit");
+    row3(env, 6, "SeaCondLabel", 110, addCombo(SeaCond), nullptr);
+    row3(env, 7, "Style1Label", 111, addCombo(Style1), nullptr);
+    row3(env, 8, "Style2Label", 87, addCombo(Style2), nullptr);
+    env->setColumnStretch(1, 1);
+    env->setRowStretch(9, 1);
+    QGroupBox* userBox = group("UserGroupBox", 132);
+    QGridLayout* user = tight(new QGridLayout(userBox));
     for (int k = 0; k < 4; ++k) {
         QComboBox* art = addCombo(static_cast<Field>(UArt1 + k));
         art->setProperty("tag", k + 1);
@@ -340,10 +390,7 @@ void TLogEditForm::buildControls() {
         user->addWidget(art, k, 0);
         user->addWidget(addCombo(static_cast<Field>(UArtCont1 + k)), k, 1);
     }
-    auto* middle = new QHBoxLayout;
-    middle->addWidget(dive);
-    middle->addLayout(right);
-    top->addLayout(middle);
+    user->setRowStretch(4, 1);
 
     auto* memo = new TCodePageMemo(this);
     memo->SetByteLimit(kMemoBytes);
@@ -351,7 +398,18 @@ void TLogEditForm::buildControls() {
     Memo->setObjectName("Memo");
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     fields_[static_cast<size_t>(logedit::Memo)] = Memo;
-    top->addWidget(Memo);
+
+    auto* middle = new QGridLayout;
+    middle->setSpacing(4);
+    middle->addWidget(dive, 0, 0, 1, 2);
+    middle->addWidget(envBox, 0, 2);
+    middle->addWidget(matBox, 1, 0);
+    middle->addWidget(userBox, 1, 1);
+    middle->addWidget(Memo, 1, 2);
+    middle->setColumnStretch(0, 1);
+    middle->setColumnStretch(1, 1);
+    middle->setColumnStretch(2, 1);
+    top->addLayout(middle, 1);
 
     auto* buttons = new QHBoxLayout;
     auto button = [&](QPushButton*& b, const char* name) {
@@ -367,6 +425,13 @@ void TLogEditForm::buildControls() {
     button(CancelButton, "CancelButton");
     button(HelpButton, "HelpButton");
     top->addLayout(buttons);
+
+    // Number boxes as wide as the digits they take; the lists keep the rest of their cell.
+    for (size_t k = 0; k < fields_.size(); ++k)
+        if (auto* edit = qobject_cast<QLineEdit*>(fields_[k])) {
+            const int digits = std::max(2, kFields[k].maxLength);
+            edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits + 1, u'0')) + 10);
+        }
 
     connect(DiveTypeCombo, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { SetScuba(index == kScuba); });

@@ -9,6 +9,7 @@
 #include "platform/sys/IniFile.h"
 #include "platform/sys/gui/CodePageEntry.h"
 #include "platform/sys/gui/DialogService.h"
+#include "platform/sys/gui/FormSize.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -228,6 +230,11 @@ void TFormUConfFix::build() {
     buttons->addStretch();
     for (QWidget* w : {BtnOk, BtnCancel, BtnHelp}) buttons->addWidget(w);
     layout->addLayout(buttons);
+
+    // One size for every page: all tabs in view, and room for the list buttons that the first
+    // page hides.
+    PageControl->setMinimumWidth(PageControl->tabBar()->sizeHint().width() + 4);
+    formsize::FixAtLeast(*this, QSize());
 
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int p) { SheetShow(p); });
     connect(BtnAdd, &QPushButton::clicked, this, [this] { BtnAddClick(); });

@@ -2,6 +2,7 @@
 
 #include "common/Localestring.h"
 #include "common/Qncommon.h"
+#include "morvane/graph/GraphAxes.h"
 #include "morvane/graph/GraphLook.h"
 #include "morvane/graph/GraphUnit.h"
 #include "platform/chart/Chart.h"
@@ -27,10 +28,7 @@ TDummyGraphForm::TDummyGraphForm(QWidget* owner, const TMemIniFile& userCnf, int
 
     PrintChart = new TChart(this);
     PrintChart->setGeometry(0, 0, kPictureWidth, kPictureHeight);
-    PrintChart->LeftAxis().Inverted = true;
-    PrintChart->RightAxis().GridVisible = false;
-    PrintChart->BottomAxis().DateTime = true;
-    PrintChart->BottomAxis().DateTimeFormat = QStringLiteral("h:mm");
+    graph::DressProfileChart(*PrintChart);
     PrintChart->BackImageInside = true;
     PrintChart->Chart3DPercent = 3;
     // Pictures are never zoomed.

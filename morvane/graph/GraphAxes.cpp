@@ -145,6 +145,13 @@ void ApplyGraphAxes(TChart& chart, const GraphAxes& a, const QString& leftTitle,
     chart.Invalidate();
 }
 
+void DressProfileChart(TChart& chart) {
+    chart.LeftAxis().Inverted = true;
+    chart.RightAxis().GridVisible = false;
+    chart.BottomAxis().DateTime = true;
+    chart.BottomAxis().DateTimeFormat = QStringLiteral("h:mm");
+}
+
 int MarginPercent(int pixels, int width) { return width > 0 ? pixels / width : 0; }
 
 } // namespace graph

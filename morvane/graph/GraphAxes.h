@@ -56,6 +56,10 @@ GraphAxes ComputeGraphAxes(int kind, float maxDepth, float minWater, float maxWa
 void ApplyGraphAxes(TChart& chart, const GraphAxes& axes, const QString& leftTitle,
                     const QString& rightTitle);
 
+// What every profile chart draws alike: the depth axis inverted (depth grows downwards), no
+// grid from the temperature axis, the elapsed time along the bottom as "h:mm".
+void DressProfileChart(TChart& chart);
+
 // A margin of about `pixels` as whole percent of a chart `width` pixels wide (integer
 // division, as the callers always reckoned it); 0 for a chart without width.
 int MarginPercent(int pixels, int width);

@@ -2,6 +2,7 @@
 
 #include "common/Localestring.h"
 #include "common/Qncommon.h"
+#include "morvane/graph/GraphAxes.h"
 #include "morvane/graph/GraphCursor.h"
 #include "platform/chart/Chart.h"
 #include "platform/db/Table.h"
@@ -89,10 +90,7 @@ TGraphForm::TGraphForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     graphLayout->setContentsMargins(0, 0, 0, 0);
     Graph = new TChart(GraphPanel);
     Graph->setObjectName(QStringLiteral("Graph"));
-    Graph->LeftAxis().Inverted = true;
-    Graph->RightAxis().GridVisible = false;
-    Graph->BottomAxis().DateTime = true;
-    Graph->BottomAxis().DateTimeFormat = QStringLiteral("h:mm");
+    graph::DressProfileChart(*Graph);
     Graph->Legend.Visible = false;
     Graph->BackWall.Gradient.Visible = true;
     Graph->BackWall.Transparent = false;

@@ -3,6 +3,7 @@
 #include "common/Localestring.h"
 #include "common/Qncommon.h"
 #include "platform/sys/gui/DialogService.h"
+#include "platform/sys/gui/FormSize.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +25,6 @@ TModeChgDlg::TModeChgDlg(QWidget* owner)
     ApplyLanguageFont(f, AppLocale ? AppLocale->Lcid : sys::userLocaleId());
     setFont(f);
     setWindowTitle(LocaleText(kMsgCaption));
-    setFixedSize(354, 115);
 
     Label1 = new QLabel(LocaleText(kMsgLabel1), this);
     Label2 = new QLabel(LocaleText(kMsgLabel2), this);
@@ -35,6 +35,7 @@ TModeChgDlg::TModeChgDlg(QWidget* owner)
     MeterButton->setDefault(true);
 
     auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 8, 8, 8);
     column->addWidget(Label1);
     column->addWidget(Label2);
     auto* buttons = new QHBoxLayout;
@@ -43,6 +44,7 @@ TModeChgDlg::TModeChgDlg(QWidget* owner)
     buttons->addWidget(FeetButton);
     buttons->addStretch(1);
     column->addLayout(buttons);
+    formsize::FixAtLeast(*this, QSize(354, 115));
 
     connect(MeterButton, &QPushButton::clicked, this, &TModeChgDlg::MeterButtonClick);
     connect(FeetButton, &QPushButton::clicked, this, &TModeChgDlg::FeetButtonClick);

@@ -1,6 +1,7 @@
 #include "morvane/mainwindow/InfoPanels.h"
 
 #include "common/Localestring.h"
+#include "morvane/graph/GraphAxes.h"
 #include "platform/chart/Chart.h"
 
 #include <QGridLayout>
@@ -16,15 +17,34 @@ QLabel* value(QWidget* parent) {
     return l;
 }
 
-// A caption, its value and an optional unit; two such triples share a line of the grid.
+// A caption, its value and an optional unit on one line of the grid.
 void addRow(QGridLayout* grid, QLabel* caption, QLabel* val, QLabel* unit = nullptr) {
-    const int n = grid->property("triples").toInt();
-    grid->setProperty("triples", n + 1);
-    const int r = n / 2;
-    const int c = (n % 2) * 3;
-    grid->addWidget(caption, r, c);
-    grid->addWidget(val, r, c + 1);
-    if (unit) grid->addWidget(unit, r, c + 2);
+    const int r = grid->rowCount();
+    grid->addWidget(caption, r, 0);
+    grid->addWidget(val, r, 1);
+    if (unit) grid->addWidget(unit, r, 2);
+}
+
+// One panel of the dive picture: its caption above, its value (and units) below. The panels
+// leave a gap to the next cell, where the drawing's lines run.
+QWidget* picturePanel(QWidget* picture, int left, int top, QLabel*& caption, std::initializer_list<QLabel**> values) {
+    auto* panel = new QWidget(picture);
+    panel->setGeometry(left, top, TLogInfoPanel::kCellWidth - 2, TLogInfoPanel::kCellHeight - 4);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    caption = new QLabel(panel);
+    column->addWidget(caption);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(3);
+    for (QLabel** v : values) {
+        *v = new QLabel(panel);
+        line->addWidget(*v);
+    }
+    line->addStretch(1);
+    column->addLayout(line);
+    column->addStretch(1);
+    return panel;
 }
 
 } // namespace
@@ -38,16 +58,49 @@ TLogInfoPanel::TLogInfoPanel(QWidget* parent) : QWidget(parent) {
     DiveKindImage->setFixedSize(21, 17);
     lbl_Date = value(this);
     lbl_TimeOnDay = value(this);
-    TypedDiveImage = new QLabel(this);
-    TypedDiveImage->setFixedSize(40, 20);
     head->addWidget(DiveKindImage);
-    head->addWidget(TypedDiveImage);
     head->addWidget(lbl_Date, 1);
     head->addWidget(lbl_TimeOnDay);
     outer->addLayout(head);
 
+    // The dive picture: times above the surface, the depths and the stop in and beside the
+    // dive, the dive time under its bottom.
+    TypedDiveImage = new QLabel(this);
+    TypedDiveImage->setFixedSize(kPictureWidth, kPictureHeight);
+    TypedDiveImage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    StartTimePanel = picturePanel(TypedDiveImage, 0, 0, lbl_StartTimeLabel, {&lbl_StartTime});
+    ExitTimePanel = picturePanel(TypedDiveImage, 2 * kCellWidth, 0, lbl_ExitTimeLabel, {&lbl_ExitTime});
+    MaxDepthPanel = picturePanel(TypedDiveImage, 0, kCellHeight, lbl_MaxDepthLabel, {&lbl_MaxDepth, &lbl_LengthUnit1});
+    AveDepthPanel = picturePanel(TypedDiveImage, kCellWidth, kCellHeight, lbl_AveDepthLabel, {&lbl_AveDepth, &lbl_LengthUnit2});
+    DiveTimePanel = picturePanel(TypedDiveImage, kCellWidth, 2 * kCellHeight, lbl_DiveTimeLabel, {&lbl_DiveTime});
+    SafetyStopPanel = picturePanel(TypedDiveImage, 2 * kCellWidth, kCellHeight, lbl_SSLabel,
+                                   {&lbl_SSDepth, &lbl_SSDepthUnit, &lbl_SSTime, &lbl_SSTimeUnit});
+    DescentPanel = picturePanel(TypedDiveImage, 2 * kCellWidth, kCellHeight, lbl_DecentNoLabel, {&lbl_DecentNo});
+    for (QLabel* l : {lbl_StartTime, lbl_ExitTime, lbl_MaxDepth, lbl_AveDepth, lbl_DiveTime, lbl_SSDepth, lbl_SSTime,
+                      lbl_DecentNo})
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    DescentPanel->hide();
+    outer->addWidget(TypedDiveImage, 0, Qt::AlignHCenter);
+
+    MainGraph = new TChart(this);
+    MainGraph->setFixedHeight(150);
+    MainGraph->Legend.Visible = false;
+    DepthSeries = MainGraph->AddSeries<TLineSeries>();
+    WaterSeries = MainGraph->AddSeries<TPointSeries>();
+    WaterSeries->VertAxis = TChartSeries::aRightAxis;
+    graph::DressProfileChart(*MainGraph);
+    // The cover fills the chart whatever its size.
+    auto* coverLayout = new QVBoxLayout(MainGraph);
+    coverLayout->setContentsMargins(0, 0, 0, 0);
+    MainGraphCover = new QLabel(MainGraph);
+    MainGraphCover->setAutoFillBackground(true);
+    MainGraphCover->setScaledContents(true);
+    coverLayout->addWidget(MainGraphCover);
+    outer->addWidget(MainGraph);
+
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(1);
+    grid->setColumnStretch(3, 1);
     auto caption = [this] { return new QLabel(this); };
     lbl_DiveNoLabel = caption();
     lbl_DiveNo = value(this);
@@ -64,36 +117,9 @@ TLogInfoPanel::TLogInfoPanel(QWidget* parent) : QWidget(parent) {
     lbl_Alt = value(this);
     lbl_LengthUnit3 = new QLabel(this);
     addRow(grid, lbl_AltLabel, lbl_Alt, lbl_LengthUnit3);
-    lbl_StartTimeLabel = caption();
-    lbl_StartTime = value(this);
-    addRow(grid, lbl_StartTimeLabel, lbl_StartTime);
-    lbl_ExitTimeLabel = caption();
-    lbl_ExitTime = value(this);
-    addRow(grid, lbl_ExitTimeLabel, lbl_ExitTime);
-    lbl_DiveTimeLabel = caption();
-    lbl_DiveTime = value(this);
-    addRow(grid, lbl_DiveTimeLabel, lbl_DiveTime);
     lbl_SITimeLabel = caption();
     lbl_SITime = value(this);
     addRow(grid, lbl_SITimeLabel, lbl_SITime);
-    lbl_MaxDepthLabel = caption();
-    lbl_MaxDepth = value(this);
-    lbl_LengthUnit1 = new QLabel(this);
-    addRow(grid, lbl_MaxDepthLabel, lbl_MaxDepth, lbl_LengthUnit1);
-    lbl_AveDepthLabel = caption();
-    lbl_AveDepth = value(this);
-    lbl_LengthUnit2 = new QLabel(this);
-    addRow(grid, lbl_AveDepthLabel, lbl_AveDepth, lbl_LengthUnit2);
-    lbl_SSLabel = caption();
-    lbl_SSDepth = value(this);
-    lbl_SSDepthUnit = new QLabel(this);
-    addRow(grid, lbl_SSLabel, lbl_SSDepth, lbl_SSDepthUnit);
-    lbl_SSTimeUnit = caption();
-    lbl_SSTime = value(this);
-    addRow(grid, new QLabel(this), lbl_SSTime, lbl_SSTimeUnit);
-    lbl_DecentNoLabel = caption();
-    lbl_DecentNo = value(this);
-    addRow(grid, lbl_DecentNoLabel, lbl_DecentNo);
     lbl_TempLabel = caption();
     lbl_Temp = value(this);
     img_TempUnit = new QLabel(this);
@@ -165,6 +191,7 @@ TLogInfoPanel::TLogInfoPanel(QWidget* parent) : QWidget(parent) {
     PressureInTank = new QGroupBox(this);
     auto* tank = new QGridLayout(PressureInTank);
     tank->setVerticalSpacing(1);
+    tank->setColumnStretch(3, 1);
     lbl_CapacityLabel = caption();
     lbl_Capacity = value(this);
     lbl_SizeUnit = new QLabel(this);
@@ -186,6 +213,7 @@ TLogInfoPanel::TLogInfoPanel(QWidget* parent) : QWidget(parent) {
     UserArticleGroup = new QGroupBox(this);
     auto* user = new QGridLayout(UserArticleGroup);
     user->setVerticalSpacing(1);
+    user->setColumnStretch(1, 1);
     for (int i = 0; i < 4; ++i) {
         lbl_UserArticle[i] = value(this);
         lbl_UserArticleContext[i] = value(this);
@@ -196,19 +224,14 @@ TLogInfoPanel::TLogInfoPanel(QWidget* parent) : QWidget(parent) {
 
     LogMemo = new QPlainTextEdit(this);
     LogMemo->setReadOnly(true);
-    LogMemo->setMaximumHeight(80);
+    LogMemo->setFixedHeight(80);
     outer->addWidget(LogMemo);
+    outer->addStretch(1);
+}
 
-    MainGraph = new TChart(this);
-    MainGraph->setMinimumHeight(140);
-    MainGraph->Legend.Visible = false;
-    DepthSeries = MainGraph->AddSeries<TLineSeries>();
-    WaterSeries = MainGraph->AddSeries<TPointSeries>();
-    WaterSeries->VertAxis = TChartSeries::aRightAxis;
-    MainGraphCover = new QLabel(MainGraph);
-    MainGraphCover->setAutoFillBackground(true);
-    MainGraphCover->setGeometry(0, 0, 4000, 4000);
-    outer->addWidget(MainGraph, 1);
+void TLogInfoPanel::PlaceByDiveType(bool skin) {
+    AveDepthPanel->move(kCellWidth, skin ? 2 * kCellHeight : kCellHeight);
+    DiveTimePanel->move(skin ? 2 * kCellWidth : kCellWidth, 2 * kCellHeight);
 }
 
 void TLogInfoPanel::SetCaptions() {

@@ -14,10 +14,18 @@ class TPointSeries;
 class TLogInfoPanel : public QWidget {
     Q_OBJECT
 public:
+    // The dive picture: a grid of value panels on a drawing of the dive, cells of this size.
+    static constexpr int kCellWidth = 88;
+    static constexpr int kCellHeight = 48;
+    static constexpr int kPictureWidth = 3 * kCellWidth;
+    static constexpr int kPictureHeight = 3 * kCellHeight;
+
     explicit TLogInfoPanel(QWidget* parent);
     void SetCaptions();
     // Empties every value label and the memo.
     void ClearValues();
+    // A skin dive has no safety stop: its average depth and dive time move down and right.
+    void PlaceByDiveType(bool skin);
 
     // Captions.
     QLabel *lbl_DiveNoLabel, *lbl_NitroxLabel, *lbl_AltLabel, *lbl_DiverNameLabel, *lbl_BuddyLabel,
@@ -46,7 +54,11 @@ public:
         *lbl_PressUnit2, *lbl_ConsumpUnit, *lbl_OxigenPressUnit;
 
     QLabel* DiveKindImage;
-    QLabel *TypedDiveImage, *img_TempUnit, *img_AveWaterUnit, *img_MinWaterUnit;
+    // The drawing of a scuba or skin dive; the time and depth panels stand on it.
+    QLabel* TypedDiveImage;
+    QWidget *StartTimePanel, *ExitTimePanel, *MaxDepthPanel, *AveDepthPanel, *DiveTimePanel, *SafetyStopPanel,
+        *DescentPanel;
+    QLabel *img_TempUnit, *img_AveWaterUnit, *img_MinWaterUnit;
     QPlainTextEdit* LogMemo;
 
     TChart* MainGraph;

@@ -54,6 +54,9 @@ QIcon TMainForm::ToolImage(int index) {
 
 namespace {
 
+constexpr int kTripComboWidth = 346;
+constexpr int kTripComboMinWidth = 200;
+
 void caption(QAction* a, int id) { a->setText(LocaleText(id)); }
 
 void hint(QAction* a, int id) {
@@ -212,7 +215,8 @@ void TMainForm::CreateMenusAndToolBar() {
     ToolBar = addToolBar(QStringLiteral("ToolBar"));
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setMovable(false);
-    ToolBar->setIconSize(QSize(20, 20));
+    // Small pictures, so that the trip combo keeps its width beside all buttons.
+    ToolBar->setIconSize(QSize(16, 16));
     ToolBar->addAction(ActionFileLogNew);
     ToolBar->addAction(ActionFileTravelNew);
     ToolBar->addAction(ActionFileEdit);
@@ -240,7 +244,11 @@ void TMainForm::CreateMenusAndToolBar() {
     ToolBar->addAction(ActionDisplayModeToLog);
     TravelSelectCombo = new QComboBox(ToolBar);
     TravelSelectCombo->setEditable(false);
-    TravelSelectCombo->setFixedWidth(346);
+    // 346 wide where the window leaves room for it; narrower rather than in the overflow menu
+    // at the window's smallest size.
+    TravelSelectCombo->setMinimumWidth(kTripComboMinWidth);
+    TravelSelectCombo->setMaximumWidth(kTripComboWidth);
+    TravelSelectCombo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     TravelSelectCombo->setFocusPolicy(Qt::NoFocus);
     ToolBar->addWidget(TravelSelectCombo);
     // Only the user's changes: the rebuild and SelectTrip set the item themselves.

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -327,7 +328,28 @@ void TMainForm::LogListDeletion(TLogListItem* row) {
 int TMainForm::DefaultColumnWidth(int rank) const {
     const int column = LogColumnOfListRank(rank);
     if (column < 0) return 1;
-    return LogList->fontMetrics().horizontalAdvance(LocaleText(LogFieldTable[column].captionId) + QStringLiteral("WW"));
+    const QFontMetrics fm = LogList->fontMetrics();
+    int width = fm.horizontalAdvance(LocaleText(LogFieldTable[column].captionId) + QStringLiteral("WW"));
+    // Columns whose cells always have the same shape (dates, times, the dive type and gas
+    // words) are also as wide as their widest cell, so a new list shows them whole.
+    const FieldDesc& field = LogFieldTable[column];
+    std::vector<db::TValue> samples;
+    if (field.type == fieldtype::Date) samples.emplace_back(db::EncodeDate(2024, 12, 28));
+    if (field.cellKind == cellkind::Duration || field.cellKind == cellkind::ClockTime)
+        samples.emplace_back(db::EncodeTime(20, 58, 58, 0));
+    if (field.cellKind == cellkind::DiveType || field.cellKind == cellkind::TankGas)
+        for (std::int64_t v : {0, 1}) samples.emplace_back(v);
+    const int margin = 2 * (LogList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, LogList) + 1) + 2;
+    const TDateTime someTime = db::EncodeTime(0, 45, 0, 0);
+    for (const db::TValue& value : samples) {
+        const std::int64_t* flag = std::get_if<std::int64_t>(&value);
+        const int nx = field.cellKind == cellkind::TankGas && flag ? static_cast<int>(*flag) : 0;
+        const int diveType = field.cellKind == cellkind::DiveType && flag ? static_cast<int>(*flag) : 0;
+        const QString cell =
+            QString::fromStdString(FormatLogCell(column, cellValueOf(value, column), diveType, nx, 1, someTime, someTime));
+        width = std::max(width, fm.horizontalAdvance(cell) + margin);
+    }
+    return width;
 }
 
 void TMainForm::SaveListColumnWidths() {

@@ -145,6 +145,9 @@ void TMainForm::FillLogPanelValues(db::TTable& logs, bool skin, bool nitrox, boo
     for (QLabel* l : {p.lbl_DiveNo, p.lbl_SSLabel, p.lbl_SSDepth, p.lbl_SSTime, p.lbl_SSDepthUnit, p.lbl_SSTimeUnit})
         l->setVisible(!skin);
     for (QLabel* l : {p.lbl_DecentNoLabel, p.lbl_DecentNo}) l->setVisible(skin);
+    // The stop and the descent count share their place in the dive picture.
+    p.SafetyStopPanel->setVisible(!skin);
+    p.DescentPanel->setVisible(skin);
     for (QLabel* l : {p.lbl_NitroxLabel, p.lbl_Nitrox, p.lbl_NitroxUnit, p.lbl_OxigenPressureLabel,
                       p.lbl_OxigenPressure, p.lbl_OxigenPressUnit})
         l->setVisible(nitrox);
@@ -218,6 +221,7 @@ void TMainForm::FillLogPanelValues(db::TTable& logs, bool skin, bool nitrox, boo
     if (reserve & 1) p.lbl_AveDepth->setStyleSheet(kRed);
 
     ShowProfileChart(logs, logs.FieldByName("ID").AsInteger());
+    p.PlaceByDiveType(skin);
     p.DiveKindImage->update();
     p.TypedDiveImage->update();
 }

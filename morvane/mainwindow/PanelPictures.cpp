@@ -26,6 +26,34 @@ QPixmap badge(QSize size, const QColor& back, const QString& text) {
     return pm;
 }
 
+// The dive pictures behind the log panel's value panels (cells of 88 x 48, panels 86 x 44):
+// a surface line between the first two rows and, below it, the dive. The lines run only where
+// no panel stands, so they never cross a caption or a value.
+QPixmap diveDrawing(bool skin) {
+    constexpr int w = 3 * 88, h = 3 * 48, surface = 46;
+    QPixmap pm(w, h);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.fillRect(QRect(0, surface, w, h - surface), QColor(226, 238, 250));
+    p.setPen(QPen(QColor(0, 120, 200), 1));
+    p.drawLine(0, surface, w - 1, surface);
+    p.setPen(QPen(QColor(30, 70, 160), 2));
+    if (skin) {
+        // Three breath-hold dives in the free middle column.
+        for (int left : {90, 118, 146}) {
+            p.drawLine(left, surface, left + 10, 90);
+            p.drawLine(left + 10, 90, left + 20, surface);
+        }
+    } else {
+        // Down between the maximum and the average depth, along the bottom above the dive time,
+        // up between the average depth and the stop.
+        p.drawLine(87, surface, 87, 94);
+        p.drawLine(87, 94, 175, 94);
+        p.drawLine(175, 94, 175, surface);
+    }
+    return pm;
+}
+
 } // namespace
 
 QPixmap DiveKind(int index) {
@@ -42,8 +70,8 @@ QPixmap DiveKind(int index) {
 
 QPixmap Bitmap(const char* name) {
     if (!name) return QPixmap();
-    if (std::strcmp(name, "SKIN_BMP") == 0) return badge(QSize(40, 20), QColor(0, 150, 170), QStringLiteral("SKIN"));
-    if (std::strcmp(name, "SCUBA_BMP") == 0) return badge(QSize(40, 20), QColor(20, 60, 150), QStringLiteral("SCUBA"));
+    if (std::strcmp(name, "SKIN_BMP") == 0) return diveDrawing(true);
+    if (std::strcmp(name, "SCUBA_BMP") == 0) return diveDrawing(false);
     if (std::strcmp(name, "CENTI_BMP") == 0) return badge(QSize(16, 14), QColor(90, 90, 90), QStringLiteral("\u00B0C"));
     if (std::strcmp(name, "FAHR_BMP") == 0) return badge(QSize(16, 14), QColor(90, 90, 90), QStringLiteral("\u00B0F"));
     return QPixmap();

@@ -1,6 +1,6 @@
 #pragma once
 // The small pictures of the information panel and the graph window's slots: the dive-kind
-// pictures (21 x 17), the dive-type pictures "SKIN_BMP" and "SCUBA_BMP", the temperature-unit
+// pictures (21 x 17), the dive drawings "SKIN_BMP" and "SCUBA_BMP" (264 x 144), the temperature-unit
 // pictures "CENTI_BMP" and "FAHR_BMP", and the cover of an empty profile chart. They are drawn
 // here rather than shipped as files.
 #include <QPixmap>

@@ -70,7 +70,7 @@ void TSplashForm::closeEvent(QCloseEvent* event) {
 void TSplashForm::FormClose() { unsetCursor(); }
 
 QPixmap TSplashForm::TitlePicture() {
-    QPixmap pm(481, 360);
+    QPixmap pm(480, 360);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient sea(0, 0, 0, 360);
@@ -100,7 +100,7 @@ QPixmap TSplashForm::TitlePicture() {
     title.setPixelSize(34);
     p.setFont(title);
     p.setPen(Qt::white);
-    p.drawText(QRect(0, 260, 481, 44), Qt::AlignCenter, QStringLiteral("QUENTARO GRAPH Nx"));
+    p.drawText(QRect(0, 260, 480, 44), Qt::AlignCenter, QStringLiteral("QUENTARO GRAPH Nx"));
     p.end();
     return pm;
 }

@@ -15,7 +15,6 @@ TTravelSelectForm::TTravelSelectForm(TMainForm* owner, const std::string& helpTo
     owner_->SetLanguageFont(f);
     setFont(f);
     setWindowTitle(LocaleText(411));
-    setSizeGripEnabled(true);
     setMinimumSize(400, 120);
 
     TravelListBox = new QListWidget(this);

@@ -56,6 +56,8 @@ TCopyForm::TCopyForm(QWidget* owner, const QString& caption, const QString& mess
     connect(CancelButton, &QPushButton::clicked, this, [this] { cancelRequested_ = true; });
 
     auto* layout = new QVBoxLayout(this);
+    // The labels fill the designed width but for a small margin.
+    layout->setContentsMargins(7, 6, 7, 6);
     layout->addWidget(MsgLabel, 0, Qt::AlignHCenter);
     layout->addWidget(WaitLabel, 0, Qt::AlignHCenter);
     layout->addWidget(pbBar);

@@ -8,6 +8,7 @@
 #include "morvane/transfer/ExchangeFormat.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/gui/DialogService.h"
+#include "platform/sys/gui/FormSize.h"
 #include "platform/sys/gui/MessageBoxService.h"
 #include "platform/sys/gui/Pump.h"
 
@@ -30,7 +31,6 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 TExportForm::TExportForm(QWidget* owner, int mode, db::TTable& logTable, db::TTable* travelTable, std::string logDir)
     : QDialog(owner), Mode(mode), Export(logTable, travelTable, std::move(logDir)) {
     setObjectName(QStringLiteral("ExportForm"));
-    setFixedSize(376, 149);
     OutputGroupBox = new QGroupBox(this);
     JournalRadioButton = new QRadioButton(OutputGroupBox);
     KindGroupBox = new QGroupBox(this);
@@ -45,20 +45,30 @@ TExportForm::TExportForm(QWidget* owner, int mode, db::TTable& logTable, db::TTa
         b->setAutoExclusive(false);
     TravelDiaryRadioButton->setChecked(true);
 
+    // The two groups of choices on the left, one above the other; the buttons on the right.
     auto* out = new QVBoxLayout(OutputGroupBox);
+    out->setContentsMargins(8, 2, 8, 4);
+    out->setSpacing(0);
     out->addWidget(JournalRadioButton);
     auto* kind = new QVBoxLayout(KindGroupBox);
+    kind->setContentsMargins(8, 2, 8, 4);
+    kind->setSpacing(0);
     kind->addWidget(JandLRadioButton);
     kind->addWidget(JandLandARadioButton);
     kind->addWidget(TravelDiaryRadioButton);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
+    auto* groups = new QVBoxLayout;
+    groups->setSpacing(2);
+    groups->addWidget(OutputGroupBox);
+    groups->addWidget(KindGroupBox);
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(6);
     buttons->addWidget(OkButton);
     buttons->addWidget(CancelButton);
+    buttons->addStretch(1);
     buttons->addWidget(HelpButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(OutputGroupBox);
-    layout->addWidget(KindGroupBox);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 8);
+    layout->addLayout(groups, 1);
     layout->addLayout(buttons);
 
     connect(JournalRadioButton, &QRadioButton::clicked, this, [this] { JournalRadioButtonClick(); });
@@ -118,6 +128,7 @@ void TExportForm::FormCreate() {
     OkButton->setText(text(136));
     CancelButton->setText(text(137));
     HelpButton->setText(text(138));
+    formsize::FixAtLeast(*this, QSize(376, 149));
 }
 
 void TExportForm::showEvent(QShowEvent* event) {

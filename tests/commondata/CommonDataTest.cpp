@@ -8,6 +8,8 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QUrl>
 #include <cstdlib>
 #include <filesystem>
@@ -74,20 +76,21 @@ TEST_F(CommonDataTest, AConfiguredLogFolderIsTakenAsItIsAndExistingSpellingsAreK
 }
 
 TEST_F(CommonDataTest, LanguageChoosesAnInstalledFontAndItsSize) {
-    const QStringList installed = QFontDatabase::families();
     for (int32_t lcid : {1041, 1033}) {
         auto r = record(lcid);
         EXPECT_EQ(r->FontCharset, 1);
         EXPECT_EQ(r->FontSize, lcid == 1041 ? 9 : 8);
-        EXPECT_TRUE(installed.contains(QString::fromStdString(r->FontName))) << r->FontName;
+        EXPECT_TRUE(QFontDatabase::hasFamily(QString::fromStdString(r->FontName))) << r->FontName;
+        EXPECT_NE(r->FontName, QGuiApplication::font().family().toStdString()) << "the default font, not the language's";
         QFont font;
         r->ApplyFont(font);
         EXPECT_EQ(font.family(), QString::fromStdString(r->FontName));
         EXPECT_EQ(font.pointSize(), r->FontSize);
     }
     auto ja = record(1041);
-    EXPECT_TRUE(QFontDatabase::writingSystems(QString::fromStdString(ja->FontName)).contains(QFontDatabase::Japanese))
-        << ja->FontName;
+    // By the name the font database gives the font in this session's language.
+    const QString resolved = QFontInfo(QFont(QString::fromStdString(ja->FontName))).family();
+    EXPECT_TRUE(QFontDatabase::writingSystems(resolved).contains(QFontDatabase::Japanese)) << ja->FontName;
 }
 
 TEST_F(CommonDataTest, GetMessageReadsTheRecordsLanguageAndNothingOutsideTheCatalogue) {

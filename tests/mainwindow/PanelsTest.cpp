@@ -8,6 +8,7 @@
 #include "morvane/mainwindow/InfoPanels.h"
 #include "morvane/mainwindow/SearchUnit.h"
 #include "morvane/mainwindow/TravelSelectUnit.h"
+#include "platform/chart/Chart.h"
 #include "platform/sys/IniFile.h"
 #include "tests/mainwindow/MainWindowHarness.h"
 
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -486,3 +488,53 @@ TEST_F(PanelsTest, TheSearchActionFiltersAndSwitchesOffAgain) {
 }
 
 } // namespace
+
+TEST_F(PanelsTest, TheTimeAndDepthPanelsStandByDiveType) {
+    withHelpFolder();
+    auto rows = dives(2);
+    rows[1].diveType = 1;
+    MakeLogBook(logDir(), rows);
+    ASSERT_TRUE(start());
+    idle();
+    const struct {
+        int logId;
+        QPoint aveDepth, diveTime;
+        bool stopShown;
+    } cases[] = {{1, {88, 48}, {88, 96}, true}, {2, {88, 96}, {176, 96}, false}, {1, {88, 48}, {88, 96}, true}};
+    TLogInfoPanel& p = panel();
+    for (const auto& c : cases) {
+        showLog(c.logId);
+        EXPECT_EQ(p.AveDepthPanel->pos(), c.aveDepth) << c.logId;
+        EXPECT_EQ(p.DiveTimePanel->pos(), c.diveTime) << c.logId;
+        // The stop and the descent count take turns in one place of the picture.
+        EXPECT_EQ(p.SafetyStopPanel->isVisibleTo(&p), c.stopShown) << c.logId;
+        EXPECT_EQ(p.DescentPanel->isVisibleTo(&p), !c.stopShown) << c.logId;
+        EXPECT_EQ(p.TypedDiveImage->property("bitmap").toString(), c.stopShown ? "SCUBA_BMP" : "SKIN_BMP");
+    }
+}
+
+TEST_F(PanelsTest, TheSmallChartDrawsDepthDownwardsAndTimeInHoursAndMinutes) {
+    withHelpFolder();
+    MakeLogBook(logDir(), dives(1));
+    editLog(1, [](db::TTable& t) { t.FieldByName("WatchData").SetAsInteger(1); });
+    // Twenty minutes down to 18 m and back, a temperature every five minutes.
+    std::string profile = "M,2024,5,1,1,10,0,0,10,20,0,1,0,0,180,215,100,0,20,0,0,0,0,a1b2,20,7\r\n\r\n";
+    for (int i = 0; i <= 240; ++i) profile += std::to_string(i < 120 ? i * 3 / 2 : (240 - i) * 3 / 2) + "\r\n";
+    profile += "\r\n262\r\n258\r\n255\r\n260\r\n";
+    writeFile(logDir() + "Qnnx0001.nxl/Quen.log", profile);
+    ASSERT_TRUE(start());
+    idle();
+    showLog(1);
+
+    TChart& chart = *panel().MainGraph;
+    ASSERT_TRUE(panel().MainGraphCover->isHidden());
+    chart.grab(); // lays the axes out as the screen does
+    EXPECT_TRUE(chart.LeftAxis().Inverted);
+    EXPECT_LT(chart.LeftAxis().CalcPosValue(0), chart.LeftAxis().CalcPosValue(18)) << "0 m must stand above 18 m";
+    const std::vector<double> ticks = chart.BottomAxis().LabelValues();
+    ASSERT_GE(ticks.size(), 2u);
+    const QRegularExpression hoursMinutes(QStringLiteral("^\\d+:\\d\\d$"));
+    for (double v : ticks)
+        EXPECT_TRUE(hoursMinutes.match(chart.BottomAxis().LabelText(v)).hasMatch())
+            << chart.BottomAxis().LabelText(v).toStdString();
+}

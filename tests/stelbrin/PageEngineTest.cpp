@@ -3,12 +3,14 @@
 #include "PrintFixture.h"
 
 #include "platform/db/DateTime.h"
+#include "platform/report/LRImage.h"
 #include "platform/report/LRRecording.h"
 #include "stelbrin/PrFormatUnit.h"
 #include "stelbrin/PrintItems.h"
 
 #include <QFileInfo>
 #include <filesystem>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace stelbrintest;
@@ -251,4 +253,45 @@ TEST_F(PageEngineTest, AlbumRowConvertsTheFirstJpegOnlyAndFitsEachPicture) {
     EXPECT_TRUE(form->LRAlbImage[1]->Picture.isNull());
     EXPECT_TRUE(form->LRAlbItem[2]->Text.isEmpty());
     EXPECT_EQ(form->SetAlbumRow({}), 0);
+}
+
+TEST_F(PageEngineTest, TheDiveDrawingLeavesEveryCaptionAndValueClear) {
+    struct Case {
+        const char* drawing;
+        std::vector<const char*> texts; // the sheet's captions and values around the drawing
+    };
+    const Case cases[] = {
+        {"LRDiveImage1",
+         {"LRRestTimeText", "LRRestTimeItem", "LREntryTimeText", "LREntryTimeItem", "LRAveDepthText",
+          "LRAveDepthItem", "LRSurfTimeText", "LRSurfTimeItem", "LRMaxDepthText", "LRMaxDepthItem", "LRDiveTimeText",
+          "LRDiveTimeItem", "LRSafetyText", "LRSafetyDepthItem", "LRSafetyTimeItem"}},
+        {"LRDiveImage2",
+         {"LRSknRestTimeText", "LRSknRestTimeItem", "LRSknEntryTimeText", "LRSknEntryTimeItem", "LRSknAveDepthText",
+          "LRSknAveDepthItem", "LRSknSurfTimeText", "LRSknSurfTimeItem", "LRSknMaxDepthText", "LRSknMaxDepthItem",
+          "LRSknDiveTimeText", "LRSknDiveTimeItem", "LRSknCountText", "LRSknCountItem"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drawing);
+        auto* image = dynamic_cast<TLRImage*>(form->FindItem(c.drawing));
+        ASSERT_NE(image, nullptr);
+        ASSERT_FALSE(image->Picture.isNull());
+        // The picture is printed unscaled and cut to its item: one pixel is one report unit.
+        const int w = std::min(image->Width, image->Picture.width());
+        const int h = std::min(image->Height, image->Picture.height());
+        int drawn = 0;
+        std::map<std::string, int> crossed;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (image->Picture.pixelColor(x, y) == QColor(Qt::white)) continue;
+                ++drawn;
+                const QPoint at(image->Left + x, image->Top + y);
+                for (const char* name : c.texts) {
+                    const TLRCustomItem* item = form->FindItem(name);
+                    ASSERT_NE(item, nullptr) << name;
+                    if (QRect(item->Left, item->Top, item->Width, item->Height).contains(at)) ++crossed[name];
+                }
+            }
+        EXPECT_GT(drawn, 100) << "the drawing is empty";
+        for (const auto& [name, pixels] : crossed) ADD_FAILURE() << "the drawing runs through " << name << " (" << pixels << " pixels)";
+    }
 }

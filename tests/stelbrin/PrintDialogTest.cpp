@@ -399,3 +399,43 @@ TEST_F(PrintDialogTest, TheLibraryExportsItsEntriesByName) {
     EXPECT_EQ(*record, data.get());
     EXPECT_THROW(library.resolve("TPrForm"), sys::BindError);
 }
+
+TEST_F(PrintDialogTest, OnlyTheChosenLayoutPanelLooksChosen) {
+    LogStruct one[1] = {scubaLog(1)};
+    LogStruct three[3] = {scubaLog(1), scubaLog(2), scubaLog(3)};
+    for (LogStruct* log : {&one[0], &three[0]}) log->WatchData = 1;
+    writeProfile(1);
+    writeAlbum(1, false, 2, 2);
+    struct Case {
+        const char* what;
+        LogStruct* logs;
+        int count;
+        int chosen, other;
+    };
+    const Case cases[] = {
+        {"one log with graph and album", one, 1, 101, 102},
+        {"three logs, one with a graph", three, 3, 201, 203},
+    };
+    // A panel's edge as the user sees it: the dialog's own colour unless a frame is drawn there.
+    auto edgeIsDark = [](TLayoutPanel& panel) {
+        const QImage image = panel.grab().toImage();
+        const int background = panel.palette().color(QPalette::Window).lightness();
+        for (int x = 0; x < 3; ++x)
+            if (image.pixelColor(x, image.height() / 2).lightness() < background - 24) return true;
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPrintForm form(nullptr, *data);
+        form.SetupLogs(c.logs, c.count);
+        form.show();
+        form.FormShow();
+        ASSERT_EQ(form.Layout, c.chosen);
+        EXPECT_TRUE(edgeIsDark(*form.Panel(c.chosen)));
+        EXPECT_FALSE(edgeIsDark(*form.Panel(c.other)));
+        // Choosing the other one moves the bevel with it.
+        form.LayoutClick(c.other);
+        EXPECT_FALSE(edgeIsDark(*form.Panel(c.chosen)));
+        EXPECT_TRUE(edgeIsDark(*form.Panel(c.other)));
+    }
+}

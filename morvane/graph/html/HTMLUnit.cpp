@@ -11,6 +11,7 @@
 #include "platform/sys/Codepage.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/gui/DialogService.h"
+#include "platform/sys/gui/FormSize.h"
 #include "platform/sys/gui/MessageBoxService.h"
 #include "platform/sys/gui/Shell.h"
 
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
@@ -128,6 +130,7 @@ THTMLForm::THTMLForm(QWidget* owner, int count, const void* records, int kind, c
     Labels = html::HTMLLabels::FromCatalogue(lcid_);
     Labels.LoadUnits();
     FormCreate();
+    formsize::FixAtLeast(*this, QSize(424, 330));
 }
 
 THTMLForm::~THTMLForm() {
@@ -142,6 +145,8 @@ QString THTMLForm::Text(int id) const { return QString::fromStdString(Message(id
 
 void THTMLForm::BuildControls() {
     auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(8, 6, 8, 6);
+    top->setSpacing(4);
 
     auto* titleRow = new QHBoxLayout;
     auto* titleLabel = new QLabel(Text(318), this);
@@ -198,7 +203,9 @@ void THTMLForm::BuildControls() {
     auto* group = new QGroupBox(Text(320), this);
     group->setObjectName(QStringLiteral("GroupBox1"));
     auto* groupLayout = new QHBoxLayout(group);
+    groupLayout->setContentsMargins(8, 2, 8, 4);
     auto* radios = new QVBoxLayout;
+    radios->setSpacing(2);
     NothingRadioButton = new QRadioButton(group);
     NothingRadioButton->setObjectName(QStringLiteral("NothingRadioButton"));
     NothingRadioButton->setChecked(true);
@@ -231,8 +238,17 @@ void THTMLForm::BuildControls() {
     BackImage->setFixedSize(73, 73);
     BackImage->setAlignment(Qt::AlignCenter);
     BackImage->setScaledContents(true);
-    groupLayout->addWidget(BackColorPanel);
-    groupLayout->addWidget(BackImage);
+    // The colour and the picture take turns in one place.
+    auto* preview = new QWidget(group);
+    preview->setObjectName(QStringLiteral("BackPreview"));
+    preview->setFixedSize(73, 73);
+    auto* previewLayout = new QGridLayout(preview);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    BackColorPanel->setParent(preview);
+    BackImage->setParent(preview);
+    previewLayout->addWidget(BackColorPanel, 0, 0, Qt::AlignCenter);
+    previewLayout->addWidget(BackImage, 0, 0, Qt::AlignCenter);
+    groupLayout->addWidget(preview);
     top->addWidget(group);
     connect(NothingRadioButton, &QRadioButton::clicked, this, &THTMLForm::NothingRadioButtonClick);
     connect(ColorRadioButton, &QRadioButton::clicked, this, &THTMLForm::ColorRadioButtonClick);

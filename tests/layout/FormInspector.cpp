@@ -1,0 +1,62 @@
+#include "layout/FormInspector.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLayout>
+#include <QPixmap>
+#include <QWidget>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace layouttest {
+
+Language::Language(const std::string& code) : code_(code) {
+    if (const char* old = std::getenv("LC_ALL")) {
+        old_ = old;
+        hadOld_ = true;
+    }
+    ::setenv("LC_ALL", code == "ja" ? "ja_JP.UTF-8" : "en_US.UTF-8", 1);
+}
+
+Language::~Language() {
+    if (hadOld_) ::setenv("LC_ALL", old_.c_str(), 1);
+    else ::unsetenv("LC_ALL");
+}
+
+void FormInspector::Settle(int ms) {
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    } while (t.elapsed() < ms);
+}
+
+void FormInspector::Inspect(QWidget& window, const QString& name, QSize size, const layoutcheck::Options& options) {
+    ++count_;
+    if (!window.isVisible()) window.show();
+    Settle();
+    SCOPED_TRACE(name.toStdString() + " (" + language_ + ")");
+    if (size.isValid()) {
+        // The designed size, grown only as far as the captions in this language need (a window
+        // placed by hand grows by its own rule; it may not shrink).
+        if (QLayout* layout = window.layout()) {
+            EXPECT_EQ(window.size(), size.expandedTo(layout->totalMinimumSize()))
+                << "window size; designed " << size.width() << " x " << size.height();
+        } else {
+            EXPECT_GE(window.width(), size.width()) << "window width";
+            EXPECT_GE(window.height(), size.height()) << "window height";
+        }
+    }
+    const QStringList faults = layoutcheck::Check(window, options);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+
+    if (const char* dir = std::getenv("MORVANE_SCREENSHOT_DIR"); dir && *dir) {
+        const QString folder = QString::fromLocal8Bit(dir) + QLatin1Char('/') + QString::fromStdString(language_);
+        QDir().mkpath(folder);
+        EXPECT_TRUE(window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+}
+
+} // namespace layouttest
