@@ -6,6 +6,7 @@
 #include "davrelle/Davrelle.h"
 #include "platform/db/DateTime.h"
 #include "platform/report/Printers.h"
+#include "platform/sys/gui/Shell.h"
 #include "support/BoxScript.h"
 #include "support/TempFolders.h"
 
@@ -22,7 +23,7 @@ namespace {
 class DavrelleLayoutTest : public testsupport::TempFolderTest, public ::testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override {
-        testsupport::writeFile(folders.programDir() + "/help/index.html", "<html/>");
+        shell::setUrlOpenerAvailable(true); // help can be shown: no notice
         language = std::make_unique<Language>(GetParam());
         data = std::make_unique<CommonData>(4, GetParam() == "ja" ? 1041 : 1033);
         report::SetPrinterProbe([] { return true; });
