@@ -9,6 +9,7 @@
 #include "platform/sys/FileNames.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/IniFile.h"
+#include "platform/sys/RegularFile.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
 #include <sqlite3.h>
@@ -283,8 +284,8 @@ bool TLogBook::placeRebuiltTables() {
 }
 
 TLogBook::TRestore TLogBook::restoreGeneration(db::TTable& log, db::TTable& trip) {
-    std::FILE* logFile = std::fopen(pathOf(kNewest.log).c_str(), "rb");
-    std::FILE* tripFile = logFile ? std::fopen(pathOf(kNewest.trip).c_str(), "rb") : nullptr;
+    std::FILE* logFile = sys::OpenRegularFileStream(pathOf(kNewest.log));
+    std::FILE* tripFile = logFile ? sys::OpenRegularFileStream(pathOf(kNewest.trip)) : nullptr;
     if (!logFile || !tripFile) {
         if (logFile) std::fclose(logFile);
         return TRestore::Unreadable;

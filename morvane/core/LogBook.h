@@ -39,6 +39,9 @@
 #include <vector>
 
 class TMainServices;
+namespace sys {
+class TFileReplacement;
+}
 
 // The failure of a log-folder switch; what() is the catalogue text of message 533 or 532.
 class TLogBookError : public std::runtime_error {
@@ -122,11 +125,11 @@ public:
     // Undoes a rotation or drops a failed newest generation; true when a complete newest
     // generation exists afterwards.
     bool RollBackBackups();
-    // Writes every log and then every trip record into the two open files; a file is closed
-    // and set to null once written. False when a record cannot be formatted; true with a file
-    // still open when writing to it failed.
-    bool WriteBackupRecords(int logLength, int tripLength, std::span<char> buffer, std::FILE*& logFile,
-                            std::FILE*& tripFile);
+    // Writes every log and then every trip record into the two open files; a file is
+    // finished (on disk, under its scratch name) and set to null once written. False when a
+    // record cannot be formatted; true with a file still open when writing to it failed.
+    bool WriteBackupRecords(int logLength, int tripLength, std::span<char> buffer, sys::TFileReplacement*& logFile,
+                            sys::TFileReplacement*& tripFile);
     int FormatBackupField(db::TTable& table, const FieldDesc* fields, int column, std::span<char> record,
                           int place) {
         return ::FormatBackupField(table, fields, column, record, place);

@@ -5,11 +5,10 @@
 
 #include "platform/sys/DiskSpace.h"
 #include "platform/sys/FileNames.h"
+#include "platform/sys/ReplaceFile.h"
 
-#include <fcntl.h>
 #include <filesystem>
 #include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -116,13 +115,7 @@ bool TLogBook::setGenerationAside(const TGeneration& g) {
     return false;
 }
 
-void TLogBook::syncFolder() const {
-    const int fd = ::open(folderOf(logDir_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
+void TLogBook::syncFolder() const { sys::SyncFolder(folderOf(logDir_)); }
 
 void TLogBook::pause() const {
     if (FilePause.count() > 0) std::this_thread::sleep_for(FilePause);

@@ -7,11 +7,11 @@
 #include "morvane/graph/html/HTMLText.h"
 #include "platform/sys/Codepage.h"
 #include "platform/sys/FileNames.h"
+#include "platform/sys/ReplaceFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -152,16 +152,15 @@ WriteResult THTMLWriter::WritePage(const std::string& path) {
         pagePath_ = folder_ + kPreviewPageName;
     }
 
-    QSaveFile file(qpath(pagePath_));
-    if (!file.open(QIODevice::WriteOnly)) return WriteResult::CreateFailed;
+    sys::TFileReplacement file(pagePath_);
+    if (!file.IsOpen()) return WriteResult::CreateFailed;
 
     page_.clear();
     if (in_.RecordCount == 1) WriteSinglePage();
     else WriteMultiPage();
 
-    const std::string bytes = ToCrLf(sys::toAnsi(page_, in_.CodePage));
-    const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    if (written != static_cast<qint64>(bytes.size()) || !file.commit()) return WriteResult::WriteFailed;
+    file.Write(ToCrLf(sys::toAnsi(page_, in_.CodePage)));
+    if (file.Commit() != sys::ReplaceStatus::Ok) return WriteResult::WriteFailed;
     return WriteResult::Written;
 }
 
