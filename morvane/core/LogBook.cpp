@@ -200,6 +200,7 @@ bool TLogBook::OpenLogBook() {
         travelTable_.SetDatabaseName(logDir_);
         logTable_.SetTableName(kLogTableName);
         travelTable_.SetTableName(kTripTableName);
+        repairGenerations();
 
         const bool logThere = present(kLogTableName);
         const bool tripThere = present(kTripTableName);

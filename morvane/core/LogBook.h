@@ -17,6 +17,9 @@
 // - a new backup is written beside the generations ("LogNx_new.nxb", "DiaNx_new.nxb") and
 //   takes the newest slot only once both files are complete on disk, so a backup that cannot
 //   be created or written leaves every generation as it was, and reports the failure;
+// - a crash while generations move never costs a complete generation: opening the log book
+//   joins a generation whose two files were caught under two names, and undoes a rotation
+//   that was cut short;
 // - a rebuild fills tables under other names and puts them in place only when complete, so a
 //   rebuild cut short is never taken for the whole log book;
 // - while restoring, a slot that cannot be read leaves its field without a value and a record
@@ -153,6 +156,8 @@ public:
     // The application's own box (the wait window stays up): text, flags -> button id. Empty:
     // the platform's message box with the application title.
     std::function<int(const std::string& text, unsigned flags)> ShowTextBox;
+    // Told after each rename of a table or backup file (crash tests stop the process there).
+    std::function<void(const std::string& from, const std::string& to)> FileMoved;
 
     // What the last rebuild from the backup did.
     struct TRestoreReport {
@@ -194,6 +199,9 @@ private:
     int textBox(const std::string& text, unsigned flags);
     std::uint64_t freeSpace() const;
     void rollBack(bool clearNewest, bool& changed);
+    // Puts back together what a crash left of the generations: a generation split between two
+    // names, and a rotation that was cut short.
+    void repairGenerations();
 
     // LogBook.cpp
     enum class TCheck { Ok, Damaged, Unusable };

@@ -61,6 +61,7 @@ bool TLogBook::moveFile(std::string_view from, std::string_view to) {
     if (!isFile(source) || exists(target)) return false;
     std::error_code ec;
     fs::rename(source, target, ec);
+    if (!ec && FileMoved) FileMoved(source, target);
     return !ec;
 }
 
@@ -170,6 +171,36 @@ void TLogBook::rollBack(bool clearNewest, bool& changed) {
         if (moved || (!stillFree && prevFree)) changed |= moveGeneration(kTransient, kPrevious);
         else if (stillFree) changed |= moveGeneration(kTransient, kNewest);
         pause();
+    }
+}
+
+void TLogBook::repairGenerations() {
+    // A generation moves its log file first, so a kill between its two renames leaves the log
+    // file alone under the new name and the trip file alone under the old one: the trip file
+    // follows. Anything less clear (halves left by other means) is left to the rotation.
+    const TGeneration* slots[] = {&kNewest, &kPrevious, &kTransient, &kWriting};
+    const TGeneration* loneLog = nullptr;
+    const TGeneration* loneTrip = nullptr;
+    int logs = 0, trips = 0;
+    for (const TGeneration* g : slots) {
+        const bool log = present(g->log), trip = present(g->trip);
+        // Nothing moves into the slot a backup is written in.
+        if (log && !trip && g != &kWriting) {
+            loneLog = g;
+            ++logs;
+        }
+        if (trip && !log) {
+            loneTrip = g;
+            ++trips;
+        }
+    }
+    if (logs == 1 && trips == 1 && moveFile(loneTrip->trip, loneLog->trip)) syncFolder();
+
+    // A transient generation exists only while a backup rotates; with the newest slot empty the
+    // rotation was cut short before the new backup took it: the generations move back.
+    if (!present(kNewest.log) && !present(kNewest.trip) && complete(kTransient)) {
+        bool changed = false;
+        rollBack(false, changed);
     }
 }
 
