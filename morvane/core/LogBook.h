@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -43,6 +44,7 @@
 
 class TMainServices;
 namespace sys {
+class InstanceLock;
 class TFileReplacement;
 }
 
@@ -73,6 +75,8 @@ inline constexpr const char* kLogBackupPrev = "LogNx_backup.nxb";
 inline constexpr const char* kTripBackupPrev = "DiaNx_backup.nxb";
 inline constexpr const char* kLogBackupTmp = "LogNx_bk_tmp.nxb";
 inline constexpr const char* kTripBackupTmp = "DiaNx_bk_tmp.nxb";
+// Held in the open log folder, so a second program on the same log book is refused.
+inline constexpr const char* kLogFolderLockName = "LogBook";
 // Where an unreadable generation is kept aside (a number follows "_unread" when taken).
 inline constexpr const char* kLogBackupUnread = "LogNx_unread";
 inline constexpr const char* kTripBackupUnread = "DiaNx_unread";
@@ -111,7 +115,9 @@ public:
     // Switches to the log folder `path` (with or without a trailing '/'): backs up the open
     // log book, opens the new one, writes "Nx Log Dir". On success one busy level stays open
     // and FolderChangePending is set, for the idle handler to close. Throws TLogBookError
-    // (message 533 or 532) with nothing left behind.
+    // (message 533 or 532) with nothing left behind; 532 also when another running program
+    // holds the log folder, its text then saying so. The open log folder stays locked
+    // ("LogBook.lock") until another is opened or the log book goes.
     void SetLogFolder(const std::string& path);
     // Opens, checks and if need be rebuilds the log book in LogDir(); true when both tables
     // are open afterwards.
@@ -219,4 +225,5 @@ private:
     db::TTable travelTable_;
     std::string logDir_;
     TRestoreReport lastRestore_;
+    std::unique_ptr<sys::InstanceLock> folderLock_;
 };
