@@ -212,7 +212,7 @@ IntakeResult TDiveIntake::AddReceivedDive(const ProfileInfo& info, const std::st
     int average = 0;
     if (AverageWaterTemp) {
         const std::optional<int> value = AverageWaterTemp(info.Mode, reserve, profilePath);
-        if (!value) return IntakeResult::RowFailed;
+        if (!value) return IntakeResult::ProfileUnreadable;
         if (*value == intake::kNoWaterTemperature) reserve |= intake::kReserveNoTemperature;
         else average = *value;
     }
