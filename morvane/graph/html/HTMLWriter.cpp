@@ -8,6 +8,7 @@
 #include "platform/sys/Codepage.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/ReplaceFile.h"
+#include "platform/sys/gui/ImageFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,8 +118,8 @@ bool CopyPicture(const std::string& source, const std::string& folder, const cha
     if (ext == ".jpg" || ext == ".jpeg") {
         QFile::copy(qpath(source), qpath(target)); // never replaces a file
     } else if (ext == ".bmp") {
-        QImage image;
-        if (image.load(qpath(source)) && !exists(target)) image.save(qpath(target), "JPG");
+        const QImage image = sysgui::ReadImageFile(qpath(source));
+        if (!image.isNull() && !exists(target)) image.save(qpath(target), "JPG");
     }
     return true;
 }
@@ -127,8 +128,8 @@ std::string ConvertToJpeg(const std::string& bmpPath) {
     const size_t dot = bmpPath.find_last_of('.');
     if (dot == std::string::npos) return std::string();
     const std::string jpegPath = bmpPath.substr(0, dot) + ".jpg";
-    QImage image;
-    if (!image.load(qpath(bmpPath))) return std::string();
+    const QImage image = sysgui::ReadImageFile(qpath(bmpPath));
+    if (image.isNull()) return std::string();
     if (!image.save(qpath(jpegPath), "JPG")) return std::string();
     return jpegPath;
 }
