@@ -1,8 +1,8 @@
 #pragma once
 // File access shared by the readers and writers. Reads open only regular files, so a name that
 // happens to be a folder, a device or a pipe is refused instead of blocking or misreading.
-// Writes go to a file beside the target that is renamed over it once complete: a failed write
-// leaves the target as it was, and a symbolic link at the target is replaced, never followed.
+// Writes replace a file through sys::ReplaceFile: a failed write leaves the target as it was,
+// and a symbolic link at the target is replaced, never followed.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,9 +22,9 @@ File openForRead(const std::string& path);
 // read error.
 long readUpTo(std::FILE* f, void* buffer, size_t size);
 
-// Replaces the file at path with bytes. durable also flushes it to the disk.
-// OSTRANE_OK, OSTRANE_CANNOT_CREATE or OSTRANE_WRITE_FAILED.
-int replaceFile(const std::string& path, std::string_view bytes, bool durable);
+// Replaces the file at path with bytes. OSTRANE_OK, OSTRANE_CANNOT_CREATE or
+// OSTRANE_WRITE_FAILED.
+int replaceFile(const std::string& path, std::string_view bytes);
 
 // The folder part of a path ("" for a bare name) and the name part.
 std::string folderOf(const std::string& path);

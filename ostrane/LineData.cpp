@@ -64,6 +64,6 @@ MORVANE_EXPORT int SaveLineData(const char* path, int maxIndex, const std::vecto
                 }
                 text += "\r\n";
             }
-        return ostrane::replaceFile(path, text, true);
+        return ostrane::replaceFile(path, text);
     });
 }

@@ -59,7 +59,7 @@ int loadProfile(Generation generation, const std::string& logPath, ProfileInfo& 
     std::memcpy(tmpPathOut, tmpPath.c_str(), tmpPath.size() + 1);
     const std::string text =
         nitrox ? WriteProfileTextNx(header, info, samples) : WriteProfileText(header, info, samples);
-    int r = replaceFile(tmpPath, text, false);
+    int r = replaceFile(tmpPath, text);
     if (r != OSTRANE_OK) return r;
     return samples.temp.empty() ? 0 : 1;
 }

@@ -52,6 +52,6 @@ MORVANE_EXPORT int SaveSystemCfg(const unsigned char* block, const char* path) {
     if (!path || !block) return OSTRANE_CANNOT_CREATE;
     return ostrane::noThrow(OSTRANE_WRITE_FAILED, [&] {
         return ostrane::replaceFile(
-            path, std::string_view(reinterpret_cast<const char*>(block), OSTRANE_SYSTEM_CFG_SIZE), true);
+            path, std::string_view(reinterpret_cast<const char*>(block), OSTRANE_SYSTEM_CFG_SIZE));
     });
 }

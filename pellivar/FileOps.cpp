@@ -7,6 +7,8 @@
 #include "pellivar/TextRules.h"
 
 #include "platform/sys/FileNames.h"
+#include "platform/sys/RegularFile.h"
+#include "platform/sys/ReplaceFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,8 +21,6 @@
 using namespace pellivar;
 
 namespace {
-
-constexpr size_t CopyBlock = 2048;
 
 std::string resolved(const char* path) {
     std::string p = str(path);
@@ -83,31 +83,18 @@ void emptyFolder(int fd) {
     ::closedir(d);
 }
 
-bool writeAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
 bool sameFile(const struct stat& a, const std::string& path) {
     struct stat b {};
     return ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Copies a regular file in blocks beside the target and renames it into place only when it is
-// complete and on disk, so a failed copy leaves the target as it was.
+// Copies a regular file into place through sys::ReplaceFileFrom, so a failed copy leaves the
+// target as it was.
 int copyFile(const std::string& src, const std::string& dst, bool* same = nullptr) {
-    int in = ::open(src.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int in = sys::OpenRegularFile(src, false);
     if (in < 0) return -12;
     struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(in, &st) != 0) {
         ::close(in);
         return -12;
     }
@@ -122,36 +109,16 @@ int copyFile(const std::string& src, const std::string& dst, bool* same = nullpt
         ::close(in);
         return -12;
     }
-    std::string tmp = dst + ".tmp-XXXXXX";
-    int out = ::mkstemp(tmp.data());
-    if (out < 0) {
-        ::close(in);
-        return -12;
-    }
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(out, 0666 & ~mask);
-    int result = 0;
-    char buf[CopyBlock];
-    for (;;) {
-        ssize_t n = ::read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            result = -16;
-            break;
-        }
-        if (n == 0) break;
-        if (!writeAll(out, buf, static_cast<size_t>(n))) {
-            result = -15;
-            break;
-        }
-    }
-    if (result == 0 && ::fsync(out) != 0) result = -15;
-    if (::close(out) != 0 && result == 0) result = -15;
+    const sys::ReplaceStatus status = sys::ReplaceFileFrom(dst, in);
     ::close(in);
-    if (result == 0 && ::rename(tmp.c_str(), dst.c_str()) != 0) result = -15;
-    if (result != 0) ::unlink(tmp.c_str());
-    return result;
+    switch (status) {
+    case sys::ReplaceStatus::Ok: return 0;
+    case sys::ReplaceStatus::CreateFailed: return -12;
+    case sys::ReplaceStatus::ReadFailed: return -16;
+    case sys::ReplaceStatus::WriteFailed:
+    case sys::ReplaceStatus::RenameFailed: break;
+    }
+    return -15;
 }
 
 } // namespace

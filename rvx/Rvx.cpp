@@ -3,14 +3,15 @@
 // buffer, the caller's pixels or any file is touched.
 #include "rvx/Rvx.h"
 
+#include "platform/sys/RegularFile.h"
+#include "platform/sys/ReplaceFile.h"
+
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string>
+#include <string_view>
 #include <sys/types.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -56,32 +57,6 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// Writes beside the target and renames over it, so a failed write never leaves half a picture
-// or destroys the file that was there.
-bool writeReplacing(const char* path, const std::vector<unsigned char>& bytes) {
-    const std::string target(path);
-    const auto slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    std::string aside;
-    std::FILE* f = nullptr;
-    for (int n = 0; n < 100 && !f; ++n) {
-        char name[48];
-        std::snprintf(name, sizeof name, ".~rvx%ld-%d", static_cast<long>(::getpid()), n);
-        aside = folder + name;
-        f = std::fopen(aside.c_str(), "wbx");
-        if (!f && errno != EEXIST)
-            return false;
-    }
-    if (!f)
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && std::rename(aside.c_str(), path) == 0)
-        return true;
-    std::remove(aside.c_str());
-    return false;
-}
 
 // A byte of the file at pos; past the end (or where the file cannot seek) it reads as 0xFF.
 unsigned char byteAt(std::FILE* f, std::uint64_t pos) {
@@ -147,13 +122,16 @@ MORVANE_EXPORT int gp_rvx2bmp(const char* bmpPath, const RvxHeader* header, cons
         }
         out.resize(out.size() + (rowStride - rowLen), 0);
     }
-    return writeReplacing(bmpPath, out) ? 0 : -1;
+    // A failed write never leaves half a picture or destroys the file that was there.
+    const std::string_view bytes(reinterpret_cast<const char*>(out.data()), out.size());
+    return sys::ReplaceFile(bmpPath, bytes) == sys::ReplaceStatus::Ok ? 0 : -1;
 }
 
 MORVANE_EXPORT int gp_bmp2rvx(const char* bmpPath, RvxHeader* header, unsigned char* pixels) {
     if (!bmpPath || !header || !pixels || header->Size == 0)
         return -1;
-    File f(std::fopen(bmpPath, "rb"));
+    // Only a regular file: a named pipe would hold the call forever.
+    File f(sys::OpenRegularFileStream(bmpPath));
     if (!f) {
         std::fputs(MissingFileText, stdout);
         std::fputc('\n', stdout);

@@ -6,6 +6,7 @@
 #include "common/Qncommon.h"
 #include "pellivar/Pellivar.h"
 #include "platform/sys/FileNames.h"
+#include "platform/sys/gui/ImageFile.h"
 
 #include <QFileInfo>
 #include <QFont>
@@ -27,7 +28,8 @@ struct Loaded {
 };
 
 Loaded readPicture(const QString& path) {
-    QImageReader reader(path);
+    sysgui::TImageFile picture(path);
+    QImageReader& reader = picture.Reader();
     reader.setDecideFormatFromContent(true);
     Loaded out;
     out.format = reader.format().toLower();
@@ -114,8 +116,7 @@ void TPrForm::FitAlbumImage(TLR24DIBImage* picture) {
 }
 
 QString TPrForm::ConvertJpegToBmp(const QString& path) {
-    QImageReader reader(path, "jpeg");
-    const QImage image = reader.read();
+    const QImage image = sysgui::ReadImageFile(path, "jpeg");
     if (image.isNull()) return QString();
     const QString name = QFileInfo(path).completeBaseName() + QStringLiteral(".bmp");
     if (!sys::isBareName(name.toStdString())) return QString();

@@ -9,8 +9,9 @@
 #include "platform/db/Table.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/IniFile.h"
+#include "platform/sys/RegularFile.h"
+#include "platform/sys/ReplaceFile.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -154,14 +155,6 @@ void fillRow(db::TTable& t, int id, const ProfileInfo& info, const std::string& 
         column(t, O2Percent).SetAsInteger(info.O2Percent);
 }
 
-bool syncFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 } // namespace
 
 bool DuplicateTestEnabled() {
@@ -219,7 +212,7 @@ IntakeResult TDiveIntake::AddReceivedDive(const ProfileInfo& info, const std::st
     int average = 0;
     if (AverageWaterTemp) {
         const std::optional<int> value = AverageWaterTemp(info.Mode, reserve, profilePath);
-        if (!value) return IntakeResult::RowFailed;
+        if (!value) return IntakeResult::ProfileUnreadable;
         if (*value == intake::kNoWaterTemperature) reserve |= intake::kReserveNoTemperature;
         else average = *value;
     }
@@ -272,8 +265,9 @@ bool TDiveIntake::MakeDiveFolder(const std::string& folder, const std::string& p
         fs::create_directories(dir, ec);
         if (ec) return false;
     }
-    const std::string target = dir + "/" + kProfileTextFileName;
-    if (!fs::is_regular_file(profilePath, ec)) return false;
-    fs::copy_file(profilePath, target, fs::copy_options::overwrite_existing, ec);
-    return !ec && syncFile(target);
+    const int source = sys::OpenRegularFile(profilePath);
+    if (source < 0) return false;
+    const bool copied = sys::ReplaceFileFrom(dir + "/" + kProfileTextFileName, source) == sys::ReplaceStatus::Ok;
+    ::close(source);
+    return copied;
 }

@@ -45,8 +45,9 @@ enum class IntakeResult {
     Stored,
     Duplicate,    // the dive is in the log book already
     BookFull,     // every ID from 1 to 9999 is taken
-    RowFailed,    // the row could not be written (or the temperatures not read): nothing stored
+    RowFailed,    // the row could not be written: nothing stored
     FolderFailed, // the dive folder or its profile text could not be made: nothing stored
+    ProfileUnreadable, // the profile's temperatures could not be read: nothing stored
 };
 
 // What the intake needs of the main window, gathered for one call.

@@ -9,6 +9,9 @@
 #include "platform/sys/FileNames.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/IniFile.h"
+#include "platform/sys/InstanceLock.h"
+#include "platform/sys/Locale.h"
+#include "platform/sys/RegularFile.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
 #include <QStorageInfo>
@@ -78,6 +81,20 @@ std::string noRoomText(std::string text, const std::string& folder, std::uint64_
 
 std::int16_t progressCount(std::int64_t n) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(n, 0, 32767)); }
 
+// Two spellings of one folder (a trailing '/', a link) are one log book.
+bool sameFolder(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    std::error_code ec;
+    return fs::equivalent(fs::path(a), fs::path(b), ec);
+}
+
+// The fixed text for a log book another running program holds; the catalogue has none.
+std::string logBookInUseText(const std::string& folder) {
+    return sys::userLocaleId() == sys::kLocaleJapanese
+               ? "ログフォルダ " + folder + " は、他で起動中の QUENTARO GRAPH Nx が使用しています。"
+               : "The log folder " + folder + " is in use by another running QUENTARO GRAPH Nx.";
+}
+
 std::int64_t fileSize(std::FILE* f) {
     struct stat st {};
     return ::fstat(::fileno(f), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
@@ -116,6 +133,17 @@ void TLogBook::SetLogFolder(const std::string& path) {
     services_.BeginWork();
     FolderChangePending = true;
     try {
+        // Another program on the same log book would write it behind this one's back.
+        std::unique_ptr<sys::InstanceLock> lock;
+        if (!sameFolder(logDir_, path)) {
+            lock = std::make_unique<sys::InstanceLock>();
+            switch (lock->take(kLogFolderLockName, path)) {
+            case sys::InstanceLock::Result::Acquired: break;
+            case sys::InstanceLock::Result::Held:
+                throw TLogBookError(532, services_.Message(532) + "\n" + logBookInUseText(path));
+            case sys::InstanceLock::Result::Unavailable: lock.reset(); break; // a folder we cannot write
+            }
+        }
         if (!logDir_.empty() && BackupLogBook(kBackupFolderChange) < 0)
             throw TLogBookError(533, services_.Message(533));
         const std::string old = logDir_;
@@ -129,6 +157,7 @@ void TLogBook::SetLogFolder(const std::string& path) {
             logDir_ = old;
             throw TLogBookError(kMsgSetupFailed, text);
         }
+        if (!sameFolder(old, logDir_)) folderLock_ = std::move(lock);
         std::error_code ec;
         std::string longForm = fs::weakly_canonical(fs::path(logDir_), ec).string();
         if (ec || longForm.empty()) longForm = logDir_;
@@ -220,6 +249,7 @@ bool TLogBook::OpenLogBook() {
         travelTable_.SetDatabaseName(logDir_);
         logTable_.SetTableName(kLogTableName);
         travelTable_.SetTableName(kTripTableName);
+        repairGenerations();
 
         const bool logThere = present(kLogTableName);
         const bool tripThere = present(kTripTableName);
@@ -310,8 +340,8 @@ bool TLogBook::placeRebuiltTables() {
 }
 
 TLogBook::TRestore TLogBook::restoreGeneration(db::TTable& log, db::TTable& trip) {
-    std::FILE* logFile = std::fopen(pathOf(kNewest.log).c_str(), "rb");
-    std::FILE* tripFile = logFile ? std::fopen(pathOf(kNewest.trip).c_str(), "rb") : nullptr;
+    std::FILE* logFile = sys::OpenRegularFileStream(pathOf(kNewest.log));
+    std::FILE* tripFile = logFile ? sys::OpenRegularFileStream(pathOf(kNewest.trip)) : nullptr;
     if (!logFile || !tripFile) {
         if (logFile) std::fclose(logFile);
         return TRestore::Unreadable;

@@ -17,6 +17,9 @@
 // - a new backup is written beside the generations ("LogNx_new.nxb", "DiaNx_new.nxb") and
 //   takes the newest slot only once both files are complete on disk, so a backup that cannot
 //   be created or written leaves every generation as it was, and reports the failure;
+// - a crash while generations move never costs a complete generation: opening the log book
+//   joins a generation whose two files were caught under two names, and undoes a rotation
+//   that was cut short;
 // - a rebuild fills tables under other names and puts them in place only when complete, so a
 //   rebuild cut short is never taken for the whole log book;
 // - while restoring, a slot that cannot be read leaves its field without a value and a record
@@ -32,6 +35,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -39,6 +43,10 @@
 #include <vector>
 
 class TMainServices;
+namespace sys {
+class InstanceLock;
+class TFileReplacement;
+}
 
 // The failure of a log-folder switch; what() is the catalogue text of message 533 or 532, the
 // latter followed by message 493 with the room needed when too little disk space is the cause.
@@ -68,6 +76,8 @@ inline constexpr const char* kLogBackupPrev = "LogNx_backup.nxb";
 inline constexpr const char* kTripBackupPrev = "DiaNx_backup.nxb";
 inline constexpr const char* kLogBackupTmp = "LogNx_bk_tmp.nxb";
 inline constexpr const char* kTripBackupTmp = "DiaNx_bk_tmp.nxb";
+// Held in the open log folder, so a second program on the same log book is refused.
+inline constexpr const char* kLogFolderLockName = "LogBook";
 // Where an unreadable generation is kept aside (a number follows "_unread" when taken).
 inline constexpr const char* kLogBackupUnread = "LogNx_unread";
 inline constexpr const char* kTripBackupUnread = "DiaNx_unread";
@@ -106,7 +116,9 @@ public:
     // Switches to the log folder `path` (with or without a trailing '/'): backs up the open
     // log book, opens the new one, writes "Nx Log Dir". On success one busy level stays open
     // and FolderChangePending is set, for the idle handler to close. Throws TLogBookError
-    // (message 533 or 532) with nothing left behind.
+    // (message 533 or 532) with nothing left behind; 532 also when another running program
+    // holds the log folder, its text then saying so. The open log folder stays locked
+    // ("LogBook.lock") until another is opened or the log book goes.
     void SetLogFolder(const std::string& path);
     // Opens, checks and if need be rebuilds the log book in LogDir(); true when both tables
     // are open afterwards.
@@ -123,11 +135,11 @@ public:
     // Undoes a rotation or drops a failed newest generation; true when a complete newest
     // generation exists afterwards.
     bool RollBackBackups();
-    // Writes every log and then every trip record into the two open files; a file is closed
-    // and set to null once written. False when a record cannot be formatted; true with a file
-    // still open when writing to it failed.
-    bool WriteBackupRecords(int logLength, int tripLength, std::span<char> buffer, std::FILE*& logFile,
-                            std::FILE*& tripFile);
+    // Writes every log and then every trip record into the two open files; a file is
+    // finished (on disk, under its scratch name) and set to null once written. False when a
+    // record cannot be formatted; true with a file still open when writing to it failed.
+    bool WriteBackupRecords(int logLength, int tripLength, std::span<char> buffer, sys::TFileReplacement*& logFile,
+                            sys::TFileReplacement*& tripFile);
     int FormatBackupField(db::TTable& table, const FieldDesc* fields, int column, std::span<char> record,
                           int place) {
         return ::FormatBackupField(table, fields, column, record, place);
@@ -151,6 +163,8 @@ public:
     // The application's own box (the wait window stays up): text, flags -> button id. Empty:
     // the platform's message box with the application title.
     std::function<int(const std::string& text, unsigned flags)> ShowTextBox;
+    // Told after each rename of a table or backup file (crash tests stop the process there).
+    std::function<void(const std::string& from, const std::string& to)> FileMoved;
 
     // What the last rebuild from the backup did.
     struct TRestoreReport {
@@ -192,6 +206,9 @@ private:
     int textBox(const std::string& text, unsigned flags);
     std::uint64_t freeSpace() const;
     void rollBack(bool clearNewest, bool& changed);
+    // Puts back together what a crash left of the generations: a generation split between two
+    // names, and a rotation that was cut short.
+    void repairGenerations();
 
     // LogBook.cpp
     enum class TCheck { Ok, Damaged, Unusable };
@@ -212,4 +229,5 @@ private:
     // The free space the last open needed on the log folder's volume and did not find; 0 when
     // space was not why it failed.
     std::uint64_t openRoomNeeded_ = 0;
+    std::unique_ptr<sys::InstanceLock> folderLock_;
 };

@@ -3,33 +3,24 @@
 #include "morvane/core/BackupField.h"
 #include "morvane/core/MainServices.h"
 
+#include "platform/sys/ReplaceFile.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
 #include <algorithm>
-#include <unistd.h>
+#include <memory>
 #include <vector>
 
 using namespace logbook;
 
 namespace {
 
-// Everything written reaches the disk before the file may take a generation's name.
-bool finish(std::FILE*& file) {
-    if (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) return false;
-    const bool closed = std::fclose(file) == 0;
-    file = nullptr;
-    return closed;
-}
-
-void closeQuietly(std::FILE*& file) {
-    if (file) std::fclose(file);
-    file = nullptr;
-}
+// Records go to the file in blocks of about this size.
+constexpr size_t kWriteBlock = 64 * 1024;
 
 } // namespace
 
-bool TLogBook::WriteBackupRecords(int logLength, int tripLength, std::span<char> buffer, std::FILE*& logFile,
-                                  std::FILE*& tripFile) {
+bool TLogBook::WriteBackupRecords(int logLength, int tripLength, std::span<char> buffer,
+                                  sys::TFileReplacement*& logFile, sys::TFileReplacement*& tripFile) {
     if (logLength != BackupRecordLength(LogFieldTable, kLogFieldCount) ||
         tripLength != BackupRecordLength(TripFieldTable, kTripFieldCount) ||
         buffer.size() < static_cast<size_t>(std::max(logLength, tripLength)) || !logFile || !tripFile)
@@ -42,9 +33,10 @@ bool TLogBook::WriteBackupRecords(int logLength, int tripLength, std::span<char>
 
     // Returns false when a record cannot be formatted; a failed write leaves the file open.
     const auto writeAll = [&](db::TTable& table, const FieldDesc* fields, int count, int length,
-                              std::FILE*& file) {
+                              sys::TFileReplacement*& file) {
         const std::span<char> record = buffer.first(static_cast<size_t>(length));
         backupslot::TColumns columns;
+        std::string block;
         for (; !table.Eof(); table.Next()) {
             try {
                 if (columns.field.empty()) columns = backupslot::ResolveColumns(table, fields, count);
@@ -52,10 +44,15 @@ bool TLogBook::WriteBackupRecords(int logLength, int tripLength, std::span<char>
             } catch (...) {
                 return false;
             }
-            if (std::fwrite(record.data(), 1, record.size(), file) != record.size()) return true;
+            block.append(record.data(), record.size());
+            if (block.size() >= kWriteBlock) {
+                if (!file->Write(block)) return true;
+                block.clear();
+            }
             services_.StepProgress(4);
         }
-        finish(file);
+        // Everything written reaches the disk before the file may take a generation's name.
+        if (file->Write(block) && file->Finish()) file = nullptr;
         return true;
     };
 
@@ -100,15 +97,22 @@ int TLogBook::BackupLogBook(int mode) {
     // Leftovers of a backup that was cut short.
     removeFile(kWriting.log);
     removeFile(kWriting.trip);
-    std::FILE* logFile = std::fopen(pathOf(kWriting.log).c_str(), "wb");
-    std::FILE* tripFile = logFile ? std::fopen(pathOf(kWriting.trip).c_str(), "wb") : nullptr;
+    // Written under their own names and kept there once complete: the rotation below gives
+    // them the newest generation's names.
+    auto logWriter = std::make_unique<sys::TFileReplacement>(pathOf(kNewest.log), kWriting.log);
+    auto tripWriter = logWriter->IsOpen()
+                          ? std::make_unique<sys::TFileReplacement>(pathOf(kNewest.trip), kWriting.trip)
+                          : nullptr;
+    sys::TFileReplacement* logFile = logWriter.get();
+    sys::TFileReplacement* tripFile = tripWriter.get();
     const auto discardNew = [&]() {
-        closeQuietly(logFile);
-        closeQuietly(tripFile);
+        logWriter.reset();
+        tripWriter.reset();
+        logFile = tripFile = nullptr;
         removeFile(kWriting.log);
         removeFile(kWriting.trip);
     };
-    if (!logFile || !tripFile) {
+    if (!logWriter->IsOpen() || !tripWriter || !tripWriter->IsOpen()) {
         discardNew();
         services_.ShowMessageBox(529, 0, msgbox::MB_OK);
         return 2;

@@ -5,11 +5,10 @@
 
 #include "platform/sys/DiskSpace.h"
 #include "platform/sys/FileNames.h"
+#include "platform/sys/ReplaceFile.h"
 
-#include <fcntl.h>
 #include <filesystem>
 #include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -62,6 +61,7 @@ bool TLogBook::moveFile(std::string_view from, std::string_view to) {
     if (!isFile(source) || exists(target)) return false;
     std::error_code ec;
     fs::rename(source, target, ec);
+    if (!ec && FileMoved) FileMoved(source, target);
     return !ec;
 }
 
@@ -116,13 +116,7 @@ bool TLogBook::setGenerationAside(const TGeneration& g) {
     return false;
 }
 
-void TLogBook::syncFolder() const {
-    const int fd = ::open(folderOf(logDir_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
+void TLogBook::syncFolder() const { sys::SyncFolder(folderOf(logDir_)); }
 
 void TLogBook::pause() const {
     if (FilePause.count() > 0) std::this_thread::sleep_for(FilePause);
@@ -177,6 +171,36 @@ void TLogBook::rollBack(bool clearNewest, bool& changed) {
         if (moved || (!stillFree && prevFree)) changed |= moveGeneration(kTransient, kPrevious);
         else if (stillFree) changed |= moveGeneration(kTransient, kNewest);
         pause();
+    }
+}
+
+void TLogBook::repairGenerations() {
+    // A generation moves its log file first, so a kill between its two renames leaves the log
+    // file alone under the new name and the trip file alone under the old one: the trip file
+    // follows. Anything less clear (halves left by other means) is left to the rotation.
+    const TGeneration* slots[] = {&kNewest, &kPrevious, &kTransient, &kWriting};
+    const TGeneration* loneLog = nullptr;
+    const TGeneration* loneTrip = nullptr;
+    int logs = 0, trips = 0;
+    for (const TGeneration* g : slots) {
+        const bool log = present(g->log), trip = present(g->trip);
+        // Nothing moves into the slot a backup is written in.
+        if (log && !trip && g != &kWriting) {
+            loneLog = g;
+            ++logs;
+        }
+        if (trip && !log) {
+            loneTrip = g;
+            ++trips;
+        }
+    }
+    if (logs == 1 && trips == 1 && moveFile(loneTrip->trip, loneLog->trip)) syncFolder();
+
+    // A transient generation exists only while a backup rotates; with the newest slot empty the
+    // rotation was cut short before the new backup took it: the generations move back.
+    if (!present(kNewest.log) && !present(kNewest.trip) && complete(kTransient)) {
+        bool changed = false;
+        rollBack(false, changed);
     }
 }
 

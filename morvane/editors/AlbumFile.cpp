@@ -4,14 +4,12 @@
 #include "pellivar/Pellivar.h"
 #include "platform/sys/Codepage.h"
 #include "platform/sys/FileNames.h"
-#include "platform/sys/IniFile.h"
+#include "platform/sys/ReplaceFile.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -44,14 +42,6 @@ void removeSpellings(const std::string& folder, std::string_view name, bool keep
         if (sys::equalsNoCase(entry, name) && !(keepExact && entry == name)) doomed.push_back(it->path());
     }
     for (const fs::path& p : doomed) fs::remove(p, ec);
-}
-
-void syncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 int writeEntries(const std::string& file, const std::vector<AlbumEntry>& items) {
@@ -125,15 +115,15 @@ int WriteAlbum(const std::string& folder, const std::vector<AlbumEntry>& items) 
     int result = writeEntries(scratch, items);
     std::error_code ec;
     // An empty album writes no key at all; it still replaces the old file.
-    if (result == 0 && !fs::exists(fs::symlink_status(scratch, ec)) && !sys::writeFileAtomic(scratch, ""))
+    if (result == 0 && !fs::exists(fs::symlink_status(scratch, ec)) &&
+        sys::ReplaceFile(scratch, "") != sys::ReplaceStatus::Ok)
         result = PELLIVAR_ALBUM_WRITE;
-    if (result == 0 && ::rename(scratch.c_str(), (folder + "/" + AlbumFileName).c_str()) != 0)
+    if (result == 0 && sys::PlaceFile(scratch, folder + "/" + AlbumFileName) != sys::ReplaceStatus::Ok)
         result = PELLIVAR_ALBUM_WRITE;
     if (result != 0) {
         removeSpellings(folder, ScratchName, false);
         return result;
     }
-    syncFolder(folder);
     // One file in any spelling: the old one of another spelling goes once the new one is in place.
     removeSpellings(folder, AlbumFileName, true);
     return 0;

@@ -1,7 +1,8 @@
 #include "morvane/editors/AlbumThumb.h"
 
 #include "platform/sys/FileNames.h"
-#include "platform/sys/IniFile.h"
+#include "platform/sys/RegularFile.h"
+#include "platform/sys/ReplaceFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -232,7 +233,7 @@ std::string NextThumbName(const std::string& folder) {
 
 bool ReadJpegFile(const std::string& path, Picture& out, std::string& error, int wantWidth, int wantHeight) {
     out = Picture();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = sys::OpenRegularFileStream(path);
     if (!file) {
         error = "The file cannot be opened.";
         return false;
@@ -307,7 +308,7 @@ bool WriteThumbnail(const Picture& source, const std::string& target, int boxWid
     ThumbSize size = FitThumbSize(source.Width, source.Height, boxWidth, boxHeight);
     std::string bytes;
     if (!EncodeJpeg(StretchPicture(source, size.Width, size.Height), bytes, error)) return false;
-    if (!sys::writeFileAtomic(target, bytes)) {
+    if (sys::ReplaceFile(target, bytes) != sys::ReplaceStatus::Ok) {
         error = "The thumbnail cannot be written.";
         return false;
     }

@@ -6,6 +6,7 @@
 #include "platform/sys/FileNames.h"
 #include "platform/sys/gui/Application.h"
 #include "platform/sys/gui/DialogService.h"
+#include "platform/sys/gui/ImageFile.h"
 #include "platform/sys/gui/MessageBoxService.h"
 #include "platform/sys/gui/Shell.h"
 
@@ -76,7 +77,8 @@ QImage Placeholder() {
 }
 
 QImage LoadPicture(const std::string& path) {
-    QImageReader reader(QString::fromStdString(path));
+    sysgui::TImageFile picture(QString::fromStdString(path));
+    QImageReader& reader = picture.Reader();
     reader.setDecideFormatFromContent(true);
     QSize size = reader.size();
     if (size.isValid() && (size.width() > album::MaxPictureSide || size.height() > album::MaxPictureSide ||

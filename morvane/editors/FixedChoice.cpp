@@ -3,6 +3,8 @@
 #include "platform/sys/Codepage.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/IniFile.h"
+#include "platform/sys/RegularFile.h"
+#include "platform/sys/ReplaceFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -170,8 +172,9 @@ int ReadDiverList(const std::string& uconfDir, std::vector<std::string>& out) {
     out.clear();
     const auto found = sys::findNoCase(uconfDir, DiverListFileName);
     if (!found) return ResultOk;
-    std::FILE* f = std::fopen(found->c_str(), "rb");
-    if (!f) return ErrOpenRead;
+    std::FILE* f = sys::OpenRegularFileStream(*found);
+    // A folder under the list's name counts as a list that cannot be read.
+    if (!f) return errno == EISDIR ? ErrRead : ErrOpenRead;
     std::string line;
     bool failed = false;
     auto flush = [&](bool atLineEnd) {
@@ -220,9 +223,11 @@ int WriteDiverList(const std::string& uconfDir, const std::vector<std::string>& 
         bytes += sys::toAnsi(name);
         bytes += "\r\n";
     }
-    errno = 0;
-    if (!sys::writeFileAtomic(path, bytes)) return errno == ENOSPC || errno == EIO ? ErrWrite : ErrCreate;
-    return ResultOk;
+    switch (sys::ReplaceFile(path, bytes)) {
+    case sys::ReplaceStatus::Ok: return ResultOk;
+    case sys::ReplaceStatus::CreateFailed: return ErrCreate;
+    default: return ErrWrite;
+    }
 }
 
 int DeleteRows(std::vector<std::string>& entries, std::vector<int> selectedRows) {

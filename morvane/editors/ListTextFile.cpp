@@ -2,7 +2,8 @@
 
 #include "platform/sys/Codepage.h"
 #include "platform/sys/FileNames.h"
-#include "platform/sys/IniFile.h"
+#include "platform/sys/RegularFile.h"
+#include "platform/sys/ReplaceFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,16 +15,6 @@ namespace {
 constexpr int EndOfText = -1;
 constexpr int ReadError = -2;
 constexpr int CtrlZ = 0x1A;
-
-using sys::writeAll;
-
-void syncFolder(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 // A fresh file: never an existing one, never through a link.
 int createExclusive(const std::string& path) {
@@ -37,11 +28,14 @@ LineReader::~LineReader() {
 }
 
 int LineReader::Open(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    return fd_ < 0 ? OpenFailed : 0;
+    fd_ = sys::OpenRegularFile(path);
+    // A folder under the file's name counts as a file that cannot be read.
+    if (fd_ < 0 && errno == EISDIR) unreadable_ = true;
+    return fd_ < 0 && !unreadable_ ? OpenFailed : 0;
 }
 
 int LineReader::rawByte() {
+    if (unreadable_) return ReadError;
     if (pos_ == size_) {
         ssize_t n;
         do n = ::read(fd_, buffer_, sizeof buffer_);
@@ -55,6 +49,7 @@ int LineReader::rawByte() {
 }
 
 int LineReader::get() {
+    if (unreadable_) return ReadError;
     if (ended_ || fd_ < 0) return EndOfText;
     int c;
     if (pending_ >= 0) {
@@ -126,31 +121,19 @@ std::string PathInFolder(const std::string& dir, const std::string& name) {
 }
 
 int ReplaceFile(const std::string& dir, const std::string& name, std::string_view bytes) {
-    const std::string scratch = dir + "/" + ScratchName;
-    // A scratch file left by an earlier failure is overwritten: removed first, so that a link
-    // in its place is never written through.
-    ::unlink(scratch.c_str());
-    int fd = createExclusive(scratch);
-    if (fd < 0) return CreateFailed;
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        ::unlink(scratch.c_str());
-        return WriteFailed;
+    // A scratch file left by an earlier failure is overwritten; the rename replaces the target
+    // in one step, so the old file stays whole until then.
+    switch (sys::ReplaceFile(PathInFolder(dir, name), bytes, ScratchName)) {
+    case sys::ReplaceStatus::Ok: return 0;
+    case sys::ReplaceStatus::CreateFailed: return CreateFailed;
+    default: return WriteFailed;
     }
-    // The rename replaces the target in one step: the old file stays whole until then.
-    if (::rename(scratch.c_str(), PathInFolder(dir, name).c_str()) != 0) {
-        ::unlink(scratch.c_str());
-        return WriteFailed;
-    }
-    syncFolder(dir);
-    return 0;
 }
 
 int CreateNewFile(const std::string& path, std::string_view bytes) {
     int fd = createExclusive(path);
     if (fd < 0) return CreateFailed;
-    bool ok = writeAll(fd, bytes);
+    bool ok = sys::writeAll(fd, bytes);
     ok = ::close(fd) == 0 && ok;
     return ok ? 0 : WriteFailed;
 }

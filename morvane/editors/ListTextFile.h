@@ -26,7 +26,7 @@ public:
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    // 0, or OpenFailed.
+    // 0, or OpenFailed. Only a regular file opens; a folder opens as a file whose reads fail.
     int Open(const std::string& path);
     // The next line in code-page bytes, its line end cut (one LF and up to two CR before it).
     // 1 for a line, 0 at the end, ReadFailed on a read error. A read never splits a double-byte
@@ -43,6 +43,7 @@ private:
     size_t pos_ = 0, size_ = 0;
     int pending_ = -1; // a byte read ahead while looking for LF after CR
     bool ended_ = false;
+    bool unreadable_ = false; // opened a folder: every read fails
     std::string carry_; // bytes of a cut double-byte character, returned first by the next read
 };
 

@@ -5,6 +5,7 @@
 #include "platform/sys/Folders.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/Locale.h"
+#include "platform/sys/ReplaceFile.h"
 #include "platform/sys/gui/DialogService.h"
 
 #include "common/Localestring.h"
@@ -326,7 +327,7 @@ bool TMovieEditForm::WriteJpeg(const QImage& source) const {
         std::memcpy(picture.Rgb.data() + static_cast<size_t>(y) * picture.Width * 3, rgb.constScanLine(y),
                     static_cast<size_t>(picture.Width) * 3);
     std::string bytes, error;
-    return album::EncodeJpeg(picture, bytes, error) && sys::writeFileAtomic(ThumbPath, bytes);
+    return album::EncodeJpeg(picture, bytes, error) && sys::ReplaceFile(ThumbPath, bytes) == sys::ReplaceStatus::Ok;
 }
 
 void TMovieEditForm::btnAcceptClick() {

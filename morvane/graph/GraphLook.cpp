@@ -4,6 +4,7 @@
 #include "platform/sys/FileNames.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/IniFile.h"
+#include "platform/sys/gui/ImageFile.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -27,7 +28,8 @@ QImage loadPicture(const std::string& path) {
     if (path.empty()) return QImage();
     const QString file = QString::fromStdString(sys::resolveNoCase(sys::toSlashes(path)));
     if (!QFile::exists(file)) return QImage();
-    QImageReader reader(file);
+    sysgui::TImageFile picture(file);
+    QImageReader& reader = picture.Reader();
     // A picture larger than any screen is refused rather than allowed to exhaust memory.
     reader.setAllocationLimit(256);
     return reader.read();

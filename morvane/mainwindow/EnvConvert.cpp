@@ -9,14 +9,16 @@
 #include "platform/sys/FileNames.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/IniFile.h"
+#include "platform/sys/RegularFile.h"
+#include "platform/sys/ReplaceFile.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
 #include <QString>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -43,12 +45,7 @@ std::string fileIn(const std::string& folder, const char* name) {
     return withSlash(folder) + name;
 }
 
-bool readAll(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
+bool readAll(const std::string& path, std::string& bytes) { return sys::ReadRegularFile(path, bytes); }
 
 } // namespace
 
@@ -82,8 +79,9 @@ int FindOlderGeneration(const std::function<std::string(const char* key)>& readK
         const OlderGeneration& g = kOlderGenerations[i];
         const std::string dir = GenerationFolder(readKey(g.dirKey));
         if (dir.empty()) continue;
-        std::ifstream program(fileIn(dir, g.programFile), std::ios::binary);
-        if (!program) continue;
+        const int program = sys::OpenRegularFile(fileIn(dir, g.programFile));
+        if (program < 0) continue;
+        ::close(program);
         folder = dir;
         return static_cast<int>(i);
     }
@@ -119,7 +117,7 @@ bool ConvertPointList(const std::string& userConfDir) {
         out += line + ",\r\n";
         start = next;
     }
-    if (!sys::writeFileAtomic(fileIn(userConfDir, "POINT.LST"), out)) return false;
+    if (sys::ReplaceFile(fileIn(userConfDir, "POINT.LST"), out) != sys::ReplaceStatus::Ok) return false;
     std::error_code ec;
     fs::remove(locaPath, ec);
     return true;

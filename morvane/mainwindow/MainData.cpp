@@ -63,7 +63,7 @@ void TMainForm::ActionDataTransferExecute() {
     profrecv::TTransferHost host{
         *this,
         [this](const ProfileInfo& info, const std::string& path, const std::string& watchName, int hasTemp) {
-            return AddReceivedDive(info, path, watchName, hasTemp);
+            return StoreReceivedDive(info, path, watchName, hasTemp);
         },
         [&] {
             LogList->setUpdatesEnabled(false);

@@ -171,6 +171,11 @@ int TMainForm::BuildProfileTables(const std::string& folder, db::TTable& logTabl
 
 int TMainForm::AddReceivedDive(const ProfileInfo& info, const std::string& profilePath, const std::string& watchName,
                                int hasTemperature) {
+    return StoreReceivedDive(info, profilePath, watchName, hasTemperature) == IntakeResult::Stored ? 1 : 0;
+}
+
+IntakeResult TMainForm::StoreReceivedDive(const ProfileInfo& info, const std::string& profilePath,
+                                          const std::string& watchName, int hasTemperature) {
     TDiveIntake intake{*this, LogTable(), LogDir(), UserCnf.get(), ReceivedDiveWaterTemp};
-    return intake.AddReceivedDive(info, profilePath, watchName, hasTemperature) == IntakeResult::Stored ? 1 : 0;
+    return intake.AddReceivedDive(info, profilePath, watchName, hasTemperature);
 }

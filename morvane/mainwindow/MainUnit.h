@@ -269,6 +269,9 @@ public:
     // One dive received from a watch becomes a new log and dive folder: 1 when stored, else 0.
     int AddReceivedDive(const ProfileInfo& info, const std::string& profilePath, const std::string& watchName,
                         int hasTemperature);
+    // The same, telling why a dive was not stored.
+    IntakeResult StoreReceivedDive(const ProfileInfo& info, const std::string& profilePath,
+                                   const std::string& watchName, int hasTemperature);
     // Set by the transfer while its dialog stands and the received dives are stored: the
     // dialog's average water temperature of a profile. Without it a new log's average is 0.
     AverageWaterTempFn ReceivedDiveWaterTemp;

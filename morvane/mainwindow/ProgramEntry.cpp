@@ -42,15 +42,12 @@ bool TProgram::Start() {
     }
     QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
 
-    if (!lock_.acquire(kMutexName)) {
-        // The lock file exists when another program of the family holds it; when it could not
-        // even be made, the program runs on without it.
-        std::error_code ec;
-        if (std::filesystem::exists(sys::windowsDir() + "/" + kMutexName + ".lock", ec)) {
-            warn("You cannot run more than one of QTNx/QT2001/TQPgm/QT2V21 at the same time.",
-                 "QTNX/QT2001/TQPgm/QT2V21 は、同時に複数起動できません。");
-            return false;
-        }
+    // Only a holder means another program of the family; a lock that cannot be made at all
+    // (a settings folder that cannot be written) lets the program run on without it.
+    if (lock_.take(kMutexName) == sys::InstanceLock::Result::Held) {
+        warn("You cannot run more than one of QTNx/QT2001/TQPgm/QT2V21 at the same time.",
+             "QTNX/QT2001/TQPgm/QT2V21 は、同時に複数起動できません。");
+        return false;
     }
 
     try {

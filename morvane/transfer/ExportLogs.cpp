@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -44,14 +45,14 @@ bool FolderHoldsImportSource(const std::string& folder) {
 
 TAsideFile::~TAsideFile() {
     if (file_) std::fclose(file_);
-    if (!committed_) {
-        std::error_code ec;
-        fs::remove(path_ + ".part", ec);
-    }
 }
 
 bool TAsideFile::Open() {
-    file_ = std::fopen((path_ + ".part").c_str(), "wb");
+    replacement_ = std::make_unique<sys::TFileReplacement>(path_);
+    // The stream writes through a descriptor of its own; the replacement flushes and places the file.
+    const int fd = replacement_->IsOpen() ? ::dup(replacement_->Fd()) : -1;
+    file_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!file_ && fd >= 0) ::close(fd);
     return file_ != nullptr;
 }
 
@@ -62,13 +63,9 @@ bool TAsideFile::Write(const char* data, size_t size) {
 bool TAsideFile::Commit() {
     if (!file_) return false;
     const bool flushed = std::fflush(file_) == 0;
-    std::fclose(file_);
+    const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    if (!flushed) return false;
-    std::error_code ec;
-    fs::rename(path_ + ".part", path_, ec);
-    committed_ = !ec;
-    return committed_;
+    return flushed && closed && replacement_->Commit() == sys::ReplaceStatus::Ok;
 }
 
 TExchangeExport::TExchangeExport(db::TTable& logTable, db::TTable* travelTable, std::string logDir)

@@ -10,10 +10,12 @@
 // rolled back whole: no data file, none of the record folders it made, no counts to report.
 #include "common/OutputRecords.h"
 #include "morvane/transfer/ExportCopy.h"
+#include "platform/sys/ReplaceFile.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,7 +67,7 @@ std::string NoRoomText(const std::string& folder, std::uint64_t need);
 // "logtable.csv", "LOG2001.CSV", "ExpNx.nxe"), in any letter case.
 bool FolderHoldsImportSource(const std::string& folder);
 
-// A data file written aside ("<path>.part") and put in place by Commit; dropped otherwise.
+// A data file written aside (sys::TFileReplacement) and put in place by Commit; dropped otherwise.
 class TAsideFile {
 public:
     explicit TAsideFile(std::string path) : path_(std::move(path)) {}
@@ -82,8 +84,8 @@ public:
 
 private:
     std::string path_;
+    std::unique_ptr<sys::TFileReplacement> replacement_;
     std::FILE* file_ = nullptr;
-    bool committed_ = false;
 };
 
 class TExchangeExport {

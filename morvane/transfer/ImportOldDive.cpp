@@ -9,6 +9,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/sys/FileNames.h"
+#include "platform/sys/ReplaceFile.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
 #include <array>
@@ -163,16 +164,8 @@ bool TImportSession::writeOldProfile(const std::string& h, const std::vector<std
     for (const auto& d : depths) text += d + "\r\n";
     text += "\r\n";
     for (size_t i = 0; i < temps.size(); ++i) text += temps[i] + "\r\n";
-    // Written aside and renamed, so a failed write never leaves half a profile.
-    const std::string target = folder + "/" + kProfileTextFileName;
-    const std::string aside = target + ".new";
-    {
-        std::ofstream out(aside, std::ios::binary | std::ios::trunc);
-        if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size()))) return false;
-    }
-    if (fs::symlink_status(target, ec).type() == fs::file_type::symlink) fs::remove(target, ec);
-    fs::rename(aside, target, ec);
-    return !ec;
+    // A failed write never leaves half a profile.
+    return sys::ReplaceFile(folder + "/" + kProfileTextFileName, text) == sys::ReplaceStatus::Ok;
 }
 
 int TImportSession::ImportBinaryDive(const std::string& sourceFolder, const std::string& fileName) {

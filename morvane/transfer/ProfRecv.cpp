@@ -11,6 +11,7 @@
 #include "morvane/transfer/RecongFile.h"
 #include "morvane/transfer/SerialLog.h"
 #include "pellivar/Pellivar.h"
+#include "platform/db/DateTime.h"
 #include "platform/sys/DelayLoad.h"
 #include "platform/sys/DiskSpace.h"
 #include "platform/sys/FileNames.h"
@@ -20,6 +21,7 @@
 #include "platform/sys/gui/MessageBoxService.h"
 #include "platform/sys/gui/Pump.h"
 
+#include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -42,6 +44,7 @@ constexpr int kMsgInterface = 19, kMsgProductName = 101, kMsgHelp = 138, kMsgTra
 constexpr int kMsgStart = 401, kMsgEnd = 402, kMsgLabel1 = 398, kMsgLabel2 = 399, kMsgLabel3 = 400;
 constexpr int kMsgReceivingCompleted = 482, kMsgLowDiskSpace = 492, kMsgSpecifyEnvironment = 525;
 constexpr int kMsgFileCreationFailed = 529, kMsgFileCantOpen = 530, kMsgSaveFailed = 542, kMsgReadFailed = 543;
+constexpr int kMsgLogRegisterFull = 539, kMsgSaveDataFailed = 541;
 constexpr int kMsgError = 549, kMsgTransferFailed = 550, kMsgInappropriateData = 554, kMsgConnectFailed = 557;
 constexpr int kMsgWithoutWatchName = 580, kMsgExceededMaxNumber = 581, kMsgStartReceivingLogs = 585;
 constexpr int kMsgReceivingLogList = 586, kMsgReceivingUserInfo = 587, kMsgConnected = 592;
@@ -200,6 +203,7 @@ int RunDataTransfer(QWidget* owner, TTransferHost& host, int logRowCount) {
             break;
         }
     }
+    dialog.ShowNotStoredDives();
     msgbox::show(LocaleText(kMsgNewProfiles).replace(QStringLiteral("%d"), QString::number(stored)),
                  LocaleText(kMsgTransfer), msgbox::MB_OK, owner);
     return stored;
@@ -495,7 +499,11 @@ int TFormProfRecv::ImportWith(LoadProfileFn* reader, const std::vector<std::stri
             return count;
         }
         tmpPath[OSTRANE_MAX_PATH - 1] = '\0';
-        if (addDive_ && addDive_(info, tmpPath, watchName, r) == 1) ++count;
+        if (addDive_) {
+            const IntakeResult stored = addDive_(info, tmpPath, watchName, r);
+            if (stored == IntakeResult::Stored) ++count;
+            else LogNotStored(info, stored);
+        }
         pump::pumpMessages();
     }
     return count;
@@ -504,7 +512,42 @@ int TFormProfRecv::ImportWith(LoadProfileFn* reader, const std::vector<std::stri
 int TFormProfRecv::ImportSerialLogs(const std::vector<std::string>& files) {
     if (!services_) return 0;
     auto add = [this](const ProfileInfo& info, const std::string& path) {
-        return addDive_ ? addDive_(info, path, std::string(), 1) : 0;
+        if (!addDive_) return 0;
+        const IntakeResult stored = addDive_(info, path, std::string(), 1);
+        if (stored == IntakeResult::Stored) return 1;
+        LogNotStored(info, stored);
+        return 0;
     };
     return seriallog::ImportSerialLogs(files, *services_, add, pump::pumpMessages);
+}
+
+void TFormProfRecv::LogNotStored(const ProfileInfo& info, IntakeResult result) {
+    int reason = 0;
+    switch (result) {
+    case IntakeResult::Stored:
+    case IntakeResult::Duplicate: return;
+    case IntakeResult::BookFull: reason = kMsgLogRegisterFull; break;
+    case IntakeResult::FolderFailed: reason = kMsgFileCreationFailed; break;
+    case IntakeResult::ProfileUnreadable: reason = kMsgReadFailed; break;
+    case IntakeResult::RowFailed: reason = kMsgSaveDataFailed; break;
+    }
+    ++notStored_;
+    // The record is packed: its times are read by value.
+    const TDateTime date = info.Date, entry = info.EntryTime;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    db::DecodeDate(date, year, month, day);
+    db::DecodeTime(entry, hour, minute, second, msec);
+    const QString when = FormatShortDate(QDate(year, month, day)) +
+                         QStringLiteral(" %1:%2").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'));
+    log_->Add(msg(kMsgError) + when.toStdString() + " : " + msg(reason));
+}
+
+void TFormProfRecv::ShowNotStoredDives() {
+    if (notStored_ == 0) return;
+    log_->Add("");
+    BtnStart->setEnabled(false);
+    BtnInterface->setEnabled(false);
+    BtnEnd->setEnabled(true);
+    BtnHelp->setEnabled(true);
+    dialogs::exec(*this);
 }

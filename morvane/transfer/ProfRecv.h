@@ -28,9 +28,9 @@ class TObexUnit;
 namespace profrecv {
 
 // Stores one received dive: TMainForm::AddReceivedDive (info, profile text path, watch name,
-// has temperature) -> 1 stored, 0 not.
-using AddDiveFn = std::function<int(const ProfileInfo& info, const std::string& profilePath,
-                                    const std::string& watchName, int hasTemperature)>;
+// has temperature), with the intake's own result, so a dive that is not stored can be named.
+using AddDiveFn = std::function<IntakeResult(const ProfileInfo& info, const std::string& profilePath,
+                                             const std::string& watchName, int hasTemperature)>;
 
 // What the transfer road needs of the main window while it stores the received dives.
 struct TTransferHost {
@@ -126,6 +126,11 @@ public:
 
     // Where ImportProfiles* and ImportSerialLogs store and show progress; set by the road.
     void SetStore(TMainServices* services, profrecv::AddDiveFn addDive);
+    // Dives the storing refused (a duplicate is no refusal); each has its line in the memo.
+    int NotStoredCount() const { return notStored_; }
+    // After the storing: shows the dialog again with its memo, which names every dive that
+    // was not stored and why, for the user to read and close with End. Nothing when all were.
+    void ShowNotStoredDives();
 
     int Device() const { return device_; }
     int Port() const { return port_; }
@@ -141,6 +146,8 @@ private:
     int FetchWatchFiles(TObexUnit& obex);
     std::string BindWatchUser(std::uint32_t watchId);
     void LogError(int code);
+    // Counts a dive the intake refused and names it in the memo: date, time and the reason.
+    void LogNotStored(const ProfileInfo& info, IntakeResult result);
     int ImportWith(LoadProfileFn* reader, const std::vector<std::string>& files, std::uint32_t watchId,
                    const std::string& watchName);
 
@@ -160,6 +167,7 @@ private:
     std::unique_ptr<TObexUnit> obex_;
     TMainServices* services_ = nullptr;
     profrecv::AddDiveFn addDive_;
+    int notStored_ = 0;
     TSerialTimings serialTimings_;
     // Local fallbacks for the caller's outputs it passed as null.
     std::vector<std::string> ownReceived_;

@@ -2,6 +2,7 @@
 
 #include "morvane/core/MainServices.h"
 #include "platform/db/DateTime.h"
+#include "platform/sys/RegularFile.h"
 
 #include <algorithm>
 #include <climits>
@@ -23,7 +24,7 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // cut to maxChars and the rest of it skipped, so no file makes a line grow without bound.
 class LineReader {
 public:
-    explicit LineReader(const std::string& path) : f_(std::fopen(path.c_str(), "rb")) {}
+    explicit LineReader(const std::string& path) : f_(sys::OpenRegularFileStream(path)) {}
     bool IsOpen() const { return f_ != nullptr; }
     bool Next(std::string& line, size_t maxChars) {
         line.clear();

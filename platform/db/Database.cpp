@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableFile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -57,6 +58,7 @@ void TDatabase::attachFile(FileEntry& entry) {
     if (!conn_) {
         conn_ = detail::openConnection(entry.path, false);
         entry.schema = "main";
+        settleJournals(entry);
         return;
     }
     const std::string schema = "t" + std::to_string(nextSchema_++);
@@ -75,6 +77,22 @@ void TDatabase::attachFile(FileEntry& entry) {
         throw;
     }
     entry.schema = schema;
+    settleJournals(entry);
+}
+
+void TDatabase::settleJournals(const FileEntry& entry) noexcept {
+    // The first read plays back a journal a crash left behind. A super-journal that no journal
+    // to be played back names any more is then of no use, and the engine would keep it for good.
+    try {
+        detail::exec(conn_, "SELECT count(*) FROM " + detail::quote(entry.schema) + ".sqlite_master");
+    } catch (...) {
+        // A file that cannot be read shows its damage where it is used.
+    }
+    try {
+        RemoveOrphanSuperJournals(entry.path);
+        for (const auto& other : files_) RemoveOrphanSuperJournals(other.path);
+    } catch (...) {
+    }
 }
 
 std::string TDatabase::acquire(const std::string& path) {

@@ -76,6 +76,8 @@ private:
     void fileChanged(const std::string& path, const TTable* origin) noexcept;
 
     void attachFile(FileEntry& entry);
+    // Plays back what a crash left of the file's journal and removes orphaned super-journals.
+    void settleJournals(const FileEntry& entry) noexcept;
     void sweep() noexcept;
     void finalizeStatements() noexcept;
     void closeConnection() noexcept;

@@ -2,9 +2,14 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Sqlite.h"
+#include "platform/sys/RegularFile.h"
+#include "platform/sys/ReplaceFile.h"
 
-#include <fcntl.h>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -12,17 +17,54 @@ namespace fs = std::filesystem;
 namespace db {
 namespace {
 
+constexpr const char* kSuperJournalMark = "-mj";
+constexpr size_t kSuperJournalMarkSize = 3;
+
 bool present(const std::string& path) {
     std::error_code ec;
     return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
 }
 
-void syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+// A super-journal is a short list of file names; anything larger is left alone.
+constexpr std::uintmax_t kMaxSuperJournalBytes = 1 << 20;
+
+bool readSmallFile(const std::string& path, std::string& bytes) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    return !ec && size <= kMaxSuperJournalBytes && sys::ReadRegularFile(path, bytes);
+}
+
+std::uint32_t bigEndian32(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// The super-journal a rollback journal that will be played back names in its closing record
+// (the name, its length, its checksum and the journal magic, at the end of the file); "" when it
+// names none, or when its header shows it will never be played back (the engine plays back only
+// a journal whose header it finished, and that starts with the journal magic).
+std::string superJournalNamedBy(const std::string& journal) {
+    static constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    const int fd = sys::OpenRegularFile(journal, false);
+    if (fd < 0) return std::string();
+    std::string name;
+    struct stat st {};
+    unsigned char head[8];
+    unsigned char tail[16];
+    if (::fstat(fd, &st) == 0 && st.st_size >= 16 &&
+        ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+        std::memcmp(head, kJournalMagic, sizeof kJournalMagic) == 0 &&
+        ::pread(fd, tail, sizeof tail, st.st_size - 16) == static_cast<ssize_t>(sizeof tail) &&
+        std::memcmp(tail + 8, kJournalMagic, sizeof kJournalMagic) == 0) {
+        const std::uint32_t length = bigEndian32(tail);
+        if (length > 0 && length <= kMaxSuperJournalBytes && static_cast<off_t>(length) + 16 <= st.st_size) {
+            name.resize(length);
+            if (::pread(fd, name.data(), length, st.st_size - 16 - static_cast<off_t>(length)) !=
+                static_cast<ssize_t>(length))
+                name.clear();
+        }
     }
+    ::close(fd);
+    return name;
 }
 
 [[noreturn]] void damaged(const std::string& why) {
@@ -93,10 +135,54 @@ const std::vector<std::string>& CompanionSuffixes() {
     return suffixes;
 }
 
-std::vector<std::string> CompanionFiles(const std::string& tablePath) {
+std::vector<std::string> CompanionFileSuffixes(const std::string& tablePath) {
     std::vector<std::string> out;
     for (const auto& suffix : CompanionSuffixes())
-        if (present(tablePath + suffix)) out.push_back(tablePath + suffix);
+        if (present(tablePath + suffix)) out.push_back(suffix);
+    // A commit that spans two files keeps a super-journal named after the connection's main
+    // file ("LogNx.db-mj" and a random part) while it runs; a crash leaves it behind.
+    const fs::path table(tablePath);
+    const std::string prefix = table.filename().string() + kSuperJournalMark;
+    std::error_code ec;
+    std::vector<std::string> superJournals;
+    for (fs::directory_iterator it(table.has_parent_path() ? table.parent_path() : fs::path("."), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
+            superJournals.push_back(name.substr(prefix.size() - kSuperJournalMarkSize));
+    }
+    std::sort(superJournals.begin(), superJournals.end());
+    out.insert(out.end(), superJournals.begin(), superJournals.end());
+    return out;
+}
+
+void RemoveOrphanSuperJournals(const std::string& tablePath) {
+    for (const auto& suffix : CompanionFileSuffixes(tablePath)) {
+        if (suffix.compare(0, kSuperJournalMarkSize, kSuperJournalMark) != 0) continue;
+        const std::string path = tablePath + suffix;
+        std::string names;
+        if (!readSmallFile(path, names)) continue;
+        // The super-journal lists the journals of its commit, each name ended by a zero byte.
+        // It is needed while one of them will be played back and names it: the engine then
+        // rolls that journal back and removes the super-journal itself.
+        bool needed = false;
+        for (size_t pos = 0; pos < names.size() && !needed;) {
+            size_t end = names.find('\0', pos);
+            if (end == std::string::npos) end = names.size();
+            const std::string child = names.substr(pos, end - pos);
+            if (!child.empty() && superJournalNamedBy(child) == path) needed = true;
+            pos = end + 1;
+        }
+        if (!needed) {
+            std::error_code ec;
+            fs::remove(path, ec);
+        }
+    }
+}
+
+std::vector<std::string> CompanionFiles(const std::string& tablePath) {
+    std::vector<std::string> out;
+    for (const auto& suffix : CompanionFileSuffixes(tablePath)) out.push_back(tablePath + suffix);
     return out;
 }
 
@@ -112,23 +198,24 @@ bool DeleteTableFiles(const std::string& tablePath) {
 
 std::string RenameAside(const std::string& tablePath) {
     if (!present(tablePath)) return std::string();
+    const std::vector<std::string> suffixes = CompanionFileSuffixes(tablePath);
     std::string target;
     for (int n = 1;; ++n) {
         target = tablePath + ".damaged" + (n == 1 ? std::string() : std::to_string(n));
-        bool free = !present(target);
-        for (const auto& suffix : CompanionSuffixes()) free = free && !present(target + suffix);
+        bool free = !present(target) && CompanionFiles(target).empty();
+        for (const auto& suffix : suffixes) free = free && !present(target + suffix);
         if (free) break;
     }
     std::error_code ec;
-    // The file first, then its journal, so the pair is never split under the old name.
+    // The file first, then its journals, so the set is never split under the old name.
     fs::rename(tablePath, target, ec);
     if (ec) throw EDatabaseError("Cannot rename '" + tablePath + "' aside: " + ec.message());
-    for (const auto& suffix : CompanionSuffixes()) {
+    for (const auto& suffix : suffixes) {
         if (!present(tablePath + suffix)) continue;
         fs::rename(tablePath + suffix, target + suffix, ec);
         if (ec) throw EDatabaseError("Cannot rename '" + tablePath + suffix + "' aside: " + ec.message());
     }
-    syncFolder(fs::path(tablePath).parent_path().string());
+    sys::SyncFolder(fs::path(tablePath).parent_path().string());
     return target;
 }
 
@@ -160,7 +247,7 @@ void CreateTableFile(const std::string& path, const TFieldDefs& fields, const TI
         DeleteTableFiles(temp);
         throw EDatabaseError("Cannot create the table file '" + path + "': " + ec.message());
     }
-    syncFolder(fs::path(path).parent_path().string());
+    sys::SyncFolder(fs::path(path).parent_path().string());
 }
 
 namespace detail {

@@ -1,8 +1,9 @@
 #pragma once
 // Stands in for the table engine's file handling of one table: creating its file, and the
 // companion files that travel with it. A table file is one SQLite file ("LogNx.db"); its
-// rollback journal ("LogNx.db-journal") is a companion that must be moved or deleted with it:
-// a journal left beside a new file of the same name would be played back into it.
+// rollback journal ("LogNx.db-journal") and a super-journal of a commit across two files are
+// companions that must be moved or deleted with it: a journal left beside a new file of the
+// same name would be played back into it.
 #include "platform/db/FieldDefs.h"
 
 #include <string>
@@ -18,11 +19,20 @@ namespace db {
 // or a failed write.
 void CreateTableFile(const std::string& path, const TFieldDefs& fields, const TIndexDefs& indexes);
 
-// The companion files of a table file that exist now: its rollback journal and, should a
-// file come from elsewhere, its write-ahead log and shared-memory files.
+// The companion files of a table file that exist now: its rollback journal, the super-journal
+// a commit across two files leaves when it is cut short ("LogNx.db-mj" and a random part) and,
+// should a file come from elsewhere, its write-ahead log and shared-memory files.
 std::vector<std::string> CompanionFiles(const std::string& tablePath);
-// The companion suffixes, for callers that move a table and so must move each companion.
+// The fixed companion suffixes ("-journal", "-wal", "-shm").
 const std::vector<std::string>& CompanionSuffixes();
+// The suffixes of the companion files that exist now, super-journals included, for callers
+// that move a table and so must move each companion.
+std::vector<std::string> CompanionFileSuffixes(const std::string& tablePath);
+
+// Deletes the super-journals of a table file that no journal names any more: a crash between
+// making one and naming it in the journals leaves it for good, as the engine only removes a
+// super-journal while it rolls back the journals that name it.
+void RemoveOrphanSuperJournals(const std::string& tablePath);
 
 // Deletes a table file and its companions. True when none of them is left.
 bool DeleteTableFiles(const std::string& tablePath);

@@ -1,13 +1,14 @@
 #include "platform/report/LRImage.h"
 
+#include "platform/sys/gui/ImageFile.h"
+
 #include <QImageReader>
 #include <algorithm>
 
 namespace report {
 
 bool TLRImage::LoadFromFile(const QString& path) {
-    QImageReader reader(path);
-    QImage picture = reader.read();
+    QImage picture = sysgui::ReadImageFile(path);
     if (picture.isNull()) {
         Clear();
         return false;

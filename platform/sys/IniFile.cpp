@@ -2,56 +2,32 @@
 
 #include "platform/sys/Codepage.h"
 #include "platform/sys/FileNames.h"
+#include "platform/sys/RegularFile.h"
+#include "platform/sys/ReplaceFile.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
 #include <limits>
-#include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sys {
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-// A value that holds a line end would split into lines of its own on the next read (and could
-// forge keys), so line ends inside names and values are written as blanks.
+// A value that holds a line feed would split into lines of its own on the next read (and could
+// forge keys), so a line feed inside a name or value is written as a blank. A carriage return
+// stays as it is: the reader ends lines at line feeds only and keeps a carriage return inside a
+// line, so writing it back unchanged keeps what the line meant (a blank in its place could turn
+// stray text into a section header).
 std::string oneLine(std::string_view s) {
     std::string out(s);
     for (char& c : out)
-        if (c == '\r' || c == '\n') c = ' ';
+        if (c == '\n') c = ' ';
     return out;
 }
 
-std::string folderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
+bool isLineEndBlank(char c) { return isBlank(c) || c == '\r'; }
 
 } // namespace
-
-bool writeAll(int fd, std::string_view bytes) {
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 std::string trimIni(std::string_view s) {
     size_t b = 0, e = s.size();
@@ -73,7 +49,9 @@ IniDocument IniDocument::parse(std::string_view bytes, int codePage) {
         if (end == std::string::npos) end = text.size();
         std::string_view raw(text.data() + pos, end - pos);
         pos = end + 1;
-        while (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        // Blanks and carriage returns at the end go together, so that what a line keeps at
+        // its end never differs from what a rewrite of it gives back.
+        while (!raw.empty() && isLineEndBlank(raw.back())) raw.remove_suffix(1);
         std::string line = trimIni(raw);
         if (line.empty()) continue;
         if (line[0] == '[') {
@@ -127,16 +105,15 @@ std::string IniDocument::serialize(int codePage) const {
 
 bool IniDocument::load(const std::string& path) {
     clear();
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    if (f.bad()) return false;
-    *this = parse(ss.str());
+    std::string bytes;
+    if (!ReadRegularFile(path, bytes)) return false;
+    *this = parse(bytes);
     return true;
 }
 
-bool IniDocument::save(const std::string& path) const { return writeFileAtomic(path, serialize()); }
+bool IniDocument::save(const std::string& path) const {
+    return !path.empty() && ReplaceFile(path, serialize()) == ReplaceStatus::Ok;
+}
 
 const IniDocument::Section* IniDocument::findSection(std::string_view name) const {
     for (const Section& s : sections_)
@@ -198,32 +175,6 @@ bool IniDocument::removeSection(std::string_view section) {
 void IniDocument::clear() {
     preamble_.clear();
     sections_.clear();
-}
-
-bool writeFileAtomic(const std::string& path, std::string_view bytes) {
-    if (path.empty()) return false;
-    std::string folder = folderOf(path);
-    std::string tmpl = path + ".tmp-XXXXXX";
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    // mkstemp makes the file private; give it the mode a plain create would.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    struct stat st {};
-    mode_t mode = (::stat(path.c_str(), &st) == 0) ? (st.st_mode & 07777) : (0666 & ~mask);
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmpl.c_str(), path.c_str()) != 0) {
-        ::unlink(tmpl.c_str());
-        return false;
-    }
-    // The rename itself must reach the disk too.
-    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
 }
 
 std::string iniFilePath(const std::string& path) { return resolveNoCase(path); }

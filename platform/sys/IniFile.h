@@ -4,7 +4,8 @@
 // in-memory "USER.CNF". It keeps what those files rely on: section and key names are matched
 // without regard to case, values are trimmed, section and key order is kept, CR LF lines are
 // written (LF accepted on reading), and the text is in the ANSI code page on disk and UTF-8 in
-// memory. Every save replaces the file atomically, so a crash never leaves a torn file.
+// memory. Every save replaces the file atomically, so a crash never leaves a torn file, and
+// whatever a read keeps, a rewrite gives back with the same meaning.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +33,10 @@ public:
     std::string serialize(int codePage) const;
     std::string serialize() const;
 
-    // Reads the file; false (and an empty document) when it is missing or unreadable.
+    // Reads the file; false (and an empty document) when it is missing, unreadable or no
+    // regular file.
     bool load(const std::string& path);
-    // Writes the whole file atomically (write aside, fsync, rename); false on failure.
+    // Replaces the whole file (sys::ReplaceFile); false on failure.
     bool save(const std::string& path) const;
 
     const std::vector<Section>& sections() const { return sections_; }
@@ -57,13 +59,6 @@ private:
 
 // Trims blanks and tabs at both ends.
 std::string trimIni(std::string_view s);
-
-// Writes every byte to an open file, going on after interrupted writes; false on an error.
-bool writeAll(int fd, std::string_view bytes);
-
-// Writes bytes to `path` atomically: a temporary file beside it, flushed to disk, then renamed
-// over the target. The target keeps no partial content on any failure.
-bool writeFileAtomic(const std::string& path, std::string_view bytes);
 
 // The path of an existing file named in any letter case (every component), else `path` itself,
 // so one file spelled in several cases stays one file.

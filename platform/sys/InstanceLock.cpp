@@ -2,6 +2,7 @@
 
 #include "platform/sys/Folders.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -10,19 +11,30 @@ namespace sys {
 
 InstanceLock::~InstanceLock() { release(); }
 
-bool InstanceLock::acquire(const std::string& name, const std::string& folder) {
+InstanceLock::Result InstanceLock::take(const std::string& name, const std::string& folder) {
     release();
-    std::string dir = folder.empty() ? windowsDir() : folder;
-    ensureDir(dir);
-    std::string path = dir + "/" + name + ".lock";
+    std::string dir = folder;
+    if (dir.empty()) {
+        dir = windowsDir();
+        ensureDir(dir);
+    }
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    const std::string path = dir + "/" + name + ".lock";
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
+    // A lock file that exists in a folder we may not write still serves: flock needs no write.
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return Result::Unavailable;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
         ::close(fd);
-        return false;
+        return held ? Result::Held : Result::Unavailable;
     }
     fd_ = fd;
-    return true;
+    return Result::Acquired;
+}
+
+bool InstanceLock::acquire(const std::string& name, const std::string& folder) {
+    return take(name, folder) == Result::Acquired;
 }
 
 void InstanceLock::release() {

@@ -1,20 +1,29 @@
 #pragma once
-// Stands in for a Windows named mutex used as a single-instance rule.
-// The lock is a file in the Windows folder held with flock: the kernel releases it when the
-// holder exits or is killed, so a crashed instance never blocks the next start.
+// Stands in for a Windows named mutex used as a single-instance rule, and for the share lock
+// Windows keeps on open table files.
+// The lock is a file held with flock: the kernel releases it when the holder exits or is
+// killed, so a crashed instance never blocks the next start.
 #include <string>
 
 namespace sys {
 
 class InstanceLock {
 public:
+    enum class Result {
+        Acquired,
+        Held,        // another holder has it
+        Unavailable, // the lock file cannot be made or opened: no one can be told apart
+    };
+
     InstanceLock() = default;
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // Takes the lock named `name` in `folder` (the Windows folder when empty).
-    // False when another process holds it or the lock file cannot be made.
+    // Takes the lock named `name` ("<name>.lock") in `folder`; with no folder, in the Windows
+    // folder, which is made when missing. A given folder is never made.
+    Result take(const std::string& name, const std::string& folder = std::string());
+    // take() == Acquired.
     bool acquire(const std::string& name, const std::string& folder = std::string());
     void release();
     bool held() const { return fd_ >= 0; }

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testsupport::readFile;
@@ -184,6 +186,29 @@ TEST_F(AlbumThumbTest, ThumbnailNamePattern) {
     for (const char* bad : {"", "thumb1.jpg", "thumb001.jpg", "thumb01.jpeg", "thumbxx.jpg", "../thumb01.jpg",
                             "thumb01.jpg/", "photo01.jpg"})
         EXPECT_FALSE(album::IsThumbName(bad)) << bad;
+}
+
+} // namespace
+
+namespace {
+
+class AlbumPipeTest : public testsupport::TempFolderTest {};
+
+// A picture name that stands for a named pipe or a folder is refused at once, never waited on.
+TEST_F(AlbumPipeTest, OnlyARegularFileIsReadAsAPicture) {
+    const std::string dir = folders.makeDir("album");
+    ASSERT_EQ(::mkfifo((dir + "/pipe.jpg").c_str(), 0600), 0);
+    fs::create_directories(dir + "/folder.jpg");
+    ::alarm(20); // a read that blocks ends the test here instead of hanging it
+    for (const char* name : {"pipe.jpg", "folder.jpg"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        album::Picture p;
+        EXPECT_FALSE(album::ReadJpegFile(dir + "/" + name, p, error, 0, 0));
+        EXPECT_FALSE(album::MakeJpegThumbnail(dir + "/" + name, dir + "/thumb01.jpg", 224, 224, error));
+        EXPECT_FALSE(fs::exists(dir + "/thumb01.jpg"));
+    }
+    ::alarm(0);
 }
 
 } // namespace

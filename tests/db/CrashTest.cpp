@@ -4,7 +4,13 @@
 #include "platform/db/Integrity.h"
 #include "platform/db/TableFile.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -147,3 +153,111 @@ TEST_F(CrashTest, KilledAtAnyMomentKeepsWholeBatchesOnly) {
         expectWholeBatches(where, committed, false);
     }
 }
+
+namespace {
+
+// Stands in for a crash at the one moment a commit across the log and trip files leaves its
+// super-journal: every journal is written, and the process dies as the super-journal would go.
+int (*gRealDelete)(sqlite3_vfs*, const char*, int) = nullptr;
+int deleteOrDie(sqlite3_vfs* vfs, const char* name, int syncFolder) {
+    if (std::strstr(name, "-mj")) ::raise(SIGKILL);
+    return gRealDelete(vfs, name, syncFolder);
+}
+
+// The log and trip files of `where` after a commit across both was cut short.
+void crashInATwoFileCommit(const std::string& where) {
+    {
+        TTable log, trip;
+        for (auto& [table, name] : {std::pair{&log, "LogNx.db"}, std::pair{&trip, "DiaNx.db"}}) {
+            table->SetDatabaseName(where);
+            table->SetTableName(name);
+            dbtest::defineTable(*table);
+            table->CreateTable();
+        }
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        static sqlite3_vfs crashing = *sqlite3_vfs_find(nullptr);
+        gRealDelete = crashing.xDelete;
+        crashing.xDelete = deleteOrDie;
+        crashing.zName = "crash-at-super-journal";
+        sqlite3_vfs_register(&crashing, 1);
+        try {
+            TTable log(where, "LogNx.db"), trip(where, "DiaNx.db");
+            log.Open();
+            trip.Open();
+            TTransaction tx(log.Database());
+            dbtest::appendRow(log, 1, "row 1");
+            dbtest::appendRow(trip, 1, "trip 1");
+            tx.Commit();
+        } catch (...) {
+        }
+        ::_exit(3); // the commit ended without reaching the super-journal
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the commit ended by itself: " << status;
+}
+
+std::vector<std::string> namesIn(const std::string& where, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(where)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(CrashTest, TheSuperJournalOfACutCommitGoesWithItsTable) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& table)> act;
+        const char* keptUnder; // where the super-journal must be found afterwards, if anywhere
+    };
+    const Case cases[] = {
+        {"deleted", [](const std::string& t) { EXPECT_TRUE(DeleteTableFiles(t)); }, nullptr},
+        {"renamed aside", [](const std::string& t) { EXPECT_EQ(RenameAside(t), t + ".damaged"); },
+         "LogNx.db.damaged-mj"},
+        {"created anew",
+         [](const std::string& t) {
+             TTable fresh;
+             fresh.SetDatabaseName(std::filesystem::path(t).parent_path().string());
+             fresh.SetTableName("LogNx.db");
+             dbtest::defineTable(fresh);
+             fresh.CreateTable();
+         },
+         nullptr},
+        {"opened again: the commit is undone and its journals go",
+         [](const std::string& t) {
+             const std::string where = std::filesystem::path(t).parent_path().string();
+             TTable log(where, "LogNx.db"), trip(where, "DiaNx.db");
+             log.Open();
+             trip.Open();
+             EXPECT_EQ(log.RecordCount(), 0);
+             EXPECT_EQ(trip.RecordCount(), 0);
+         },
+         nullptr},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string where = folders.makeDir("cut" + std::to_string(++round));
+        crashInATwoFileCommit(where);
+        const std::string table = where + "/LogNx.db";
+        const std::vector<std::string> superJournals = namesIn(where, "LogNx.db-mj");
+        ASSERT_EQ(superJournals.size(), 1u);
+        const std::vector<std::string> companions = CompanionFiles(table);
+        EXPECT_NE(std::find(companions.begin(), companions.end(), where + "/" + superJournals[0]), companions.end());
+
+        c.act(table);
+        EXPECT_TRUE(namesIn(where, "LogNx.db-").empty());
+        if (c.keptUnder) {
+            EXPECT_EQ(namesIn(where, c.keptUnder).size(), 1u);
+        } else {
+            EXPECT_TRUE(namesIn(where, "LogNx.db.damaged").empty());
+        }
+    }
+}
+
+} // namespace

@@ -226,7 +226,7 @@ TEST_F(DiveIntakeTest, ARowThatCannotBeWrittenStoresNothing) {
 
 TEST_F(DiveIntakeTest, ATemperatureLineThatIsNoIntegerStoresNothing) {
     writeProfile({"250", "2x0"});
-    EXPECT_EQ(receive(metricDive()), IntakeResult::RowFailed);
+    EXPECT_EQ(receive(metricDive()), IntakeResult::ProfileUnreadable);
     EXPECT_EQ(log.RecordCountUnfiltered(), 0);
     EXPECT_FALSE(fs::exists(diveFolder(1)));
 }

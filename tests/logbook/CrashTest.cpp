@@ -1,5 +1,6 @@
-// A process killed outright (SIGKILL) in the middle of a rebuild, of a batch of writes or of a
-// backup: the log book then opens with every committed row, no half row, and its generations.
+// A process killed outright (SIGKILL) in the middle of a rebuild, of a batch of writes, of a
+// backup or of a move of its generations: the log book then opens with every committed row, no
+// half row, and its generations.
 #include "LogBookFixture.h"
 
 #include <csignal>
@@ -161,6 +162,94 @@ TEST_F(CrashTest, KilledInTheMiddleOfABackupKeepsTheGenerations) {
     ASSERT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
     EXPECT_EQ(backupFiles(), generations); // the cut-short file is gone
     EXPECT_EQ(read("LogNx_backup.nxb"), newest);
+}
+
+} // namespace
+
+namespace {
+
+using Generation = std::pair<std::string, std::string>; // the log file's and the trip file's bytes
+
+// One more log and one more trip, so each backup generation differs from the one before in
+// both of its files.
+void addLogAndTrip(TLogBook& b, int n) {
+    db::TTable& log = b.LogTable();
+    db::TTable& trip = b.TravelTable();
+    db::TTransaction tx(log.Database());
+    log.Append();
+    log.FieldByName("ID").SetAsInteger(1000 + n);
+    log.Post();
+    trip.Append();
+    trip.FieldByName("ID").SetAsInteger(100 + n);
+    trip.Post();
+    tx.Commit();
+}
+
+class GenerationCrashTest : public CrashTest {
+protected:
+    // Every complete pair under a generation's names, by content.
+    std::vector<Generation> completeGenerations() const {
+        std::vector<Generation> out;
+        for (const auto& [log, trip] : {std::pair{"LogNx.nxb", "DiaNx.nxb"}, std::pair{"LogNx_backup.nxb", "DiaNx_backup.nxb"},
+                                        std::pair{"LogNx_bk_tmp.nxb", "DiaNx_bk_tmp.nxb"},
+                                        std::pair{"LogNx_new.nxb", "DiaNx_new.nxb"}})
+            if (has(log) && has(trip)) out.emplace_back(read(log), read(trip));
+        return out;
+    }
+    bool holds(const std::vector<Generation>& set, const Generation& g) const {
+        return std::find(set.begin(), set.end(), g) != set.end();
+    }
+};
+
+// A backup rotates the two older generations and puts the new one in place: six renames, two
+// per generation. Killed after any of them, the next start has every generation that was
+// complete before, and the backup after that leaves two whole generations.
+TEST_F(GenerationCrashTest, AKillWhileGenerationsMoveCostsNoCompleteGeneration) {
+    for (int renames = 1; renames <= 6; ++renames) {
+        SCOPED_TRACE("killed after rename " + std::to_string(renames));
+        book.reset();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        book = makeBook(svc);
+        open();
+        fill(*book, 30, 3);
+        ASSERT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
+        const Generation older(read("LogNx.nxb"), read("DiaNx.nxb"));
+        addLogAndTrip(*book, 1);
+        ASSERT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
+        const Generation newer(read("LogNx.nxb"), read("DiaNx.nxb"));
+        ASSERT_EQ(read("LogNx_backup.nxb"), older.first);
+        addLogAndTrip(*book, 2);
+        book = makeBook(svc);
+
+        killChild([&](int fd) {
+            FakeServices s;
+            auto b = makeBook(s);
+            b->SetLogFolder(dir);
+            int seen = 0;
+            b->FileMoved = [&](const std::string&, const std::string&) {
+                if (++seen == renames) {
+                    report(fd, kStopped);
+                    for (;;) ::pause();
+                }
+            };
+            b->BackupLogBook(logbook::kBackupProgramEnd);
+        });
+
+        open(); // the next start
+        const std::vector<Generation> atStart = completeGenerations();
+        EXPECT_TRUE(holds(atStart, older));
+        EXPECT_TRUE(holds(atStart, newer));
+        EXPECT_TRUE(has("LogNx.nxb") && has("DiaNx.nxb"));
+        EXPECT_EQ(ids(book->LogTable()).size(), 32u);
+
+        ASSERT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
+        EXPECT_EQ(backupFiles(), (std::vector<std::string>{"DiaNx.nxb", "DiaNx_backup.nxb", "LogNx.nxb",
+                                                           "LogNx_backup.nxb"}));
+        // The previous generation is the newest one before the kill, or the one the cut backup
+        // wrote: never an older one.
+        EXPECT_GE(read("LogNx_backup.nxb").size(), newer.first.size());
+    }
 }
 
 } // namespace

@@ -9,6 +9,13 @@
 #include "morvane/transfer/RecongDel.h"
 #ifdef MORVANE_HAS_TRANSFER_DIALOG
 #include "morvane/transfer/ProfRecv.h"
+#include "obex/ObexTestServer.h"
+#include "obex/WatchFiles.h"
+#include "pellivar/Pellivar.h"
+#include "platform/obex/Obex.h"
+#include <QDate>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #endif
 #include "platform/sys/DiskSpace.h"
 #include "tests/mainwindow/MainWindowHarness.h"
@@ -169,6 +176,61 @@ TEST_F(DataActionsTest, TransferLendsTheDialogsWaterTemperatureOnlyWhileItStands
         EXPECT_FALSE(static_cast<bool>(main()->ReceivedDiveWaterTemp));
         EXPECT_EQ(_QuenCommonData, nullptr);
     }
+}
+
+// A received dive that cannot be stored is named after the transfer, with its reason, in the
+// transfer window's log; the dives stored meanwhile are counted and listed.
+TEST_F(DataActionsTest, TransferNamesADiveThatCannotBeStored) {
+    namespace wf = testsupport::watchfiles;
+    obx::setTimeoutMs(2000);
+    set_prof_time("Config", "Device", 1, "QUENTARO.INI");
+    writeFile(folders.programDir() + "/USERCONF/RECONG.IND", "[Config]\r\nCount=1\r\n[List]\r\n12345678=Mika\r\n");
+    const std::string list = wf::fileListEntry("D001.skn", 44) + wf::fileListEntry("D001.prf", 8) +
+                             wf::fileListEntry("D002.skn", 44) + wf::fileListEntry("D002.prf", 8);
+    ObexTestServer watch(std::map<std::string, std::string>{{"/watch/devinfo.bin", wf::devInfo("K384X", 0x12345678)},
+                                                            {"/halvorn/pgm/filelist.dat", list},
+                                                            {"D001.skn", wf::nxLog("D001.prf", 1)},
+                                                            {"D001.prf", wf::samples()},
+                                                            {"D002.skn", wf::nxLog("D002.prf", 2)},
+                                                            {"D002.prf", wf::samples()}});
+    obx::setTcpEndpoint(obx::TcpEndpoint{"127.0.0.1", watch.port()});
+    // The first dive becomes log 6; a file where log 7's folder belongs refuses the second.
+    writeFile(logDir() + "Qnnx0007.nxl", "not a folder");
+
+    std::string memo;
+    bool startEnabled = true, endEnabled = false;
+    {
+        BoxScript boxes;
+        boxes.expectDialog([](QDialog& d) {
+            auto& f = static_cast<TFormProfRecv&>(d);
+            f.BtnStart->click();
+            return f.result();
+        });
+        boxes.expect("Data receiving completed");
+        boxes.expectDialog([&](QDialog& d) {
+            auto& f = static_cast<TFormProfRecv&>(d);
+            memo = f.CommunicateLog->toPlainText().toStdString();
+            startEnabled = f.BtnStart->isEnabled();
+            endEnabled = f.BtnEnd->isEnabled();
+            f.BtnEnd->click();
+            return f.result();
+        });
+        boxes.expect("1 new profile data received");
+        main()->ActionDataTransfer->trigger();
+    }
+    obx::setTcpEndpoint(std::nullopt);
+    obx::setTimeoutMs(10000);
+
+    const std::string day = FormatShortDate(QDate(2020, 5, 6)).toStdString();
+    EXPECT_NE(memo.find("Error:" + day + " 10:02 : File creation failed"), std::string::npos) << memo;
+    EXPECT_EQ(memo.find(day + " 10:01"), std::string::npos) << memo; // the stored dive is not named
+    EXPECT_FALSE(startEnabled);
+    EXPECT_TRUE(endEnabled);
+    idle();
+    std::vector<int> ids = listedIds();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(fs::is_regular_file(logDir() + "Qnnx0007.nxl"));
 }
 
 TEST_F(DataActionsTest, TransferNeedsTwentyMebibytesFree) {

@@ -7,6 +7,7 @@
 #include "platform/sys/InstanceLock.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/gui/Shell.h"
+#include "support/QuietMainServices.h"
 #include "tests/mainwindow/MainWindowHarness.h"
 
 #include "morvane/mainwindow/InfoPanels.h"
@@ -16,8 +17,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace testsupport;
 namespace fs = std::filesystem;
@@ -302,6 +307,64 @@ TEST_F(MainWindowTest, ASecondInstanceIsRefused) {
     EXPECT_FALSE(start());
     EXPECT_EQ(MainForm, nullptr);
     EXPECT_EQ(boxes.shown().at(0).caption, "QUENTARO GRAPH Nx");
+}
+
+// Two installations with settings folders of their own on one program folder share the log
+// book: the second start is told the log book is in use, and starts once the first has gone.
+TEST_F(MainWindowTest, ASecondProgramOnTheSameLogBookIsToldItIsInUse) {
+    withHelpFolder();
+    MakeLogBook(logDir(), twelveDives());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        // The other installation: its own settings, the same log folder, open until killed.
+        QuietMainServices services;
+        TLogBook book(services);
+        book.FilePause = std::chrono::milliseconds(0);
+        book.WriteLogDirSetting = [](const std::string&) { return true; };
+        char c = 'y';
+        try {
+            book.SetLogFolder(logDir());
+        } catch (...) {
+            c = 'n';
+        }
+        if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+        for (;;) ::pause();
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+
+    {
+        BoxScript boxes;
+        boxes.expect("is in use by another running QUENTARO GRAPH Nx");
+        EXPECT_FALSE(start());
+        EXPECT_EQ(MainForm, nullptr);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_TRUE(boxes.shown()[0].text.contains(QString::fromStdString(logDir())));
+    }
+
+    ::kill(first, SIGKILL);
+    ::waitpid(first, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_TRUE(start());
+    idle();
+    EXPECT_EQ(listedIds().size(), 12u);
+}
+
+// Only a holder is another program: a lock that cannot be made in the settings folder lets
+// the program start as usual.
+TEST_F(MainWindowTest, ALockThatCannotBeMadeIsNoSecondInstance) {
+    withHelpFolder();
+    MakeLogBook(logDir(), twelveDives());
+    fs::create_directories(folders.windowsDir() + "/" + entry::kMutexName + ".lock");
+    ASSERT_TRUE(start()); // no box: the strict box service fails the test on any
+    idle();
+    EXPECT_EQ(listedIds().size(), 12u);
+    EXPECT_TRUE(main()->close());
 }
 
 TEST_F(MainWindowTest, AFolderThatCannotBeMadeEndsTheStartUpWithItsMessage) {

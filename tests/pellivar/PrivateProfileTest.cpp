@@ -218,3 +218,62 @@ TEST_F(PrivateProfileTest, WritesLeaveNoTemporaryFiles) {
 }
 
 } // namespace
+
+namespace {
+
+std::string readValue(const std::string& file, const char* section, const char* key) {
+    char out[64] = {};
+    get_prof_string(section, key, file.c_str(), sizeof out, out);
+    return out;
+}
+
+// Whatever a read keeps of a line, a write to another part of the file gives it back with the
+// same meaning: no key moves out of its section and no value changes.
+TEST_F(PrivateProfileTest, StrayCarriageReturnsSurviveAWriteElsewhere) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a line of a carriage return and a bracket", "[S]\r\nA=1\r\n\r[\r\nB=2\r\nC=3\r\n"},
+        {"a bracket and a key behind a carriage return", "[S]\r\nA=1\r\n\r[ B=2\r\nC=3\r\n"},
+        {"carriage returns alone on a line", "[S]\nA=1\n\r\r\nB=2\nC=3\n"},
+        {"a carriage return before the equals sign", "[S]\nA=1\nB\r=2\nB=2\nC=3\n"},
+        {"blanks and carriage returns at a line's end", "[S]\nA=1\r \r\nB=2 \r\r\nC=3\n"},
+        {"a carriage return inside a value", "[S]\nA=1\nB=2\r[T]\nC=3\n"},
+    };
+    const char* keys[] = {"A", "B", "C", "\r[ B", "B\r"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file, c.bytes);
+        std::vector<std::string> before;
+        for (const char* k : keys) before.push_back(readValue(file, "S", k));
+        EXPECT_EQ(before[0], "1");
+        EXPECT_EQ(before[2], "3");
+        char v[] = "x";
+        ASSERT_NE(set_prof_string("Other", "k", v, file.c_str()), 0);
+        for (size_t i = 0; i < std::size(keys); ++i) EXPECT_EQ(readValue(file, "S", keys[i]), before[i]) << i;
+        // And once more: the rewritten file is itself read and written back the same.
+        ASSERT_NE(set_prof_string("Other", "k2", v, file.c_str()), 0);
+        for (size_t i = 0; i < std::size(keys); ++i) EXPECT_EQ(readValue(file, "S", keys[i]), before[i]) << i;
+    }
+}
+
+// A settings file that is a named pipe would block every read; it is refused at once and
+// never replaced.
+TEST_F(PrivateProfileTest, ANamedPipeIsRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    ::alarm(20); // a read that blocks ends the test here instead of hanging it
+    char out[16] = "stale";
+    EXPECT_EQ(get_prof_string("S", "k", file.c_str(), sizeof out, out), 0);
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(get_prof_int("S", "k", 10, file.c_str()), 0);
+    char v[] = "1";
+    EXPECT_EQ(set_prof_string("S", "k", v, file.c_str()), 0);
+    ::alarm(0);
+    struct stat st {};
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+} // namespace

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -166,6 +169,24 @@ TEST_F(RvxHostile, NullArgumentsAreRefused) {
     EXPECT_EQ(gp_bmp2rvx(bmp.c_str(), nullptr, pixels.data()), -1);
     EXPECT_EQ(gp_bmp2rvx(bmp.c_str(), &h, nullptr), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// A name that is no picture file (a folder, a named pipe) is refused at once, as a missing
+// file is; a pipe would otherwise hold the call until something writes to it.
+TEST_F(RvxHostile, OnlyARegularFileIsRead) {
+    std::filesystem::create_directories(path("folder.bmp"));
+    ASSERT_EQ(::mkfifo(path("pipe.bmp").c_str(), 0600), 0);
+    ::alarm(20); // a read that blocks ends the test here instead of hanging it
+    for (const char* name : {"folder.bmp", "pipe.bmp"}) {
+        SCOPED_TRACE(name);
+        RvxHeader h = headerOf(0, 0, 1);
+        std::vector<unsigned char> pixels(8, 0xAA);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(gp_bmp2rvx(path(name).c_str(), &h, pixels.data()), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "ファイルない\n");
+        EXPECT_EQ(pixels, std::vector<unsigned char>(8, 0xAA));
+    }
+    ::alarm(0);
 }
 
 } // namespace

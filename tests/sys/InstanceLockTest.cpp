@@ -1,6 +1,7 @@
 #include "platform/sys/InstanceLock.h"
 #include "support/TempFolders.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -40,4 +41,33 @@ TEST_F(InstanceLockTest, LockIsFreeAgainAfterItsHolderIsKilled) {
     EXPECT_TRUE(mine.acquire("Family"));
     ::close(ready[0]);
     ::close(ready[1]);
+}
+
+// Only a holder reads as Held: a lock file that cannot be made or opened is Unavailable, so the
+// caller can tell "another program runs" from "no lock can be had here".
+TEST_F(InstanceLockTest, TakeTellsAHolderFromALockThatCannotBeHad) {
+    const std::string folder = folders.makeDir("logs");
+    InstanceLock holder;
+    ASSERT_EQ(holder.take("Book", folder), InstanceLock::Result::Acquired);
+    std::filesystem::create_directories(folder + "/Folder.lock");
+    struct Case {
+        const char* name;
+        std::string folder;
+        const char* lock;
+        InstanceLock::Result expected;
+    };
+    const Case cases[] = {
+        {"held by another", folder, "Book", InstanceLock::Result::Held},
+        {"free", folder, "Free", InstanceLock::Result::Acquired},
+        {"a folder in the lock file's place", folder, "Folder", InstanceLock::Result::Unavailable},
+        {"a folder that does not exist, never made", folders.root() + "/missing", "Book",
+         InstanceLock::Result::Unavailable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstanceLock lock;
+        EXPECT_EQ(lock.take(c.lock, c.folder), c.expected);
+        EXPECT_EQ(lock.held(), c.expected == InstanceLock::Result::Acquired);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folders.root() + "/missing"));
 }

@@ -147,7 +147,7 @@ protected:
             services,
             [this](const ProfileInfo& info, const std::string& path, const std::string& name, int hasTemp) {
                 stored.push_back({info, path, name, hasTemp});
-                return 1;
+                return IntakeResult::Stored;
             },
             {}, {}, {}, {}};
     }

@@ -4,11 +4,14 @@
 #include "morvane/transfer/ObexUnit.h"
 #include "morvane/transfer/ProfRecv.h"
 #include "obex/ObexTestServer.h"
+#include "obex/WatchFiles.h"
 #include "pellivar/Pellivar.h"
 #include "platform/obex/Obex.h"
 #include "support/BoxScript.h"
 #include "support/TempFolders.h"
+#include "common/Qncommon.h"
 
+#include <QDate>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -35,44 +38,7 @@ struct StoredDive {
     int hasTemperature;
 };
 
-std::string le16(unsigned v) { return {char(v & 0xFF), char(v >> 8)}; }
-std::string le32(std::uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
-
-std::string devInfo(const char* model, std::uint32_t watchId) {
-    std::string d(46, '\0');
-    std::memcpy(&d[20], model, std::strlen(model));
-    const std::string id = le32(watchId);
-    d.replace(41, 4, id);
-    return d;
-}
-
-std::string fileListEntry(const std::string& name, std::uint32_t size) {
-    return std::string(11, '\0') + le32(size) + char(name.size()) + name;
-}
-
-// A Nitrox log header naming its sample file.
-std::string nxLog(const std::string& sampleName, int diveNo) {
-    std::string h(44, '\0');
-    h[0] = 0x20;
-    h[1] = 0x20;
-    h.replace(2, 2, le16(diveNo));
-    h.replace(4, 2, le16(2020));
-    h[6] = 5;
-    h[7] = 6;
-    h[8] = char(diveNo);
-    h[9] = 10;
-    h[12] = 10;
-    h[13] = 30;
-    h[16] = 30;
-    h.replace(24, 2, le16(123));
-    h.replace(26, 2, le16(215));
-    h.replace(28, 2, le16(80));
-    h.replace(30, sampleName.size(), sampleName);
-    h[43] = 32;
-    return h;
-}
-
-std::string samples() { return le16(50) + le16(100) + le16(0x2000 | 200) + le16(0xFFFF); }
+using namespace testsupport::watchfiles;
 
 class ProfRecvTest : public testsupport::TempFolderTest {
 protected:
@@ -93,7 +59,10 @@ protected:
             services,
             [this](const ProfileInfo& info, const std::string& path, const std::string& name, int hasTemp) {
                 stored.push_back({info, path, name, hasTemp});
-                return 1;
+                if (storeResults.empty()) return IntakeResult::Stored;
+                const IntakeResult r = storeResults.front();
+                storeResults.erase(storeResults.begin());
+                return r;
             },
             [this] { ++before; }, [this] { ++after; }, {},
             [this](AverageWaterTempFn fn) { waterTempSet = static_cast<bool>(fn); }};
@@ -107,6 +76,7 @@ protected:
 
     FakeServices services;
     std::vector<StoredDive> stored;
+    std::vector<IntakeResult> storeResults; // what the intake answers, dive by dive; then Stored
     int before = 0, after = 0;
     bool waterTempSet = false;
     std::string work;
@@ -146,6 +116,51 @@ TEST_F(ProfRecvTest, ObexTransferStoresEveryListedDiveOfANitroxWatch) {
     EXPECT_EQ(services.depth, 0);
     EXPECT_EQ(services.rebuilds, 1);
     EXPECT_FALSE(waterTempSet);
+}
+
+// Every dive the intake refuses is named after the transfer, with its reason, in the memo of
+// the dialog shown again; a duplicate is no refusal and is not named.
+TEST_F(ProfRecvTest, DivesThatCannotBeStoredAreNamedWithTheirReasons) {
+    std::map<std::string, std::string> files{{"/watch/devinfo.bin", devInfo("K384X", 0x12345678)}};
+    std::string list;
+    for (int n = 1; n <= 6; ++n) {
+        const std::string log = "D00" + std::to_string(n) + ".skn", prf = "D00" + std::to_string(n) + ".prf";
+        list += fileListEntry(log, 44) + fileListEntry(prf, 8);
+        files[log] = nxLog(prf, n);
+        files[prf] = samples();
+    }
+    files["/halvorn/pgm/filelist.dat"] = list;
+    ObexTestServer server(files);
+    obx::setTcpEndpoint(obx::TcpEndpoint{"127.0.0.1", server.port()});
+    storeResults = {IntakeResult::Stored,       IntakeResult::BookFull,  IntakeResult::Duplicate,
+                    IntakeResult::FolderFailed, IntakeResult::RowFailed, IntakeResult::ProfileUnreadable};
+
+    std::string memo;
+    BoxScript script;
+    script.expectDialog(pressStart).expect("Data receiving completed");
+    script.expectDialog([&](QDialog& d) {
+        auto& f = static_cast<TFormProfRecv&>(d);
+        memo = f.CommunicateLog->toPlainText().toStdString();
+        EXPECT_FALSE(f.BtnStart->isEnabled());
+        EXPECT_FALSE(f.BtnInterface->isEnabled());
+        f.BtnEndClick();
+        return f.result();
+    });
+    script.expect("1 new profile data received");
+    auto h = host();
+    EXPECT_EQ(profrecv::RunDataTransfer(nullptr, h, 10), 1);
+
+    std::vector<std::string> named;
+    for (size_t at = memo.find("Error:"); at != std::string::npos; at = memo.find("Error:", at + 1))
+        named.push_back(memo.substr(at + 6, memo.find('\n', at) - at - 6));
+    const std::string day = FormatShortDate(QDate(2020, 5, 6)).toStdString();
+    EXPECT_EQ(named, (std::vector<std::string>{
+                         day + " 10:02 : Exceeded the limit of the log register.",
+                         day + " 10:04 : File creation failed",
+                         day + " 10:05 : Failed to save data.",
+                         day + " 10:06 : Failed to read the file.",
+                     }))
+        << memo;
 }
 
 TEST_F(ProfRecvTest, FailedConnectionIsLoggedAndEndCancels) {

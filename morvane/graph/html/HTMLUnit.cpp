@@ -12,6 +12,7 @@
 #include "platform/sys/FileNames.h"
 #include "platform/sys/gui/DialogService.h"
 #include "platform/sys/gui/FormSize.h"
+#include "platform/sys/gui/ImageFile.h"
 #include "platform/sys/gui/MessageBoxService.h"
 #include "platform/sys/gui/Shell.h"
 
@@ -451,7 +452,8 @@ void THTMLForm::PictureButtonClick() {
     BackImage->setScaledContents(true);
     QImage probe;
     QSize box(BackImageWidth, BackImageHeight);
-    if (probe.load(file)) box = BackImageBox(probe.width(), probe.height(), BackImageWidth, BackImageHeight);
+    probe = sysgui::ReadImageFile(file);
+    if (!probe.isNull()) box = BackImageBox(probe.width(), probe.height(), BackImageWidth, BackImageHeight);
     BackImage->setFixedSize(box);
     BackImage->setPixmap(QPixmap::fromImage(probe));
     BackImage->show();

@@ -7,11 +7,12 @@
 #include "morvane/graph/html/HTMLText.h"
 #include "platform/sys/Codepage.h"
 #include "platform/sys/FileNames.h"
+#include "platform/sys/ReplaceFile.h"
+#include "platform/sys/gui/ImageFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -117,8 +118,8 @@ bool CopyPicture(const std::string& source, const std::string& folder, const cha
     if (ext == ".jpg" || ext == ".jpeg") {
         QFile::copy(qpath(source), qpath(target)); // never replaces a file
     } else if (ext == ".bmp") {
-        QImage image;
-        if (image.load(qpath(source)) && !exists(target)) image.save(qpath(target), "JPG");
+        const QImage image = sysgui::ReadImageFile(qpath(source));
+        if (!image.isNull() && !exists(target)) image.save(qpath(target), "JPG");
     }
     return true;
 }
@@ -127,8 +128,8 @@ std::string ConvertToJpeg(const std::string& bmpPath) {
     const size_t dot = bmpPath.find_last_of('.');
     if (dot == std::string::npos) return std::string();
     const std::string jpegPath = bmpPath.substr(0, dot) + ".jpg";
-    QImage image;
-    if (!image.load(qpath(bmpPath))) return std::string();
+    const QImage image = sysgui::ReadImageFile(qpath(bmpPath));
+    if (image.isNull()) return std::string();
     if (!image.save(qpath(jpegPath), "JPG")) return std::string();
     return jpegPath;
 }
@@ -152,16 +153,15 @@ WriteResult THTMLWriter::WritePage(const std::string& path) {
         pagePath_ = folder_ + kPreviewPageName;
     }
 
-    QSaveFile file(qpath(pagePath_));
-    if (!file.open(QIODevice::WriteOnly)) return WriteResult::CreateFailed;
+    sys::TFileReplacement file(pagePath_);
+    if (!file.IsOpen()) return WriteResult::CreateFailed;
 
     page_.clear();
     if (in_.RecordCount == 1) WriteSinglePage();
     else WriteMultiPage();
 
-    const std::string bytes = ToCrLf(sys::toAnsi(page_, in_.CodePage));
-    const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    if (written != static_cast<qint64>(bytes.size()) || !file.commit()) return WriteResult::WriteFailed;
+    file.Write(ToCrLf(sys::toAnsi(page_, in_.CodePage)));
+    if (file.Commit() != sys::ReplaceStatus::Ok) return WriteResult::WriteFailed;
     return WriteResult::Written;
 }
 
