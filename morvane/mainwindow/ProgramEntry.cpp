@@ -56,6 +56,8 @@ bool TProgram::Start() {
     try {
         main_ = std::make_unique<TMainForm>();
         graph_ = std::make_unique<TGraphForm>();
+        // The message loop runs until the main window closes, whatever else stands.
+        graph_->setAttribute(Qt::WA_QuitOnClose, false);
         GraphForm = graph_.get();
         TMainForm* main = main_.get();
         QObject::connect(graph_.get(), &TGraphForm::hiddenByUser, main, [main] {
