@@ -83,14 +83,32 @@ bool TProgram::Start() {
 
 int WinMain(MorvaneApplication& app) {
     TProgram program;
-    if (!program.Start()) return 0;
-    // The end of the desktop session closes the window as the user's own close does.
-    app.setSessionEndHandler([] {
-        if (MainForm) MainForm->close();
+    // Installed before anything is shown: the end of the desktop session closes a running
+    // window as the user's own close does; during the start-up it closes the standing box,
+    // answers any later box as its close box would, and the program ends once the start-up
+    // is through, without showing its window.
+    bool running = false;
+    bool endedWhileStarting = false;
+    app.setSessionEndHandler([&] {
+        if (running) {
+            if (MainForm) MainForm->close();
+            return;
+        }
+        endedWhileStarting = true;
+        msgbox::setSessionEnded(true);
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
     });
+    struct Release {
+        MorvaneApplication& app;
+        ~Release() {
+            app.setSessionEndHandler({});
+            msgbox::setSessionEnded(false);
+        }
+    } release{app};
+    if (!program.Start() || endedWhileStarting) return 0;
+    running = true;
     program.Main()->show();
     app.exec();
-    app.setSessionEndHandler({});
     return 0;
 }
 

@@ -118,9 +118,8 @@ void Journey::ClickLogs(std::initializer_list<int> ids) {
     Settle();
 }
 
-void Journey::CloseProgram() {
+void Journey::CloseProgram(std::function<void()> userAct) {
     ASSERT_TRUE(program && main());
-    // The close box, inside the program's own event loop, which must end with it.
     bool guardFired = false;
     QTimer guard;
     guard.setSingleShot(true);
@@ -129,7 +128,8 @@ void Journey::CloseProgram() {
         QCoreApplication::exit(1);
     });
     TMainForm* window = main();
-    QTimer::singleShot(0, window, [window] { window->close(); });
+    if (!userAct) userAct = [window] { window->close(); };
+    QTimer::singleShot(0, window, userAct);
     guard.start(kLoopEndGuardMs);
     QApplication::exec();
     guard.stop();

@@ -63,8 +63,10 @@ protected:
     // Lets the program run until it is idle, as it does between the user's acts.
     void Settle();
 
-    // Ends the program as the user does and checks that the process would end.
-    void CloseProgram();
+    // Ends the program as the user does (the main window's close box, or `userAct`) inside the
+    // program's event loop, and checks that the process would end: the loop ends, no window
+    // stays on screen, and the next start is not refused.
+    void CloseProgram(std::function<void()> userAct = {});
 
     // ---- what the user sees ----
     // The top-level windows on screen (the main window included).
