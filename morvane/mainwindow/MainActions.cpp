@@ -241,7 +241,8 @@ void TMainForm::CreateMenusAndToolBar() {
     TravelSelectCombo = new QComboBox(ToolBar);
     TravelSelectCombo->setEditable(false);
     TravelSelectCombo->setFixedWidth(346);
-    TravelSelectCombo->setFocusPolicy(Qt::NoFocus);
+    // No tab stop, but a click gives it the keys.
+    TravelSelectCombo->setFocusPolicy(Qt::ClickFocus);
     ToolBar->addWidget(TravelSelectCombo);
     // Only the user's changes: the rebuild and SelectTrip set the item themselves.
     connect(TravelSelectCombo, &QComboBox::activated, this, &TMainForm::TravelSelectComboChange);

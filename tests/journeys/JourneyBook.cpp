@@ -21,7 +21,7 @@ std::vector<testsupport::DiveRow> Dives() {
             d.profile = graphtest::profileText(imperial ? graphtest::Dive::Imperial : graphtest::Dive::Metric);
         }
         if (id == 3 || id == 4) d.travelId = kTripWithLogs;
-        if (id == kErrorDive) d.attr = 0x0400;
+        if (id == kErrorDive) d.attr = 0x0401;
         if (id == kSkinDive) {
             d.diveType = 1;
             d.diveNo = 0;
