@@ -43,6 +43,11 @@ QToolButton* toolButtonOf(QToolBar* bar, QAction* action) {
 } // namespace
 
 void Journey::SetUp() {
+    oldHome_ = qgetenv("HOME");
+    oldConfigHome_ = qgetenv("XDG_CONFIG_HOME");
+    std::filesystem::create_directories(home() + "/.config");
+    qputenv("HOME", QByteArray::fromStdString(home()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home() + "/.config"));
     withHelpFolder();
     book::Make(logDir());
     shell::setHandler([this](const QString& program, const QStringList& arguments) {
@@ -59,6 +64,9 @@ void Journey::TearDown() {
     if (program && main()) CloseProgram();
     shell::setHandler({});
     MainWindowTest::TearDown();
+    qputenv("HOME", oldHome_);
+    if (oldConfigHome_.isNull()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", oldConfigHome_);
 }
 
 void Journey::Settle() {

@@ -74,10 +74,16 @@ protected:
     // Files in a folder (names only, sorted).
     static std::vector<std::string> FilesIn(const std::string& folder);
 
+    // The user's home (documents folder, desktop settings) lies in the journey's folders.
+    std::string home() const { return folders.root() + "/home"; }
+
     // Every box and file dialog is answered here; an unexpected one fails the journey.
     testsupport::BoxScript boxes;
     // What the desktop was asked to open (the browser's stand-in).
     QStringList opened;
+
+private:
+    QByteArray oldHome_, oldConfigHome_;
 };
 
 // ---- modal dialogs, worked as the user works them ----
