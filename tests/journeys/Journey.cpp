@@ -97,7 +97,7 @@ void Journey::ClickToolButton(QAction* action) {
     Settle();
 }
 
-void Journey::Click(QAbstractButton* button) {
+void Click(QAbstractButton* button) {
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString() << " is not on screen";
     EXPECT_TRUE(button->isEnabled()) << button->text().toStdString() << " is disabled";

@@ -55,8 +55,6 @@ protected:
     void Trigger(QAction* action);
     // The tool-bar button of an action, clicked with the mouse.
     void ClickToolButton(QAction* action);
-    // A click with the mouse on a visible, enabled button.
-    static void Click(QAbstractButton* button);
     // Clicks on the list rows of these logs: the first plainly, the others with Ctrl.
     void ClickLogs(std::initializer_list<int> ids);
     int RowOf(int logId) const;
@@ -106,6 +104,9 @@ template <class Form> std::function<int(QDialog&)> OnDialog(std::function<void(F
         return FinishModal(d);
     };
 }
+
+// A click with the mouse on a visible, enabled button.
+void Click(QAbstractButton* button);
 
 // Types text into a control that has the focus first, as the keyboard does.
 void TypeInto(QWidget* control, const QString& text);
