@@ -102,6 +102,8 @@ void Click(QAbstractButton* button) {
     EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString() << " is not on screen";
     EXPECT_TRUE(button->isEnabled()) << button->text().toStdString() << " is disabled";
     QTest::mouseClick(button, Qt::LeftButton);
+    // The user's next act comes after the program has drawn and gone idle again.
+    pump::runIdleUntilDone();
 }
 
 int Journey::RowOf(int logId) const {
@@ -192,6 +194,10 @@ void TypeInto(QWidget* control, const QString& text) {
     ASSERT_NE(control, nullptr);
     QWidget* target = control;
     if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit()) target = combo->lineEdit();
+    EXPECT_TRUE(target->isEnabled()) << control->objectName().toStdString() << " is disabled";
+    if (auto* edit = qobject_cast<QLineEdit*>(target)) {
+        EXPECT_FALSE(edit->isReadOnly()) << control->objectName().toStdString() << " is read-only";
+    }
     target->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(target, text);
