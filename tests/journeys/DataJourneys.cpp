@@ -4,6 +4,9 @@
 #include "journeys/Journey.h"
 
 #include "morvane/core/DiveFolder.h"
+#include "morvane/editors/AlbumFile.h"
+#include "morvane/editors/Albunit.h"
+#include "morvane/mainwindow/TravelSelectUnit.h"
 #include "morvane/transfer/DirSelectUnit.h"
 #include "morvane/transfer/ExpUnit.h"
 #include "morvane/transfer/ExportLogs.h"
@@ -190,9 +193,37 @@ TEST_F(DataJourneys, ExportWritesTheSelectedLogsWithProfilesAndAlbums) {
     EXPECT_EQ(readFile(target + "/ExpNx.nxe").size(), 2u * 977);
     EXPECT_TRUE(fs::exists(target + "/" + DiveFolderName(1) + "/Quen.log"));
     EXPECT_TRUE(fs::exists(target + "/" + DiveFolderName(2) + "/Quen.log"));
+    std::vector<album::AlbumEntry> items;
+    const std::string exported = target + "/" + DiveFolderName(1);
+    EXPECT_EQ(album::ReadAlbum(album::AlbumFilePath(exported), items), book::kAlbumItems);
+    // The exchange folder's album names its pictures beside it.
+    for (const auto& item : items) EXPECT_TRUE(fs::exists(exported + "/" + item.Path)) << item.Path;
 }
 
-TEST_F(DataJourneys, ImportOfAnExchangeFolderListsTheNewLogs) {
+TEST_F(DataJourneys, ExportInTripDisplayWritesTheTripWithItsLogs) {
+    const std::string target = folders.makeDir("trip-export");
+    boxes.expectDialog(OnDialog<TTravelSelectForm>([](TTravelSelectForm& f) {
+        f.TravelListBox->setCurrentRow(book::kTripWithLogs - 1);
+        Click(f.btn_Ok);
+    }));
+    Trigger(main()->ActionTravelSelect);
+    ASSERT_TRUE(main()->IsTripMode());
+    boxes.expectDialog(OnDialog<TExportForm>([](TExportForm& f) {
+        EXPECT_TRUE(f.TravelDiaryRadioButton->isChecked());
+        Click(f.OkButton);
+    }));
+    boxes.expectDialog(OnDialog<TDirSelectForm>([&](TDirSelectForm& f) {
+        f.DirectoryListBox->SetDirectory(target);
+        Click(f.OkButton);
+    }));
+    boxes.expect("Dive log count:").expect("Complete output 1 profile data.");
+    ClickToolButton(main()->ActionDataExport);
+    EXPECT_EQ(readFile(target + "/ExpNx.nxe").substr(0, 4), "NXTR");
+    EXPECT_TRUE(fs::exists(target + "/" + DiveFolderName(1) + "/Quen.log"));
+    EXPECT_TRUE(fs::exists(target + "/" + DiveFolderName(2) + "/Quen.log"));
+}
+
+TEST_F(DataJourneys, ImportOfAnExchangeFolderListsTheNewLogsWithTheirAlbums) {
     // Another log book's export of two logs.
     const std::string otherBook = folders.makeDir("other") + "/";
     book::Make(otherBook);
@@ -203,8 +234,8 @@ TEST_F(DataJourneys, ImportOfAnExchangeFolderListsTheNewLogs) {
         trips.Open();
         exchange::TExchangeExport exp(logs, &trips, otherBook);
         exp.TargetFolder = source;
-        exp.LogItems = {{2, true, true}, {5, true, true}};
-        ASSERT_EQ(exp.WriteLogExport(true, false), 0);
+        exp.LogItems = {{book::kAlbumDive, true, true}, {5, true, true}};
+        ASSERT_EQ(exp.WriteLogExport(true, true), 0);
     }
     boxes.expectDialog(OnDialog<TImpForm>([&](TImpForm& f) {
         f.DirectoryListBox->SetDirectory(source);
@@ -214,6 +245,12 @@ TEST_F(DataJourneys, ImportOfAnExchangeFolderListsTheNewLogs) {
     Trigger(main()->ActionDataImport);
     EXPECT_EQ(list().RowCount(), book::kDives + 2);
     EXPECT_TRUE(fs::exists(DiveFolderPath(logDir(), book::kDives + 1) + "Quen.log"));
+
+    // The imported log with the album shows its pictures in the album view.
+    ClickLogs({book::kDives + 1});
+    Trigger(main()->ActionToggleLogListAndAlbum);
+    ASSERT_NE(main()->Album, nullptr);
+    EXPECT_EQ(main()->Album->GetCount(), book::kAlbumItems);
 }
 
 TEST_F(DataJourneys, ChangeUserReadsTheWatchAndRenamesItsUser) {

@@ -3,6 +3,8 @@
 #include "journeys/Journey.h"
 
 #include "morvane/graph/GraphUnit.h"
+#include "morvane/mainwindow/InfoPanels.h"
+#include "platform/chart/Chart.h"
 #include "platform/chart/ChartSeries.h"
 
 #include <QAction>
@@ -74,6 +76,23 @@ TEST_F(GraphJourneys, MainButtonBringsTheMainWindowForwardAndEscapeEndsTheGraph)
     EXPECT_EQ(g.DepthSeries[0]->Count(), book::kDepthPoints);
     Click(g.btn_Close);
     EXPECT_FALSE(g.isVisible());
+}
+
+TEST_F(GraphJourneys, DoubleClickOnTheSmallChartOpensTheGraphWindow) {
+    ClickLogs({1, 2});
+    TChart* chart = main()->LogInfoPanel->MainGraph;
+    ASSERT_TRUE(chart->isVisible()) << "the dive's small chart is not shown";
+    // A double click as the window system delivers it: press, release, double click, release.
+    const QPoint at = chart->rect().center();
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(chart, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, at);
+    Settle();
+    TGraphForm& g = *program->Graph();
+    EXPECT_TRUE(g.isVisible());
+    EXPECT_EQ(main()->ActionViewGraphToggle->text(), "End &Graph");
+    EXPECT_EQ(g.DepthSeries[0]->Count(), book::kDepthPoints);
+    EXPECT_EQ(g.DepthSeries[1]->Count(), book::kDepthPoints);
 }
 
 TEST_F(GraphJourneys, PrintButtonPrintsTheWindowsPicture) {

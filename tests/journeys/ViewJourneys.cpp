@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace journeys {
@@ -205,6 +206,32 @@ TEST_F(ViewJourneys, PreviousAndNextStepThroughTheListAndThePanelFollows) {
     EXPECT_EQ(main()->CurrentLogItem()->Data.logId, 1);
     EXPECT_EQ(main()->LogInfoPanel->lbl_DiverName->text(), "Diver 1");
     EXPECT_FALSE(main()->ActionViewPrev->isEnabled());
+}
+
+TEST_F(ViewJourneys, ShortcutsOfTheMainWindowReachTheirActions) {
+    ClickLogs({2});
+    main()->activateWindow();
+    Settle();
+    ASSERT_TRUE(main()->isActiveWindow());
+    const struct {
+        QKeyCombination keys;
+        std::function<bool()> done;
+        const char* what;
+    } shortcuts[] = {
+        {Qt::CTRL | Qt::Key_F, [this] { return main()->CurrentLogItem()->Data.logId == 3; }, "next record"},
+        {Qt::CTRL | Qt::Key_B, [this] { return main()->CurrentLogItem()->Data.logId == 2; }, "previous record"},
+        {Qt::CTRL | Qt::ALT | Qt::Key_V, [this] { return !main()->IsInfoPanelShown(); }, "information panel"},
+        {Qt::CTRL | Qt::Key_V, [this] { return main()->IsAlbumShown(); }, "album view"},
+        {Qt::CTRL | Qt::Key_V, [this] { return !main()->IsAlbumShown(); }, "log list"},
+        {Qt::CTRL | Qt::Key_G, [this] { return main()->IsGraphShown(); }, "graph window"},
+    };
+    for (const auto& s : shortcuts) {
+        main()->activateWindow();
+        Settle();
+        QTest::keyClick(main(), s.keys.key(), s.keys.keyboardModifiers());
+        Settle();
+        EXPECT_TRUE(s.done()) << s.what;
+    }
 }
 
 } // namespace
