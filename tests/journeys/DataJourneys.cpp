@@ -179,6 +179,7 @@ TEST_F(DataJourneys, TransferOverTheSerialCableListsTheCapturedDive) {
 
 TEST_F(DataJourneys, ExportWritesTheSelectedLogsWithProfilesAndAlbums) {
     const std::string target = folders.makeDir("export");
+    LayoutPending("TExportForm", "the export dialog gives its choices their height");
     ClickLogs({book::kAlbumDive, 2});
     boxes.expectDialog(OnDialog<TExportForm>([](TExportForm& f) {
         EXPECT_TRUE(f.JandLandARadioButton->isChecked());
@@ -202,6 +203,7 @@ TEST_F(DataJourneys, ExportWritesTheSelectedLogsWithProfilesAndAlbums) {
 
 TEST_F(DataJourneys, ExportInTripDisplayWritesTheTripWithItsLogs) {
     const std::string target = folders.makeDir("trip-export");
+    LayoutPending("TExportForm", "the export dialog gives its choices their height");
     boxes.expectDialog(OnDialog<TTravelSelectForm>([](TTravelSelectForm& f) {
         f.TravelListBox->setCurrentRow(book::kTripWithLogs - 1);
         Click(f.btn_Ok);

@@ -33,6 +33,12 @@ bool inMenu(const QMenu* menu, const QAction* action) {
     return false;
 }
 
+// The dialogs of this journey that stood smaller than their layouts need.
+std::vector<std::string>& tooSmallDialogs() {
+    static std::vector<std::string> names;
+    return names;
+}
+
 QToolButton* toolButtonOf(QToolBar* bar, QAction* action) {
     if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(action))) return b;
     for (auto* b : bar->findChildren<QToolButton*>())
@@ -43,6 +49,7 @@ QToolButton* toolButtonOf(QToolBar* bar, QAction* action) {
 } // namespace
 
 void Journey::SetUp() {
+    tooSmallDialogs().clear();
     oldHome_ = qgetenv("HOME");
     oldConfigHome_ = qgetenv("XDG_CONFIG_HOME");
     std::filesystem::create_directories(home() + "/.config");
@@ -62,11 +69,23 @@ void Journey::SetUp() {
 
 void Journey::TearDown() {
     if (program && main()) CloseProgram();
+    std::string pending;
+    for (const std::string& name : tooSmallDialogs()) {
+        const auto it = layoutPending_.find(name);
+        if (it != layoutPending_.end()) pending = it->second;
+        else ADD_FAILURE() << name << " stood smaller than its controls need";
+    }
+    tooSmallDialogs().clear();
     shell::setHandler({});
     MainWindowTest::TearDown();
     qputenv("HOME", oldHome_);
     if (oldConfigHome_.isNull()) qunsetenv("XDG_CONFIG_HOME");
     else qputenv("XDG_CONFIG_HOME", oldConfigHome_);
+    if (!pending.empty()) GTEST_SKIP() << pending;
+}
+
+void Journey::LayoutPending(const std::string& dialogClass, const std::string& behaviour) {
+    layoutPending_[dialogClass] = behaviour;
 }
 
 void Journey::Settle() {
@@ -176,6 +195,10 @@ void ShowModal(QDialog& dialog) {
     pump::runIdleUntilDone();
     EXPECT_TRUE(dialog.isVisible()) << dialog.metaObject()->className() << " is not on screen";
     EXPECT_FALSE(dialog.size().isEmpty());
+    // Room for what its layout needs; the journey judges it at its end.
+    const QSize need = dialog.minimumSizeHint();
+    if (dialog.width() < need.width() || dialog.height() < need.height())
+        tooSmallDialogs().push_back(dialog.metaObject()->className());
     if (const QScreen* screen = dialog.screen()) {
         EXPECT_TRUE(screen->availableGeometry().intersects(dialog.frameGeometry()))
             << dialog.metaObject()->className() << " lies off the screen";

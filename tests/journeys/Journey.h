@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,9 @@ namespace journeys {
 namespace book {
 inline constexpr int kDives = 10;
 inline constexpr int kTrips = 2;
-// Dives 1..8 came from a watch and have profiles; 3 and 4 belong to trip 1; 9 carries
-// dive-error flags; 10 is a skin dive. Dive 1 has an album of two pictures.
+// Dives 1..8 came from a watch and have profiles (8 in feet, the others in metres); 3 and 4
+// belong to trip 1; 9 was entered by hand and carries dive-error flags; 10 is a skin dive.
+// Dive 1 has an album of two pictures.
 inline constexpr int kTripWithLogs = 1;
 inline constexpr int kErrorDive = 9;
 inline constexpr int kSkinDive = 10;
@@ -46,7 +48,8 @@ void Make(const std::string& logDir);
 class Journey : public testsupport::MainWindowTest {
 protected:
     void SetUp() override;
-    // A journey that left the program running ends it as the user does.
+    // A journey that left the program running ends it as the user does; then the room of the
+    // dialogs it showed is judged.
     void TearDown() override;
 
     // ---- the user's acts ----
@@ -60,6 +63,9 @@ protected:
     int RowOf(int logId) const;
     // Lets the program run until it is idle, as it does between the user's acts.
     void Settle();
+    // A dialog of this class that stands smaller than its controls need skips the journey at
+    // its end with the behaviour named, instead of failing it, while that layout is mended.
+    void LayoutPending(const std::string& dialogClass, const std::string& behaviour);
 
     // Ends the program as the user does (the main window's close box, or `userAct`) inside the
     // program's event loop, and checks that the process would end: the loop ends, no window
@@ -82,12 +88,14 @@ protected:
 
 private:
     QByteArray oldHome_, oldConfigHome_;
+    std::map<std::string, std::string> layoutPending_;
 };
 
 // ---- modal dialogs, worked as the user works them ----
 
 // Shows a dialog as its modal run shows it and lets the event loop run; checks that it is on
-// screen and lies on the screen.
+// screen and lies on the screen, and notes for the journey's end whether it has the room its
+// layout needs.
 void ShowModal(QDialog& dialog);
 // The dialog's result once the user's clicks closed it; a dialog still standing fails.
 int FinishModal(QDialog& dialog);
@@ -105,10 +113,11 @@ template <class Form> std::function<int(QDialog&)> OnDialog(std::function<void(F
     };
 }
 
-// A click with the mouse on a visible, enabled button.
+// A click with the mouse on a visible, enabled button; then the program draws and goes idle
+// before the user's next act.
 void Click(QAbstractButton* button);
 
-// Types text into a control that has the focus first, as the keyboard does.
+// Replaces the text of an enabled, editable control by typing, as the keyboard does.
 void TypeInto(QWidget* control, const QString& text);
 
 } // namespace journeys
