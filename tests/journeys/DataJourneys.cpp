@@ -151,6 +151,21 @@ TEST_F(DataJourneys, TransferWindowPaintsWhileTheWatchIsSilentAndTakesNoSecondSt
     EXPECT_EQ(list().RowCount(), book::kDives);
 }
 
+TEST_F(DataJourneys, TransferOverInfraredWithoutAWatchSaysSoAndStaysOpen) {
+    // No watch lies in front of this machine's infrared port (where it has one at all).
+    boxes.expectDialog(OnDialog<TFormProfRecv>([](TFormProfRecv& f) {
+        Click(f.BtnInterface);
+        Click(f.BtnStart);
+        EXPECT_TRUE(f.CommunicateLog->toPlainText().contains("Interface : IrDA"));
+        EXPECT_TRUE(f.CommunicateLog->toPlainText().contains("Error:Failed to connect with watch"));
+        EXPECT_TRUE(f.BtnStart->isEnabled());
+        Click(f.BtnEnd);
+    }));
+    boxes.expectDialog(chooseInterface(&TFormProfIF::RBtnIrDA));
+    Trigger(main()->ActionDataTransfer);
+    EXPECT_EQ(list().RowCount(), book::kDives);
+}
+
 TEST_F(DataJourneys, TransferOverTheSerialCableListsTheCapturedDive) {
     testsupport::CableWatch watch;
     ASSERT_TRUE(watch.Ready());
