@@ -158,10 +158,12 @@ std::string TAlbumStage::Prepare(int recordId) {
     }
     if (!Exists()) {
         bool made;
-        if (recordId > 0) {
+        std::error_code ec;
+        // A record without a folder (a log entered by hand and never given an album) starts
+        // from an empty stage, as a new record does.
+        if (recordId > 0 && fs::is_directory(RecordFolder(recordId), ec)) {
             made = CopyDirectory(stage_, RecordFolder(recordId));
         } else {
-            std::error_code ec;
             fs::create_directories(withoutSlash(stage_), ec);
             made = Exists();
         }

@@ -249,7 +249,8 @@ void TMainForm::CreateMenusAndToolBar() {
     TravelSelectCombo->setMinimumWidth(kTripComboMinWidth);
     TravelSelectCombo->setMaximumWidth(kTripComboWidth);
     TravelSelectCombo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    TravelSelectCombo->setFocusPolicy(Qt::NoFocus);
+    // No tab stop, but a click gives it the keys.
+    TravelSelectCombo->setFocusPolicy(Qt::ClickFocus);
     ToolBar->addWidget(TravelSelectCombo);
     // Only the user's changes: the rebuild and SelectTrip set the item themselves.
     connect(TravelSelectCombo, &QComboBox::activated, this, &TMainForm::TravelSelectComboChange);

@@ -88,5 +88,7 @@ void TMainRecordEditorHost::CloseCommonData(CommonData* record) { main_.CloseCom
 void TMainRecordEditorHost::SetLanguageFont(QFont& font) const { main_.SetLanguageFont(font); }
 
 int TMainRecordEditorHost::RunAlbumEditor(QWidget* owner, const std::string& albumFolder, int recordKind) {
-    return RunAlbumEditorInRecord(main_, owner, albumFolder, recordKind);
+    // The album button has opened the common-data record already; a second open would yield
+    // none and the album editor would never show.
+    return ::RunAlbumEditor(owner, albumFolder, recordKind);
 }

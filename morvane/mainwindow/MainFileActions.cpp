@@ -37,8 +37,9 @@ void TMainForm::EndSearchWhenNothingFound() {
     if (!SearchOn) return;
     db::TTable& logs = LogTable();
     if (logs.Active() && logs.RecordCount() > 0) return;
-    ShowMessageBox(kMsgFoundNone, 0, msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    // Off before the box, so the rebuild that may run while it stands says nothing again.
     SetSearchMode(false);
+    ShowMessageBox(kMsgFoundNone, 0, msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
 }
 
 void TMainForm::ActionFileLogNewExecute() {

@@ -282,8 +282,10 @@ void TMainForm::ActionViewSearchLogExecute() {
         return logs.RecordCount();
     });
     if (found == 0) {
-        ShowMessageBox(kMsgFoundNone, 0, msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+        // Off before the box: the list rebuild that runs while the box stands must not find
+        // the empty search and say so a second time.
         SetSearchMode(false);
+        ShowMessageBox(kMsgFoundNone, 0, msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
     }
 }
 

@@ -203,6 +203,8 @@ TMainForm::~TMainForm() {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     if (FormClose()) {
+        // The program ends with its main window: no other window may stay on screen.
+        if (GraphForm) GraphForm->hide();
         event->accept();
     } else {
         event->ignore();

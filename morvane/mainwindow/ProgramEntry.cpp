@@ -53,6 +53,8 @@ bool TProgram::Start() {
     try {
         main_ = std::make_unique<TMainForm>();
         graph_ = std::make_unique<TGraphForm>();
+        // The message loop runs until the main window closes, whatever else stands.
+        graph_->setAttribute(Qt::WA_QuitOnClose, false);
         GraphForm = graph_.get();
         TMainForm* main = main_.get();
         QObject::connect(graph_.get(), &TGraphForm::hiddenByUser, main, [main] {
@@ -78,14 +80,32 @@ bool TProgram::Start() {
 
 int WinMain(MorvaneApplication& app) {
     TProgram program;
-    if (!program.Start()) return 0;
-    // The end of the desktop session closes the window as the user's own close does.
-    app.setSessionEndHandler([] {
-        if (MainForm) MainForm->close();
+    // Installed before anything is shown: the end of the desktop session closes a running
+    // window as the user's own close does; during the start-up it closes the standing box,
+    // answers any later box as its close box would, and the program ends once the start-up
+    // is through, without showing its window.
+    bool running = false;
+    bool endedWhileStarting = false;
+    app.setSessionEndHandler([&] {
+        if (running) {
+            if (MainForm) MainForm->close();
+            return;
+        }
+        endedWhileStarting = true;
+        msgbox::setSessionEnded(true);
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
     });
+    struct Release {
+        MorvaneApplication& app;
+        ~Release() {
+            app.setSessionEndHandler({});
+            msgbox::setSessionEnded(false);
+        }
+    } release{app};
+    if (!program.Start() || endedWhileStarting) return 0;
+    running = true;
     program.Main()->show();
     app.exec();
-    app.setSessionEndHandler({});
     return 0;
 }
 

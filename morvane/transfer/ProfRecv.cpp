@@ -12,6 +12,7 @@
 #include "morvane/transfer/SerialLog.h"
 #include "pellivar/Pellivar.h"
 #include "platform/db/DateTime.h"
+#include "platform/obex/Obex.h"
 #include "platform/sys/DelayLoad.h"
 #include "platform/sys/DiskSpace.h"
 #include "platform/sys/FileNames.h"
@@ -304,14 +305,23 @@ void TFormProfRecv::EnableButtons() {
 }
 
 void TFormProfRecv::BtnStartClick() {
+    if (attemptRunning_) return;
     BtnStart->setEnabled(false);
     BtnEnd->setEnabled(false);
     BtnInterface->setEnabled(false);
     BtnHelp->setEnabled(false);
+    // The window keeps painting while the watch is awaited; clicks meanwhile meet disabled
+    // buttons and are dropped, so none starts a second attempt afterwards.
+    attemptRunning_ = true;
+    obx::setWaitHook([] { pump::pumpMessages(); });
     // A missing library surfaces as an exception; the dialog must stay closable.
     struct Reenable {
         TFormProfRecv* d;
-        ~Reenable() { d->EnableButtons(); }
+        ~Reenable() {
+            obx::setWaitHook({});
+            d->attemptRunning_ = false;
+            d->EnableButtons();
+        }
     } reenable{this};
     if (device_ == DeviceIrDA || device_ == DeviceUsb) {
         RunObexExchange();
@@ -325,6 +335,11 @@ void TFormProfRecv::BtnStartClick() {
 }
 
 void TFormProfRecv::BtnEndClick() { done(endResult_); }
+
+void TFormProfRecv::reject() {
+    if (attemptRunning_) return;
+    QDialog::reject();
+}
 
 void TFormProfRecv::BtnInterfaceClick() {
     TFormProfIF f(this, port_, device_, mode_ == ModeTransfer);

@@ -113,6 +113,10 @@ public:
     void BtnEndClick();
     void BtnInterfaceClick();
     void BtnHelpClick();
+    // True while a Start's exchange or capture runs; the window keeps painting meanwhile.
+    bool AttemptRunning() const { return attemptRunning_; }
+    // Escape and the close box do nothing while an attempt runs, as End is disabled then.
+    void reject() override;
 
     // Storing after OK; each returns the number of dives stored. A failing reader ends the
     // loop with a box naming the file.
@@ -162,6 +166,7 @@ private:
     int port_ = 1;
     int endResult_ = 2;
     bool interfaceLocked_ = false;
+    bool attemptRunning_ = false;
     int captureCounter_ = 0;
     std::vector<std::string> fileList_;
     std::unique_ptr<TObexUnit> obex_;

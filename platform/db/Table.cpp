@@ -45,7 +45,8 @@ void TTable::SetDatabaseName(const std::string& folder) {
 
 void TTable::SetTableName(const std::string& name) {
     if (Active()) throw EDatabaseError("Cannot perform this operation on an open dataset");
-    if (!sys::isBareName(name)) throw EDatabaseError("Invalid table name: '" + name + "'");
+    // An empty name is the table's state before any was given: no table.
+    if (!name.empty() && !sys::isBareName(name)) throw EDatabaseError("Invalid table name: '" + name + "'");
     tableName_ = name;
 }
 

@@ -43,7 +43,8 @@ public:
     TTable& operator=(const TTable&) = delete;
 
     // The folder and the file name in it; changed only while the table is closed. The file
-    // name is a bare name, and an existing file is found whatever the case of its name.
+    // name is a bare name (empty for no table), and an existing file is found whatever the
+    // case of its name.
     void SetDatabaseName(const std::string& folder);
     const std::string& DatabaseName() const { return databaseName_; }
     void SetTableName(const std::string& name);

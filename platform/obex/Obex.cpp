@@ -29,6 +29,7 @@ constexpr int kFarewellMs = 1000;
 std::optional<obx::TcpEndpoint> g_endpoint;
 bool g_endpointSet = false;
 int g_timeoutMs = 10000;
+std::function<void()> g_waitHook;
 
 struct Connection {
     obex_t* Handle = nullptr;
@@ -115,11 +116,12 @@ bool workUntil(Connection& c, int ms, const std::function<bool()>& done) {
         if (c.LinkError) return false;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return false;
-        OBEX_SetTimeout(c.Handle, left);
+        OBEX_SetTimeout(c.Handle, std::min<std::int64_t>(left, obx::kWaitSliceMs));
         if (OBEX_Work(c.Handle) < 0) {
             c.LinkError = true;
             return false;
         }
+        if (g_waitHook) g_waitHook();
     }
     return true;
 }
@@ -232,6 +234,7 @@ std::optional<TcpEndpoint> tcpEndpoint() {
 }
 
 void setTimeoutMs(int ms) { g_timeoutMs = std::max(1, ms); }
+void setWaitHook(std::function<void()> hook) { g_waitHook = std::move(hook); }
 int timeoutMs() { return g_timeoutMs; }
 
 std::optional<TcpEndpoint> parseEndpoint(const std::string& text) {

@@ -5,9 +5,11 @@
 // when a TCP endpoint is set, TCP for every device, which is how tests reach a local server.
 //
 // Every wait is bounded: connecting, each request and each block read give up after the
-// timeout and report failure, so a silent watch never hangs the dialog. Handles are small
+// timeout and report failure, so a silent watch never hangs the dialog; a wait hook keeps
+// the dialog's events flowing meanwhile. Handles are small
 // positive numbers; 0 means none. Main thread only.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,6 +34,12 @@ std::optional<TcpEndpoint> tcpEndpoint();
 // The longest wait for any answer, in milliseconds (default 10000).
 void setTimeoutMs(int ms);
 int timeoutMs();
+
+// Runs between the short slices of every wait while an answer is awaited (at least every
+// kWaitSliceMs), so the caller's window keeps painting while a watch is slow or silent. The
+// caller keeps everything that could start another call disabled meanwhile. Unset: nothing.
+inline constexpr int kWaitSliceMs = 50;
+void setWaitHook(std::function<void()> hook);
 
 // Parses "host:port"; nullopt when malformed.
 std::optional<TcpEndpoint> parseEndpoint(const std::string& text);

@@ -44,6 +44,22 @@ TEST_F(AlbumStageTest, NewRecordStageHoldsOnlyTheMinimalAlbum) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
+TEST_F(AlbumStageTest, RecordWithoutAFolderStartsFromAnEmptyStageAndGetsItsFolder) {
+    const struct {
+        int kind;
+        const char* stageName;
+        const char* recordName;
+    } cases[] = {{DiveAlbum, "Qnnx-001.nxl", "Qnnx0005.nxl"}, {TripAlbum, "Qnnx-001.nxt", "Qnnx0005.nxt"}};
+    for (const auto& c : cases) {
+        TAlbumStage stage(logDir, c.kind);
+        const std::string folder = stage.Prepare(5);
+        ASSERT_EQ(folder, logDir + c.stageName);
+        EXPECT_EQ(readFile(folder + "/quen.alb"), "[List]\r\nCount=0\r\n");
+        ASSERT_TRUE(stage.Commit(5));
+        EXPECT_EQ(readFile(logDir + c.recordName + "/quen.alb"), "[List]\r\nCount=0\r\n");
+    }
+}
+
 TEST_F(AlbumStageTest, ExistingRecordIsCopiedAndAnExistingAlbumKept) {
     makeRecord(logDir + "Qnnx0012.nxl/", "a");
     TAlbumStage stage(logDir, DiveAlbum);

@@ -151,6 +151,11 @@ TEST(FieldDefsTest, OnlyPlainIdentifiersBecomeNames) {
     TTable t;
     EXPECT_THROW(t.SetTableName("../LogNx.db"), EDatabaseError);
     EXPECT_THROW(t.SetTableName("a/b.db"), EDatabaseError);
+    // An empty name takes a table back to having none, as the graph window's empty slots are.
+    t.SetTableName("LogNx.db");
+    EXPECT_NO_THROW(t.SetTableName(""));
+    EXPECT_EQ(t.TableName(), "");
+    EXPECT_THROW(t.Open(), EDatabaseError);
 }
 
 TEST_F(FieldTest, WritingNeedsEditOrInsertState) {

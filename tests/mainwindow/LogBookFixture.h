@@ -1,10 +1,12 @@
 #pragma once
 // Builds a log book for the main-window tests and benchmarks: the log and trip tables of a
 // folder, made from the field tables and filled with synthetic dives.
+#include "morvane/core/DiveFolder.h"
 #include "morvane/core/FieldTables.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Folders.h"
 
+#include <fstream>
 #include <string>
 
 namespace testsupport {
@@ -20,6 +22,11 @@ struct DiveRow {
     int travelId = 0;
     std::string diver = "Diver";
     TDateTime date = 0;
+    int mode = 1;       // 1 metric, 2 imperial
+    int attr = 0;       // dive-error flags
+    // A profile text: the dive gets its folder with it as "Quen.log" and counts as received
+    // from a watch (WatchData 1). Empty: no folder.
+    std::string profile{};
 };
 
 inline void DefineTable(db::TTable& t, const FieldDesc* fields, bool trips) {
@@ -47,8 +54,9 @@ template <class Rows> void MakeLogBook(const std::string& folder, const Rows& di
         for (const DiveRow& d : dives) {
             logs.Append();
             logs.FieldByName("ID").SetAsInteger(d.id);
-            logs.FieldByName("WatchData").SetAsInteger(0);
-            logs.FieldByName("Mode").SetAsInteger(1);
+            logs.FieldByName("WatchData").SetAsInteger(d.profile.empty() ? 0 : 1);
+            logs.FieldByName("Mode").SetAsInteger(d.mode);
+            if (d.attr != 0) logs.FieldByName("Attr").SetAsInteger(d.attr);
             logs.FieldByName("TravelID").SetAsInteger(d.travelId);
             logs.FieldByName("DiveNo").SetAsInteger(d.diveNo);
             logs.FieldByName("DiveType").SetAsInteger(d.diveType);
@@ -62,6 +70,11 @@ template <class Rows> void MakeLogBook(const std::string& folder, const Rows& di
             if (d.alt >= 0) logs.FieldByName("Alt").SetAsInteger(d.alt);
             logs.FieldByName("Memo").SetAsString("memo " + std::to_string(d.id));
             logs.Post();
+            if (!d.profile.empty()) {
+                const std::string diveFolder = DiveFolderPath(folder, d.id);
+                sys::ensureDir(diveFolder);
+                std::ofstream(diveFolder + "Quen.log", std::ios::binary) << d.profile;
+            }
         }
         tx.Commit();
     }

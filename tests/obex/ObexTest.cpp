@@ -153,6 +153,32 @@ TEST_F(ObexTest, EveryWaitEndsWithTheTimeout) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
+TEST_F(ObexTest, TheWaitHookRunsThroughoutAWaitForASilentWatch) {
+    using B = ObexTestServer::Behaviour;
+    int calls = 0;
+    obx::setWaitHook([&] { ++calls; });
+    const struct {
+        B behaviour;
+        bool opens;
+    } cases[] = {{B::SilentOnConnect, false}, {B::SilentOnGet, true}};
+    for (const auto& c : cases) {
+        calls = 0;
+        ObexTestServer server(Files{{"/f", "data"}}, 200, c.behaviour);
+        useServer(server);
+        const int conn = obx_connect(obx::DeviceUsb);
+        if (c.opens) {
+            ASSERT_NE(conn, 0);
+            EXPECT_EQ(obx_open(conn, "/f", 1), 0);
+            obx_disconnect(conn);
+        } else {
+            EXPECT_EQ(conn, 0);
+        }
+        // A wait of 400 ms in slices of at most 50 ms.
+        EXPECT_GE(calls, 400 / obx::kWaitSliceMs) << static_cast<int>(c.behaviour);
+    }
+    obx::setWaitHook({});
+}
+
 TEST_F(ObexTest, UnknownHandlesAreRefused) {
     std::uint8_t buf[4];
     EXPECT_EQ(obx_open(12345, "/f", 1), 0);

@@ -36,6 +36,7 @@ void installStrictBoxes() { strictHandlers(); }
 BoxScript::BoxScript() {
     msgbox::setHandler([this](const msgbox::Request& r) {
         shown_.push_back(r);
+        if (whileShown_) whileShown_();
         if (boxes_.empty()) {
             ADD_FAILURE() << "Unexpected message box: [" << r.caption.toStdString() << "] " << r.text.toStdString();
             return escapeOf(r.flags);
@@ -57,6 +58,7 @@ BoxScript::BoxScript() {
     });
     dialogs::setFileHandler([this](const dialogs::FileRequest& r) {
         fileRequests_.push_back(r);
+        if (whileShown_) whileShown_();
         if (files_.empty()) {
             ADD_FAILURE() << "Unexpected file dialog: " << r.caption.toStdString();
             return QString();
@@ -86,6 +88,11 @@ BoxScript& BoxScript::expectDialog(std::function<int(QDialog&)> fn) {
 
 BoxScript& BoxScript::expectFile(const QString& path) {
     files_.push_back(path);
+    return *this;
+}
+
+BoxScript& BoxScript::whileShown(std::function<void()> fn) {
+    whileShown_ = std::move(fn);
     return *this;
 }
 

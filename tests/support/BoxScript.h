@@ -26,6 +26,9 @@ public:
     BoxScript& expectDialog(std::function<int(QDialog&)> fn);
     // The next file dialog answers `path` (empty: cancelled).
     BoxScript& expectFile(const QString& path);
+    // Runs while each box or file dialog stands, before its answer: a real one runs the event
+    // loop meanwhile, and with it timers and idle passes.
+    BoxScript& whileShown(std::function<void()> fn);
 
     // Every box shown while the script was active, in order.
     const std::vector<msgbox::Request>& shown() const { return shown_; }
@@ -40,6 +43,7 @@ private:
     std::deque<Box> boxes_;
     std::deque<std::function<int(QDialog&)>> dialogs_;
     std::deque<QString> files_;
+    std::function<void()> whileShown_;
     std::vector<msgbox::Request> shown_;
     std::vector<dialogs::FileRequest> fileRequests_;
 };

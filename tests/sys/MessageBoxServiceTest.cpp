@@ -29,6 +29,18 @@ TEST(MessageBoxService, UnexpectedBoxFailsTheTestAndDoesNotBlock) {
     EXPECT_EQ(answer, IDNO);
 }
 
+TEST(MessageBoxService, AfterTheSessionEndedEveryBoxAnswersAsItsCloseBox) {
+    testsupport::BoxScript script; // nobody may be asked
+    setSessionEnded(true);
+    const struct {
+        unsigned flags;
+        int answer;
+    } cases[] = {{MB_OK, IDOK}, {MB_YESNO, IDNO}, {MB_YESNOCANCEL, IDCANCEL}, {MB_OKCANCEL | MB_DEFBUTTON1, IDCANCEL}};
+    for (const auto& c : cases) EXPECT_EQ(show("Rebuild the log book?", "Morvane", c.flags), c.answer) << c.flags;
+    setSessionEnded(false);
+    EXPECT_TRUE(script.shown().empty());
+}
+
 TEST(DialogService, ScriptedDialogReturnsTheHandlersResult) {
     testsupport::BoxScript script;
     QDialog d;

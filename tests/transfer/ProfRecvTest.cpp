@@ -21,6 +21,7 @@
 
 using testsupport::BoxScript;
 using testsupport::ObexTestServer;
+using namespace testsupport::watchfiles;
 
 namespace {
 
@@ -37,8 +38,6 @@ struct StoredDive {
     std::string profile, watchName;
     int hasTemperature;
 };
-
-using namespace testsupport::watchfiles;
 
 class ProfRecvTest : public testsupport::TempFolderTest {
 protected:

@@ -11,6 +11,7 @@ namespace msgbox {
 namespace {
 
 Handler& handlerRef() { return processslot::get<Handler>("morvane.msgbox.handler"); }
+bool& sessionEndedRef() { return processslot::get<bool>("morvane.msgbox.sessionEnded"); }
 
 QString buttonText(int id) {
     switch (id) {
@@ -51,10 +52,14 @@ int defaultButtonOf(unsigned flags) {
     return index < buttons.size() ? buttons[index] : buttons.front();
 }
 
+void setSessionEnded(bool ended) { sessionEndedRef() = ended; }
+bool sessionEnded() { return sessionEndedRef(); }
+
 void setHandler(Handler handler) { handlerRef() = std::move(handler); }
 bool hasHandler() { return static_cast<bool>(handlerRef()); }
 
 int show(const QString& text, const QString& caption, unsigned flags, QWidget* parent) {
+    if (sessionEndedRef()) return escapeAnswer(buttonsOf(flags));
     if (handlerRef()) return handlerRef()(Request{text, caption, flags});
 
     // A box owned by a disabled window (the main window under a wait window) would be

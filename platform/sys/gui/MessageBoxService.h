@@ -53,6 +53,11 @@ using Handler = std::function<int(const Request&)>;
 // window's close button answers Cancel where there is one, else No or OK.
 int show(const QString& text, const QString& caption, unsigned flags = MB_OK, QWidget* parent = nullptr);
 
+// Once the desktop session has ended while the program starts, nobody can answer a box: each
+// is answered at once as its close box would answer it, so the start-up runs to its end.
+void setSessionEnded(bool ended);
+bool sessionEnded();
+
 // Replaces the real box by a handler (tests); an empty handler restores the real box.
 void setHandler(Handler handler);
 bool hasHandler();

@@ -1,0 +1,273 @@
+// The File menu and its tool buttons: new log and trip, edit, delete and move in both display
+// modes, the HTML pages of logs and trips, and the three prints (the printer's stand-in is a
+// PDF file chosen in the print dialog).
+#include "journeys/Journey.h"
+
+#include "morvane/core/DiveFolder.h"
+#include "morvane/editors/LogEditUnit.h"
+#include "morvane/editors/TravelEditUnit.h"
+#include "morvane/graph/html/HTMLUnit.h"
+#include "morvane/mainwindow/InfoPanels.h"
+#include "morvane/mainwindow/TravelSelectUnit.h"
+#include "platform/db/Table.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace journeys {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+
+class FileJourneys : public Journey {
+protected:
+    // TravelID of every log, as the file holds it.
+    std::map<int, int> tripOfLogs() {
+        std::map<int, int> out;
+        db::TTable t(logDir(), "LogNx.db");
+        t.Open();
+        for (t.First(); !t.Eof(); t.Next()) out[t.FieldByName("ID").AsInteger()] = t.FieldByName("TravelID").AsInteger();
+        return out;
+    }
+    std::string logField(int id, const char* field) {
+        db::TTable t(logDir(), "LogNx.db");
+        t.Open();
+        return t.Locate("ID", {std::int64_t{id}}) ? t.FieldByName(field).AsString() : std::string("(none)");
+    }
+    std::vector<std::string> tripTitles() {
+        std::vector<std::string> out;
+        db::TTable t(logDir(), "DiaNx.db");
+        t.Open();
+        for (t.First(); !t.Eof(); t.Next()) out.push_back(t.FieldByName("Title").AsString());
+        return out;
+    }
+    // The trip display of a trip, reached through View > Select Trip Summary.
+    void showTrip(int tripId) {
+        boxes.expectDialog(OnDialog<TTravelSelectForm>([tripId](TTravelSelectForm& f) {
+            f.TravelListBox->setCurrentRow(tripId - 1);
+            Click(f.btn_Ok);
+        }));
+        Trigger(main()->ActionTravelSelect);
+        ASSERT_TRUE(main()->IsTripMode());
+        ASSERT_EQ(main()->CurrentTripId, tripId);
+    }
+    std::vector<int> sortedListed() const {
+        std::vector<int> ids = listedIds();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    // The real print needs a printer; this machine may have none and then can only print to a
+    // PDF file, which is another helper's mending.
+    bool printerMissing(QAction* action) {
+        if (!QPrinterInfo::defaultPrinter().isNull()) return false;
+        boxes.expect("Default printer is not found.");
+        Trigger(action);
+        return true;
+    }
+    // The print dialog of a print library, worked through its captions; the printer's
+    // stand-in is a PDF file.
+    void printThroughTheDialog(const std::string& pdf) {
+        boxes.expectDialog([](QDialog& d) {
+            ShowModal(d);
+            QPushButton* print = nullptr;
+            for (auto* b : d.findChildren<QPushButton*>())
+                if (b->text().remove('&') == "Print") print = b;
+            EXPECT_NE(print, nullptr) << "no Print button";
+            if (print) Click(print);
+            return FinishModal(d);
+        });
+        boxes.expectDialog([pdf](QDialog& d) {
+            auto* printDialog = qobject_cast<QPrintDialog*>(&d);
+            EXPECT_NE(printDialog, nullptr);
+            if (!printDialog) return int(dialogs::mrCancel);
+            printDialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            printDialog->printer()->setOutputFileName(QString::fromStdString(pdf));
+            return int(QDialog::Accepted);
+        });
+        // The progress box stands until the job has printed its pages.
+        boxes.expectDialog([](QDialog& d) {
+            ShowModal(d);
+            for (int i = 0; i < 300 && d.isVisible(); ++i) QTest::qWait(100);
+            return FinishModal(d);
+        });
+    }
+};
+
+TEST_F(FileJourneys, NewLogFromTheToolBarIsListedAndStored) {
+    boxes.expectDialog(OnDialog<TLogEditForm>([](TLogEditForm& f) {
+        EXPECT_EQ(f.LogId(), 0);
+        f.DiveTypeCombo->setCurrentIndex(logedit::kSkin);
+        TypeInto(f.Edit(logedit::TodayNo), "1");
+        TypeInto(f.Edit(logedit::MaxDepth), "12.5");
+        Click(f.OkButton);
+    }));
+    boxes.expect("Continue registration?", msgbox::IDNO);
+    ClickToolButton(main()->ActionFileLogNew);
+    const int id = book::kDives + 1;
+    EXPECT_EQ(list().RowCount(), book::kDives + 1);
+    ASSERT_NE(main()->CurrentLogItem(), nullptr);
+    EXPECT_EQ(main()->CurrentLogItem()->Data.logId, id);
+    EXPECT_EQ(logField(id, "DiveType"), "1");
+}
+
+TEST_F(FileJourneys, EditShowsTheCurrentLogAndStoresTheChange) {
+    ClickLogs({2});
+    boxes.expectDialog(OnDialog<TLogEditForm>([](TLogEditForm& f) {
+        EXPECT_EQ(f.LogId(), 2);
+        EXPECT_EQ(f.Combo(logedit::Diver)->currentText(), "Diver 2");
+        TypeInto(f.Combo(logedit::Weather), "Rain");
+        Click(f.OkButton);
+    }));
+    Trigger(main()->ActionFileEdit);
+    EXPECT_EQ(logField(2, "Weather"), "Rain");
+    EXPECT_EQ(main()->CurrentLogItem()->Data.logId, 2);
+    EXPECT_EQ(main()->LogInfoPanel->lbl_Weather->text(), "Rain");
+}
+
+TEST_F(FileJourneys, DeleteTakesTheSelectedLogsWithTheirFolders) {
+    ClickLogs({2, 3});
+    boxes.expect("", msgbox::IDOK);
+    Trigger(main()->ActionFileDel);
+    EXPECT_EQ(list().RowCount(), book::kDives - 2);
+    const auto left = tripOfLogs();
+    EXPECT_EQ(left.count(2) + left.count(3), 0u);
+    EXPECT_FALSE(fs::exists(DiveFolderPath(logDir(), 2)));
+    EXPECT_FALSE(fs::exists(DiveFolderPath(logDir(), 3)));
+    EXPECT_TRUE(fs::exists(DiveFolderPath(logDir(), 4)));
+}
+
+TEST_F(FileJourneys, MoveLogsPutsTheSelectedLogsIntoTheChosenTrip) {
+    ClickLogs({5, 6});
+    boxes.expectDialog(OnDialog<TTravelSelectForm>([](TTravelSelectForm& f) {
+        f.TravelListBox->setCurrentRow(1);
+        Click(f.btn_Ok);
+    }));
+    Trigger(main()->ActionFileMoveLog);
+    const auto trips = tripOfLogs();
+    EXPECT_EQ(trips.at(5), 2);
+    EXPECT_EQ(trips.at(6), 2);
+    EXPECT_EQ(trips.at(7), 0);
+}
+
+TEST_F(FileJourneys, NewTripIsStoredAndOfferedInTheTripCombo) {
+    boxes.expectDialog(OnDialog<TTravelEditForm>([](TTravelEditForm& f) {
+        TypeInto(f.Title, "Reef week");
+        Click(f.btn_Ok);
+    }));
+    ClickToolButton(main()->ActionFileTravelNew);
+    const auto titles = tripTitles();
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Reef week"), titles.end());
+    ASSERT_EQ(main()->TravelSelectCombo->count(), book::kTrips + 2);
+    bool offered = false;
+    for (int i = 0; i < main()->TravelSelectCombo->count(); ++i)
+        offered = offered || main()->TravelSelectCombo->itemText(i).endsWith("Reef week");
+    EXPECT_TRUE(offered);
+}
+
+TEST_F(FileJourneys, EditInTripDisplayShowsTheTripAndStoresItsTitle) {
+    showTrip(book::kTripWithLogs);
+    boxes.expectDialog(OnDialog<TTravelEditForm>([](TTravelEditForm& f) {
+        EXPECT_EQ(f.Title->text(), "Trip 1");
+        TypeInto(f.Title, "Lagoon");
+        Click(f.btn_Ok);
+    }));
+    Trigger(main()->ActionFileEdit);
+    EXPECT_EQ(tripTitles().front(), "Lagoon");
+    EXPECT_EQ(main()->TravelInfoPanel->lbl_TravelTitle->text(), "Lagoon");
+    EXPECT_TRUE(main()->TravelSelectCombo->currentText().endsWith("Lagoon"));
+}
+
+TEST_F(FileJourneys, DeleteInTripDisplayReleasesTheLogsAndReturnsToAllLogs) {
+    showTrip(book::kTripWithLogs);
+    boxes.expect("", msgbox::IDOK);
+    Trigger(main()->ActionFileDel);
+    EXPECT_EQ(tripTitles(), std::vector<std::string>{"Trip 2"});
+    EXPECT_EQ(tripOfLogs().at(3), 0);
+    EXPECT_FALSE(main()->IsTripMode());
+    EXPECT_EQ(list().RowCount(), book::kDives);
+}
+
+TEST_F(FileJourneys, MoveInTripDisplayTakesTheSelectedLogOutOfTheTrip) {
+    showTrip(book::kTripWithLogs);
+    ClickLogs({3});
+    boxes.expect("", msgbox::IDOK);
+    Trigger(main()->ActionFileMoveLog);
+    EXPECT_EQ(tripOfLogs().at(3), 0);
+    EXPECT_EQ(tripOfLogs().at(4), book::kTripWithLogs);
+    EXPECT_EQ(listedIds(), std::vector<int>{4});
+}
+
+TEST_F(FileJourneys, HtmlOfTheSelectedLogsIsPreviewedAndSaved) {
+    const std::string page = folders.makeDir("pages") + "/dives.htm";
+    ClickLogs({1, 2});
+    boxes.expectDialog(OnDialog<THTMLForm>([this](THTMLForm& f) {
+        EXPECT_TRUE(f.GraphCheckBox->isEnabled()) << "the dives' profile pictures are offered";
+        Click(f.PreviewBtn);
+        ASSERT_EQ(opened.size(), 1) << "the browser was not asked to show the preview";
+        EXPECT_TRUE(fs::exists(opened.front().toStdString()));
+        Click(f.SaveButton);
+    }));
+    boxes.expectFile(QString::fromStdString(page));
+    ClickToolButton(main()->ActionFileHTML);
+    const std::string html = readFile(page);
+    EXPECT_NE(html.find("Diver 1"), std::string::npos);
+    EXPECT_NE(html.find("Diver 2"), std::string::npos);
+}
+
+TEST_F(FileJourneys, HtmlOfTheCurrentTripIsSaved) {
+    showTrip(book::kTripWithLogs);
+    const std::string page = folders.makeDir("pages") + "/trip.htm";
+    boxes.expectDialog(OnDialog<THTMLForm>([](THTMLForm& f) {
+        EXPECT_EQ(f.RecordKind, 1);
+        Click(f.SaveButton);
+    }));
+    boxes.expectFile(QString::fromStdString(page));
+    ClickToolButton(main()->ActionFileHTMLTravel);
+    EXPECT_NE(readFile(page).find("Trip 1"), std::string::npos);
+}
+
+TEST_F(FileJourneys, PrintOfTheSelectedLogsGoesToThePrinter) {
+    ClickLogs({1, 2});
+    if (printerMissing(main()->ActionFilePrintLog))
+        GTEST_SKIP() << "printing to a PDF file where no system printer is configured";
+    const std::string pdf = folders.root() + "/logs.pdf";
+    printThroughTheDialog(pdf);
+    Trigger(main()->ActionFilePrintLog);
+    EXPECT_GT(fs::file_size(pdf), 0u);
+}
+
+TEST_F(FileJourneys, PrintOfTheCurrentTripGoesToThePrinter) {
+    showTrip(book::kTripWithLogs);
+    if (printerMissing(main()->ActionFilePrintTravel))
+        GTEST_SKIP() << "printing to a PDF file where no system printer is configured";
+    const std::string pdf = folders.root() + "/trip.pdf";
+    printThroughTheDialog(pdf);
+    Trigger(main()->ActionFilePrintTravel);
+    EXPECT_GT(fs::file_size(pdf), 0u);
+}
+
+TEST_F(FileJourneys, PrintOfTheLogListGoesToThePrinter) {
+    if (printerMissing(main()->ActionFilePrintList))
+        GTEST_SKIP() << "printing to a PDF file where no system printer is configured";
+    const std::string pdf = folders.root() + "/list.pdf";
+    printThroughTheDialog(pdf);
+    Trigger(main()->ActionFilePrintList);
+    EXPECT_GT(fs::file_size(pdf), 0u);
+}
+
+} // namespace
+} // namespace journeys

@@ -1,0 +1,229 @@
+#include "journeys/Journey.h"
+
+#include "platform/sys/gui/Pump.h"
+#include "platform/sys/gui/Shell.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <filesystem>
+
+namespace journeys {
+namespace {
+
+// Longest a journey waits for the event loop to end after the close; only a loop that never
+// ends reaches it.
+constexpr int kLoopEndGuardMs = 15000;
+
+bool inMenu(const QMenu* menu, const QAction* action) {
+    for (QAction* a : menu->actions()) {
+        if (a == action) return true;
+        if (a->menu() && inMenu(a->menu(), action)) return true;
+    }
+    return false;
+}
+
+// The dialogs of this journey that stood smaller than their layouts need.
+std::vector<std::string>& tooSmallDialogs() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+QToolButton* toolButtonOf(QToolBar* bar, QAction* action) {
+    if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(action))) return b;
+    for (auto* b : bar->findChildren<QToolButton*>())
+        if (b->defaultAction() == action) return b;
+    return nullptr;
+}
+
+} // namespace
+
+void Journey::SetUp() {
+    tooSmallDialogs().clear();
+    oldHome_ = qgetenv("HOME");
+    oldConfigHome_ = qgetenv("XDG_CONFIG_HOME");
+    std::filesystem::create_directories(home() + "/.config");
+    qputenv("HOME", QByteArray::fromStdString(home()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home() + "/.config"));
+    withHelpFolder();
+    book::Make(logDir());
+    shell::setHandler([this](const QString& program, const QStringList& arguments) {
+        opened << (program.isEmpty() ? arguments.value(0) : program + ' ' + arguments.join(' '));
+        return true;
+    });
+    boxes.whileShown([] { pump::runIdleUntilDone(); });
+    ASSERT_TRUE(start());
+    Settle();
+    ASSERT_TRUE(main()->isEnabled()) << "the start-up did not end";
+}
+
+void Journey::TearDown() {
+    if (program && main()) CloseProgram();
+    std::string pending;
+    for (const std::string& name : tooSmallDialogs()) {
+        const auto it = layoutPending_.find(name);
+        if (it != layoutPending_.end()) pending = it->second;
+        else ADD_FAILURE() << name << " stood smaller than its controls need";
+    }
+    tooSmallDialogs().clear();
+    shell::setHandler({});
+    MainWindowTest::TearDown();
+    qputenv("HOME", oldHome_);
+    if (oldConfigHome_.isNull()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", oldConfigHome_);
+    if (!pending.empty()) GTEST_SKIP() << pending;
+}
+
+void Journey::LayoutPending(const std::string& dialogClass, const std::string& behaviour) {
+    layoutPending_[dialogClass] = behaviour;
+}
+
+void Journey::Settle() {
+    for (int round = 0; round < 100; ++round) {
+        pump::runIdleUntilDone();
+        if (!main()) return;
+        const bool waiting = main()->LogUpdateTimer->isActive() || main()->TravelDecideTimer->isActive();
+        if (!waiting) return;
+        QTest::qWait(20);
+    }
+}
+
+void Journey::Trigger(QAction* action) {
+    ASSERT_NE(action, nullptr);
+    bool reachable = toolButtonOf(main()->ToolBar, action) != nullptr;
+    for (QAction* top : main()->menuBar()->actions())
+        if (top->menu() && inMenu(top->menu(), action)) reachable = true;
+    EXPECT_TRUE(reachable) << action->objectName().toStdString() << " is in no menu and not on the tool bar";
+    EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString() << " is disabled";
+    action->trigger();
+    Settle();
+}
+
+void Journey::ClickToolButton(QAction* action) {
+    QToolButton* button = toolButtonOf(main()->ToolBar, action);
+    ASSERT_NE(button, nullptr) << action->objectName().toStdString() << " has no tool button";
+    Click(button);
+    Settle();
+}
+
+void Click(QAbstractButton* button) {
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString() << " is not on screen";
+    EXPECT_TRUE(button->isEnabled()) << button->text().toStdString() << " is disabled";
+    QTest::mouseClick(button, Qt::LeftButton);
+    // The user's next act comes after the program has drawn and gone idle again.
+    pump::runIdleUntilDone();
+}
+
+int Journey::RowOf(int logId) const {
+    for (int i = 0; i < list().RowCount(); ++i)
+        if (list().Row(i)->Data.logId == logId) return i;
+    return -1;
+}
+
+void Journey::ClickLogs(std::initializer_list<int> ids) {
+    bool first = true;
+    for (const int id : ids) {
+        const int row = RowOf(id);
+        ASSERT_GE(row, 0) << "log " << id << " is not listed";
+        TLogListItem* item = list().Row(row);
+        list().scrollToItem(item);
+        // The row's rectangle spans every column; the click lands in its visible part.
+        const QRect r = list().visualItemRect(item);
+        const QPoint at(std::min(r.left() + 20, list().viewport()->width() / 2), r.center().y());
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier, at);
+        first = false;
+    }
+    Settle();
+}
+
+void Journey::CloseProgram(std::function<void()> userAct) {
+    ASSERT_TRUE(program && main());
+    bool guardFired = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        guardFired = true;
+        QCoreApplication::exit(1);
+    });
+    TMainForm* window = main();
+    if (!userAct) userAct = [window] { window->close(); };
+    QTimer::singleShot(0, window, userAct);
+    guard.start(kLoopEndGuardMs);
+    QApplication::exec();
+    guard.stop();
+    EXPECT_FALSE(guardFired) << "the event loop did not end when the main window closed";
+    for (QWidget* w : VisibleWindows())
+        ADD_FAILURE() << "still on screen after the close: " << w->metaObject()->className() << " \""
+                      << w->windowTitle().toStdString() << '"';
+    // The entry's end: the run's objects go and the lock with them.
+    program.reset();
+    entry::TProgram next;
+    EXPECT_TRUE(next.Start()) << "the next start was refused";
+}
+
+std::vector<QWidget*> Journey::VisibleWindows() {
+    std::vector<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !(w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup)) out.push_back(w);
+    return out;
+}
+
+std::vector<std::string> Journey::FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (e.is_regular_file()) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void ShowModal(QDialog& dialog) {
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    dialog.activateWindow();
+    pump::runIdleUntilDone();
+    EXPECT_TRUE(dialog.isVisible()) << dialog.metaObject()->className() << " is not on screen";
+    EXPECT_FALSE(dialog.size().isEmpty());
+    // Room for what its layout needs; the journey judges it at its end.
+    const QSize need = dialog.minimumSizeHint();
+    if (dialog.width() < need.width() || dialog.height() < need.height())
+        tooSmallDialogs().push_back(dialog.metaObject()->className());
+    if (const QScreen* screen = dialog.screen()) {
+        EXPECT_TRUE(screen->availableGeometry().intersects(dialog.frameGeometry()))
+            << dialog.metaObject()->className() << " lies off the screen";
+    }
+}
+
+int FinishModal(QDialog& dialog) {
+    if (dialog.isVisible()) {
+        ADD_FAILURE() << dialog.metaObject()->className() << " still stands after the user's clicks";
+        dialog.reject();
+    }
+    return dialog.result();
+}
+
+void TypeInto(QWidget* control, const QString& text) {
+    ASSERT_NE(control, nullptr);
+    QWidget* target = control;
+    if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit()) target = combo->lineEdit();
+    EXPECT_TRUE(target->isEnabled()) << control->objectName().toStdString() << " is disabled";
+    if (auto* edit = qobject_cast<QLineEdit*>(target)) {
+        EXPECT_FALSE(edit->isReadOnly()) << control->objectName().toStdString() << " is read-only";
+    }
+    target->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(target, text);
+}
+
+} // namespace journeys

@@ -1,0 +1,123 @@
+#pragma once
+// The program as the user meets it. Each journey starts from folders holding a log book with
+// dive folders and profiles, starts the program as its entry does, acts as the user acts (a
+// menu or tool-bar action, a click, the keys), looks at what the user would see, and ends the
+// program as the user does: the main window's close, after which the event loop must end, no
+// window may stay on screen and the single-instance lock must be free for the next start.
+//
+// Only what lies outside the machine is answered by stand-ins: boxes and file dialogs (the
+// box script), the browser (the shell seam), the watch and the printer. Modal dialogs are the
+// real ones: shown, looked at and worked through their own controls.
+#include "support/BoxScript.h"
+#include "tests/mainwindow/MainWindowHarness.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QAction;
+class QWidget;
+
+namespace journeys {
+
+// The book every journey starts from (see JourneyBook.cpp).
+namespace book {
+inline constexpr int kDives = 10;
+inline constexpr int kTrips = 2;
+// Dives 1..8 came from a watch and have profiles (8 in feet, the others in metres); 3 and 4
+// belong to trip 1; 9 was entered by hand and carries dive-error flags; 10 is a skin dive.
+// Dive 1 has an album of two pictures.
+inline constexpr int kTripWithLogs = 1;
+inline constexpr int kErrorDive = 9;
+inline constexpr int kSkinDive = 10;
+inline constexpr int kAlbumDive = 1;
+inline constexpr int kAlbumItems = 2;
+// Depth rows of one profile (every 5 s for 6 minutes) and its temperature rows.
+inline constexpr int kDepthPoints = 73;
+inline constexpr int kWaterPoints = 1;
+std::vector<testsupport::DiveRow> Dives();
+// Writes the book into the log folder: tables, dive folders with profiles, the album.
+void Make(const std::string& logDir);
+} // namespace book
+
+class Journey : public testsupport::MainWindowTest {
+protected:
+    void SetUp() override;
+    // A journey that left the program running ends it as the user does; then the room of the
+    // dialogs it showed is judged.
+    void TearDown() override;
+
+    // ---- the user's acts ----
+    // An action as the user reaches it: it is enabled and sits in a menu of the menu bar or on
+    // the tool bar; then it is triggered.
+    void Trigger(QAction* action);
+    // The tool-bar button of an action, clicked with the mouse.
+    void ClickToolButton(QAction* action);
+    // Clicks on the list rows of these logs: the first plainly, the others with Ctrl.
+    void ClickLogs(std::initializer_list<int> ids);
+    int RowOf(int logId) const;
+    // Lets the program run until it is idle, as it does between the user's acts.
+    void Settle();
+    // A dialog of this class that stands smaller than its controls need skips the journey at
+    // its end with the behaviour named, instead of failing it, while that layout is mended.
+    void LayoutPending(const std::string& dialogClass, const std::string& behaviour);
+
+    // Ends the program as the user does (the main window's close box, or `userAct`) inside the
+    // program's event loop, and checks that the process would end: the loop ends, no window
+    // stays on screen, and the next start is not refused.
+    void CloseProgram(std::function<void()> userAct = {});
+
+    // ---- what the user sees ----
+    // The top-level windows on screen (the main window included).
+    static std::vector<QWidget*> VisibleWindows();
+    // Files in a folder (names only, sorted).
+    static std::vector<std::string> FilesIn(const std::string& folder);
+
+    // The user's home (documents folder, desktop settings) lies in the journey's folders.
+    std::string home() const { return folders.root() + "/home"; }
+
+    // Every box and file dialog is answered here; an unexpected one fails the journey.
+    testsupport::BoxScript boxes;
+    // What the desktop was asked to open (the browser's stand-in).
+    QStringList opened;
+
+private:
+    QByteArray oldHome_, oldConfigHome_;
+    std::map<std::string, std::string> layoutPending_;
+};
+
+// ---- modal dialogs, worked as the user works them ----
+
+// Shows a dialog as its modal run shows it and lets the event loop run; checks that it is on
+// screen and lies on the screen, and notes for the journey's end whether it has the room its
+// layout needs.
+void ShowModal(QDialog& dialog);
+// The dialog's result once the user's clicks closed it; a dialog still standing fails.
+int FinishModal(QDialog& dialog);
+
+// An answer for BoxScript::expectDialog: the dialog must be a Form; it is shown, `act` works
+// its controls (and normally clicks its OK or Cancel button), and the result is the dialog's.
+template <class Form> std::function<int(QDialog&)> OnDialog(std::function<void(Form&)> act) {
+    return [act](QDialog& d) -> int {
+        auto* form = dynamic_cast<Form*>(&d);
+        EXPECT_NE(form, nullptr) << "another dialog came: " << d.metaObject()->className();
+        if (!form) return dialogs::mrCancel;
+        ShowModal(d);
+        act(*form);
+        return FinishModal(d);
+    };
+}
+
+// A click with the mouse on a visible, enabled button; then the program draws and goes idle
+// before the user's next act.
+void Click(QAbstractButton* button);
+
+// Replaces the text of an enabled, editable control by typing, as the keyboard does.
+void TypeInto(QWidget* control, const QString& text);
+
+} // namespace journeys

@@ -1,0 +1,48 @@
+// The log book every journey starts from: ten dives, two trips, profiles and one album.
+#include "graph/GraphDiveFixture.h"
+#include "journeys/Journey.h"
+#include "morvane/editors/AlbumFile.h"
+
+#include <QImage>
+
+namespace journeys::book {
+
+std::vector<testsupport::DiveRow> Dives() {
+    std::vector<testsupport::DiveRow> rows;
+    for (int id = 1; id <= kDives; ++id) {
+        testsupport::DiveRow d;
+        d.id = id;
+        d.diveNo = id;
+        d.maxDepth = 10 + id;
+        d.diver = "Diver " + std::to_string(id);
+        if (id <= 8) {
+            const bool imperial = id == 8;
+            d.mode = imperial ? 2 : 1;
+            d.profile = graphtest::profileText(imperial ? graphtest::Dive::Imperial : graphtest::Dive::Metric);
+        }
+        if (id == 3 || id == 4) d.travelId = kTripWithLogs;
+        if (id == kErrorDive) d.attr = 0x0401;
+        if (id == kSkinDive) {
+            d.diveType = 1;
+            d.diveNo = 0;
+        }
+        rows.push_back(d);
+    }
+    return rows;
+}
+
+void Make(const std::string& logDir) {
+    testsupport::MakeLogBook(logDir, Dives(), kTrips);
+    const std::string folder = DiveFolderPath(logDir, kAlbumDive);
+    std::vector<album::AlbumEntry> items;
+    for (int i = 1; i <= kAlbumItems; ++i) {
+        const std::string path = folder + "reef" + std::to_string(i) + ".jpg";
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(i == 1 ? Qt::blue : Qt::darkCyan);
+        picture.save(QString::fromStdString(path), "JPG");
+        items.push_back({path, album::MakeAlbumItem(album::KindOwnFile, "reef " + std::to_string(i), "")});
+    }
+    album::WriteAlbum(folder, items);
+}
+
+} // namespace journeys::book

@@ -1,0 +1,238 @@
+// The View menu and its tool buttons: the graph window, the album view, the information
+// panel, the search, the trip choice, the dive errors and stepping through the list.
+#include "journeys/Journey.h"
+
+#include "morvane/editors/Albunit.h"
+#include "morvane/graph/GraphUnit.h"
+#include "morvane/graph/ModeChgDlgUnit.h"
+#include "morvane/mainwindow/ErrorDispUnit.h"
+#include "morvane/mainwindow/InfoPanels.h"
+#include "morvane/mainwindow/SearchUnit.h"
+#include "morvane/mainwindow/TravelSelectUnit.h"
+#include "platform/chart/ChartSeries.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace journeys {
+namespace {
+
+using ViewJourneys = Journey;
+
+// The chart's depth and temperature points per slot, and which slot panels stand.
+struct Slots {
+    std::vector<int> depth, water;
+    std::vector<bool> shown;
+};
+
+Slots slotsOf(const TGraphForm& g) {
+    Slots s;
+    for (int i = 0; i < TGraphForm::kSlots; ++i) {
+        s.depth.push_back(g.DepthSeries[i]->Count());
+        s.water.push_back(g.WaterSeries[i]->Count());
+        s.shown.push_back(g.SeriesPanel[i]->isVisible());
+    }
+    return s;
+}
+
+TEST_F(ViewJourneys, GraphWindowDrawsTheSelectedDivesAndFollowsTheSelection) {
+    using namespace book;
+    const struct {
+        std::initializer_list<int> logs;
+        int filled;
+    } selections[] = {{{1, 2, 3}, 3}, {{5}, 1}, {{1, 2, 3, 4, 5, 6, 7}, 7}, {{2, kSkinDive}, 1}};
+    bool first = true;
+    for (const auto& sel : selections) {
+        ClickLogs(sel.logs);
+        if (first) {
+            Trigger(main()->ActionViewGraphToggle);
+            first = false;
+        }
+        TGraphForm* g = program->Graph();
+        ASSERT_TRUE(g->isVisible());
+        const Slots s = slotsOf(*g);
+        for (int i = 0; i < TGraphForm::kSlots; ++i) {
+            const bool filled = i < sel.filled;
+            EXPECT_EQ(s.depth[i], filled ? kDepthPoints : 0) << "slot " << i + 1;
+            EXPECT_EQ(s.water[i], filled ? kWaterPoints : 0) << "slot " << i + 1;
+            EXPECT_EQ(s.shown[i], filled) << "slot " << i + 1;
+        }
+    }
+    EXPECT_EQ(main()->ActionViewGraphToggle->text(), "End &Graph");
+}
+
+TEST_F(ViewJourneys, GraphWindowAsksOnceForTheUnitOfMetricAndImperialDives) {
+    boxes.expectDialog(OnDialog<TModeChgDlg>([](TModeChgDlg& d) { Click(d.FeetButton); }));
+    ClickLogs({1, 8});
+    Trigger(main()->ActionViewGraphToggle);
+    TGraphForm* g = program->Graph();
+    ASSERT_TRUE(g->isVisible());
+    EXPECT_EQ(g->UnitMode, 2);
+    EXPECT_EQ(g->DepthSeries[0]->Count(), book::kDepthPoints);
+    EXPECT_EQ(g->DepthSeries[1]->Count(), book::kDepthPoints);
+    // Another mixed selection keeps the answer while the window stands.
+    ClickLogs({8, 2});
+    EXPECT_EQ(g->UnitMode, 2);
+}
+
+std::vector<int> sorted(std::vector<int> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+TEST_F(ViewJourneys, SearchListsTheFoundLogsAndItsSecondUseEndsIt) {
+    boxes.expectDialog(OnDialog<TSearchForm>([](TSearchForm& f) {
+        TypeInto(f.DiveNoStart, "3");
+        TypeInto(f.DiveNoEnd, "5");
+        Click(f.btn_Ok);
+    }));
+    Trigger(main()->ActionViewSearchLog);
+    EXPECT_EQ(sorted(listedIds()), (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(main()->ActionViewSearchLog->text(), "Cancel &Search");
+
+    Trigger(main()->ActionViewSearchLog);
+    EXPECT_EQ(list().RowCount(), book::kDives);
+    EXPECT_EQ(main()->ActionViewSearchLog->text(), "&Search...");
+}
+
+TEST_F(ViewJourneys, SearchThatFindsNothingSaysSoOnceAndListsEveryLog) {
+    boxes.expectDialog(OnDialog<TSearchForm>([](TSearchForm& f) {
+        TypeInto(f.DiveNoStart, "100");
+        TypeInto(f.DiveNoEnd, "200");
+        Click(f.btn_Ok);
+    }));
+    boxes.expect("Found 0 log");
+    Trigger(main()->ActionViewSearchLog);
+    EXPECT_FALSE(main()->SearchOn);
+    EXPECT_EQ(list().RowCount(), book::kDives);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+TEST_F(ViewJourneys, TripChooserShowsTheTripsLogsAndTheMainDisplayButtonReturns) {
+    boxes.expectDialog(OnDialog<TTravelSelectForm>([](TTravelSelectForm& f) {
+        ASSERT_EQ(f.TravelListBox->count(), book::kTrips);
+        EXPECT_FALSE(f.btn_AllLog->isVisible()) << "from the log display a trip must be chosen";
+        f.TravelListBox->setCurrentRow(book::kTripWithLogs - 1);
+        Click(f.btn_Ok);
+    }));
+    Trigger(main()->ActionTravelSelect);
+    EXPECT_TRUE(main()->IsTripMode());
+    EXPECT_EQ(main()->CurrentTripId, book::kTripWithLogs);
+    EXPECT_EQ(sorted(listedIds()), (std::vector<int>{3, 4}));
+    EXPECT_TRUE(main()->TravelInfoPanel->isVisible());
+    EXPECT_EQ(main()->TravelInfoPanel->lbl_TravelTitle->text(), "Trip 1");
+
+    ClickToolButton(main()->ActionDisplayModeToLog);
+    EXPECT_FALSE(main()->IsTripMode());
+    EXPECT_EQ(main()->CurrentTripId, 0);
+    EXPECT_EQ(list().RowCount(), book::kDives);
+    EXPECT_TRUE(main()->LogInfoPanel->isVisible());
+}
+
+TEST_F(ViewJourneys, TripComboTakesAClickAndTheKeysButNoTab) {
+    QComboBox* combo = main()->TravelSelectCombo;
+    // A wide window keeps the whole tool bar on screen, the combo at its end included.
+    main()->resize(1400, main()->height());
+    Settle();
+    ASSERT_TRUE(combo->isVisible());
+    EXPECT_FALSE(combo->focusPolicy() & Qt::TabFocus) << "the trip combo is no tab stop";
+    QTest::mouseClick(combo, Qt::LeftButton);
+    if (combo->view()->isVisible()) QTest::keyClick(combo->view(), Qt::Key_Escape);
+    EXPECT_EQ(main()->focusWidget(), combo) << "a click gives the trip combo the keys";
+    // Any key but Enter and Escape opens the list; the user picks the trip there.
+    QTest::keyClick(combo, Qt::Key_T);
+    ASSERT_TRUE(combo->view()->isVisible()) << "a key on the trip combo opens its list";
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(main()->CurrentTripId, book::kTripWithLogs);
+    EXPECT_TRUE(main()->IsTripMode());
+    EXPECT_EQ(sorted(listedIds()), (std::vector<int>{3, 4}));
+}
+
+TEST_F(ViewJourneys, AlbumViewShowsTheCurrentLogsAlbumAndTheListComesBack) {
+    ClickLogs({book::kAlbumDive});
+    Trigger(main()->ActionToggleLogListAndAlbum);
+    EXPECT_TRUE(main()->AlbumPanel->isVisible());
+    EXPECT_FALSE(list().isVisible());
+    ASSERT_NE(main()->Album, nullptr);
+    EXPECT_EQ(main()->Album->GetCount(), book::kAlbumItems);
+    EXPECT_EQ(main()->ActionToggleLogListAndAlbum->text(), "Switch to log &List");
+
+    Trigger(main()->ActionToggleLogListAndAlbum);
+    EXPECT_TRUE(list().isVisible());
+    EXPECT_FALSE(main()->AlbumPanel->isVisible());
+    EXPECT_EQ(main()->Album, nullptr);
+}
+
+TEST_F(ViewJourneys, InformationPanelCollapsesAndComesBack) {
+    const int width = main()->InfoPanel->width();
+    Trigger(main()->ActionToggleInfoPanelVisible);
+    EXPECT_LE(main()->InfoPanel->width(), 1);
+    EXPECT_EQ(main()->ActionToggleInfoPanelVisible->text(), "Show &Infomation Panel");
+    Trigger(main()->ActionToggleInfoPanelVisible);
+    EXPECT_EQ(main()->InfoPanel->width(), width);
+    EXPECT_TRUE(main()->LogInfoPanel->isVisible());
+}
+
+TEST_F(ViewJourneys, DiveErrorsListTheCurrentLogsErrors) {
+    ClickLogs({book::kErrorDive});
+    boxes.expectDialog(OnDialog<TErrorDispForm>([](TErrorDispForm& f) {
+        EXPECT_FALSE(f.Memo->toPlainText().trimmed().isEmpty());
+        Click(f.OkButton);
+    }));
+    Trigger(main()->ActionViewDiveError);
+}
+
+TEST_F(ViewJourneys, PreviousAndNextStepThroughTheListAndThePanelFollows) {
+    ClickLogs({2});
+    ClickToolButton(main()->ActionViewNext);
+    ASSERT_NE(main()->CurrentLogItem(), nullptr);
+    EXPECT_EQ(main()->CurrentLogItem()->Data.logId, 3);
+    EXPECT_EQ(main()->LogInfoPanel->lbl_DiverName->text(), "Diver 3");
+    ClickToolButton(main()->ActionViewPrev);
+    ClickToolButton(main()->ActionViewPrev);
+    EXPECT_EQ(main()->CurrentLogItem()->Data.logId, 1);
+    EXPECT_EQ(main()->LogInfoPanel->lbl_DiverName->text(), "Diver 1");
+    EXPECT_FALSE(main()->ActionViewPrev->isEnabled());
+}
+
+TEST_F(ViewJourneys, ShortcutsOfTheMainWindowReachTheirActions) {
+    ClickLogs({2});
+    main()->activateWindow();
+    Settle();
+    ASSERT_TRUE(main()->isActiveWindow());
+    const struct {
+        QKeyCombination keys;
+        std::function<bool()> done;
+        const char* what;
+    } shortcuts[] = {
+        {Qt::CTRL | Qt::Key_F, [this] { return main()->CurrentLogItem()->Data.logId == 3; }, "next record"},
+        {Qt::CTRL | Qt::Key_B, [this] { return main()->CurrentLogItem()->Data.logId == 2; }, "previous record"},
+        {Qt::CTRL | Qt::ALT | Qt::Key_V, [this] { return !main()->IsInfoPanelShown(); }, "information panel"},
+        {Qt::CTRL | Qt::Key_V, [this] { return main()->IsAlbumShown(); }, "album view"},
+        {Qt::CTRL | Qt::Key_V, [this] { return !main()->IsAlbumShown(); }, "log list"},
+        {Qt::CTRL | Qt::Key_G, [this] { return main()->IsGraphShown(); }, "graph window"},
+    };
+    for (const auto& s : shortcuts) {
+        main()->activateWindow();
+        Settle();
+        QTest::keyClick(main(), s.keys.key(), s.keys.keyboardModifiers());
+        Settle();
+        EXPECT_TRUE(s.done()) << s.what;
+    }
+}
+
+} // namespace
+} // namespace journeys
