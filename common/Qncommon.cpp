@@ -365,4 +365,6 @@ std::string NormalizedShortDateFormat(std::string_view format, char separator) {
 
 void NormalizeShortDateFormat() { SetShortDateFormat(NormalizedShortDateFormat(ShortDateFormat(), DateSeparator())); }
 
-QString FormatShortDate(const QDate& date) { return date.toString(qtDateFormat(ShortDateFormat(), DateSeparator())); }
+QString FormatShortDate(const QDate& date) { return date.toString(ShortDateDisplayFormat()); }
+
+QString ShortDateDisplayFormat() { return qtDateFormat(ShortDateFormat(), DateSeparator()); }

@@ -120,3 +120,5 @@ std::string NormalizedShortDateFormat(std::string_view format, char separator);
 void NormalizeShortDateFormat();
 // A date in the process-wide short date format.
 QString FormatShortDate(const QDate& date);
+// The process-wide short date format in the notation of Qt's date boxes.
+QString ShortDateDisplayFormat();

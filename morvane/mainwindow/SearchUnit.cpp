@@ -8,6 +8,8 @@
 #include "platform/sys/FileNames.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/Locale.h"
+#include "platform/sys/gui/CodePageEntry.h"
+#include "platform/sys/gui/DatePicker.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
 #include <QApplication>
@@ -86,13 +88,30 @@ QLineEdit* newEdit(QWidget* parent, const char* name, int maxLength) {
     return e;
 }
 
-QComboBox* newCombo(QWidget* parent, const char* name, int maxLength) {
+// The texts are kept in "USER.CNF" in the code page and compared with the log's stored texts:
+// typing is held to what the code page can hold, within the column's byte width.
+QComboBox* newCombo(QWidget* parent, const char* name, int maxBytes) {
     auto* c = new QComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
-    c->lineEdit()->setMaxLength(maxLength);
+    codepage::LimitTyping(c, maxBytes);
     return c;
+}
+
+QLineEdit* newTextEdit(QWidget* parent, const char* name, int maxBytes) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    codepage::LimitTyping(e, maxBytes);
+    return e;
+}
+
+// A date picker showing the program's own short date, with its four-digit year.
+TDatePicker* newDatePicker(QWidget* parent, const char* name) {
+    auto* d = new TDatePicker(parent);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setDisplayFormat(ShortDateDisplayFormat());
+    return d;
 }
 
 QComboBox* newList(QWidget* parent, const char* name) {
@@ -168,15 +187,11 @@ void TSearchForm::CreateControls() {
     lbl_TermLabel = newLabel(this, "lbl_TermLabel");
     StartDateCheck = new QCheckBox(this);
     StartDateCheck->setObjectName(QStringLiteral("StartDateCheck"));
-    StartDate = new QDateEdit(this);
-    StartDate->setObjectName(QStringLiteral("StartDate"));
-    StartDate->setCalendarPopup(true);
+    StartDate = newDatePicker(this, "StartDate");
     lbl_TermBar = newLabel(this, "lbl_TermBar");
     EndDateCheck = new QCheckBox(this);
     EndDateCheck->setObjectName(QStringLiteral("EndDateCheck"));
-    EndDate = new QDateEdit(this);
-    EndDate->setObjectName(QStringLiteral("EndDate"));
-    EndDate->setCalendarPopup(true);
+    EndDate = newDatePicker(this, "EndDate");
 
     lbl_DiveNo = newLabel(this, "lbl_DiveNo");
     DiveNoStart = newEdit(this, "DiveNoStart", 5);
@@ -224,8 +239,8 @@ void TSearchForm::CreateControls() {
     UserArtticleGroup = new QGroupBox(this);
     UserArtticleGroup->setObjectName(QStringLiteral("UserArtticleGroup"));
     lbl_Keyword = newLabel(UserArtticleGroup, "lbl_Keyword");
-    Keyword1 = newEdit(UserArtticleGroup, "Keyword1", 20);
-    Keyword2 = newEdit(UserArtticleGroup, "Keyword2", 20);
+    Keyword1 = newTextEdit(UserArtticleGroup, "Keyword1", 20);
+    Keyword2 = newTextEdit(UserArtticleGroup, "Keyword2", 20);
 
     lbl_DiveTime = newLabel(this, "lbl_DiveTime");
     DiveTime = newEdit(this, "DiveTime", 3);

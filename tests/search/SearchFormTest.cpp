@@ -4,8 +4,10 @@
 #include "common/Qncommon.h"
 #include "intake/LogTableFixture.h"
 #include "morvane/mainwindow/SearchUnit.h"
+#include "platform/sys/Codepage.h"
 #include "platform/sys/gui/MessageBoxService.h"
 #include "support/BoxScript.h"
+#include "support/TypeText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -244,6 +246,31 @@ TEST_F(SearchFormTest, HelpOpensTheSearchTopic) {
     TSearchForm form(nullptr, *cnf, services);
     form.btn_Help->click();
     EXPECT_EQ(services.helpTopics, (std::vector<std::string>{"QTNX.chm::/LogList/LogList.html#search"}));
+}
+
+} // namespace
+
+namespace {
+
+// The date boxes show the program's own short date with its four-digit year, whatever the
+// desktop's short form; text boxes take only what the code page can hold.
+TEST_F(SearchFormTest, DatesShowFourDigitYearsAndTextIsHeldToTheCodePage) {
+    SetShortDateFormat("M/d/yy");
+    NormalizeShortDateFormat();
+    TSearchForm form(nullptr, *cnf, services);
+    showActive(form);
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(form.StartDate->text(), today.toString(QStringLiteral("MM/dd/yyyy")));
+    EXPECT_EQ(form.EndDate->text(), today.toString(QStringLiteral("MM/dd/yyyy")));
+
+    // An English desktop's code page holds "é" but no kana; a keyword keeps at most 20 bytes.
+    sys::setAnsiCodePage(1252);
+    form.Diver->lineEdit()->setFocus();
+    testsupport::typeText(form.Diver->lineEdit(), QString::fromUtf8("Renée ダイバー"));
+    EXPECT_EQ(form.Diver->currentText(), QString::fromUtf8("Renée "));
+    testsupport::typeText(form.Keyword1, QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
+    EXPECT_EQ(form.Keyword1->text(), QStringLiteral("abcdefghijklmnopqrst"));
+    sys::setAnsiCodePage(0);
 }
 
 } // namespace
