@@ -68,6 +68,10 @@ private:
 void bindValue(sqlite3_stmt* stmt, int index, const TValue& value);
 // Steps once: true for a row, false when done; throws on an error.
 bool step(sqlite3_stmt* stmt);
+// SQLite's quick_check of one schema of a connection; throws EDatabaseError (SQLITE_CORRUPT)
+// naming what it found.
+void quickCheck(sqlite3* db, const std::string& schema);
+
 // A column read as the field type keeps it; a value of another storage class means the file
 // was not written by this layer, and throws EDatabaseError (SQLITE_CORRUPT).
 TValue readColumn(sqlite3_stmt* stmt, int column, TFieldType type);
