@@ -23,16 +23,30 @@ bool fitsInt32(std::int64_t v) {
     return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
 }
 
-TSlotKind kindOf(TFieldType type, bool wide) {
+TSlotKind kindOf(TFieldType type, unsigned wide) {
     switch (type) {
-    case TFieldType::ftInteger: return wide ? TSlotKind::Int64 : TSlotKind::Int32;
+    case TFieldType::ftInteger: return (wide & kWideIntegers) ? TSlotKind::Int64 : TSlotKind::Int32;
     case TFieldType::ftString:
-    case TFieldType::ftMemo: return TSlotKind::Text;
+    case TFieldType::ftMemo: return (wide & kWideTexts) ? TSlotKind::Text32 : TSlotKind::Text16;
     default: return TSlotKind::Real;
     }
 }
 
-std::uint32_t slotBytes(TSlotKind kind) { return kind == TSlotKind::Int64 || kind == TSlotKind::Real ? 8 : 4; }
+bool isText(TSlotKind kind) { return kind == TSlotKind::Text16 || kind == TSlotKind::Text32; }
+
+std::uint32_t slotBytes(TSlotKind kind) {
+    switch (kind) {
+    case TSlotKind::Int64:
+    case TSlotKind::Real: return 8;
+    case TSlotKind::Text16: return 2;
+    default: return 4;
+    }
+}
+
+std::uint32_t textEnd(const TRowFormat& format, const unsigned char* bytes, int column) {
+    const unsigned char* slot = bytes + format.Place(column);
+    return format.Kind(column) == TSlotKind::Text16 ? load<std::uint16_t>(slot) : load<std::uint32_t>(slot);
+}
 
 [[noreturn]] void notHeld() {
     throw EDatabaseError("Table file holds a value its field cannot hold: the table file is damaged",
@@ -41,7 +55,7 @@ std::uint32_t slotBytes(TSlotKind kind) { return kind == TSlotKind::Int64 || kin
 
 } // namespace
 
-TRowFormat::TRowFormat(const TFields& fields, bool wideIntegers) : wide_(wideIntegers) {
+TRowFormat::TRowFormat(const TFields& fields, unsigned wide) : wide_(wide) {
     const int n = fields.Count();
     std::uint32_t place = static_cast<std::uint32_t>((n + 7) / 8);
     int previousText = -1;
@@ -50,7 +64,7 @@ TRowFormat::TRowFormat(const TFields& fields, bool wideIntegers) : wide_(wideInt
         const TSlotKind kind = kindOf(fields.Def(i).DataType, wide_);
         slots_.push_back({kind, place, previousText});
         place += slotBytes(kind);
-        if (kind == TSlotKind::Text) previousText = i;
+        if (isText(kind)) previousText = i;
     }
     fixed_ = place;
 }
@@ -78,10 +92,11 @@ TCellRef CellAt(const TRowFormat& format, const TRow& row, int column) {
         c.kind = TCellRef::Kind::Real;
         c.real = load<double>(slot);
         break;
-    case TSlotKind::Text: {
+    case TSlotKind::Text16:
+    case TSlotKind::Text32: {
         const int before = format.PreviousText(column);
-        const std::uint32_t start = before < 0 ? 0 : load<std::uint32_t>(b + format.Place(before));
-        const std::uint32_t end = load<std::uint32_t>(slot);
+        const std::uint32_t start = before < 0 ? 0 : textEnd(format, b, before);
+        const std::uint32_t end = textEnd(format, b, column);
         c.kind = TCellRef::Kind::Text;
         c.text = std::string_view(reinterpret_cast<const char*>(b + format.FixedSize() + start), end - start);
         break;
@@ -98,18 +113,35 @@ void TRowBuilder::begin(int column) {
     next_ = column + 1;
 }
 
-void TRowBuilder::SetNull(int column) {
+// A text column marks where its text ends, for the text column after it.
+bool TRowBuilder::storeTextEnd(int column) {
+    const size_t end = texts_.size();
+    unsigned char* slot = fixed_.data() + format_.Place(column);
+    if (format_.Kind(column) == TSlotKind::Text16) {
+        if (end > std::numeric_limits<std::uint16_t>::max()) {
+            needs_ |= kWideTexts;
+            return false;
+        }
+        store(slot, static_cast<std::uint16_t>(end));
+    } else {
+        store(slot, static_cast<std::uint32_t>(end));
+    }
+    return true;
+}
+
+bool TRowBuilder::SetNull(int column) {
     begin(column);
     fixed_[static_cast<size_t>(column / 8)] |= static_cast<unsigned char>(1u << (column % 8));
-    // A text column marks where its (empty) text ends, for the text column after it.
-    if (format_.Kind(column) == TSlotKind::Text)
-        store(fixed_.data() + format_.Place(column), static_cast<std::uint32_t>(texts_.size()));
+    return !isText(format_.Kind(column)) || storeTextEnd(column);
 }
 
 bool TRowBuilder::SetInteger(int column, std::int64_t value) {
     switch (format_.Kind(column)) {
     case TSlotKind::Int32:
-        if (!fitsInt32(value)) return false;
+        if (!fitsInt32(value)) {
+            needs_ |= kWideIntegers;
+            return false;
+        }
         begin(column);
         store(fixed_.data() + format_.Place(column), static_cast<std::int32_t>(value));
         return true;
@@ -117,31 +149,35 @@ bool TRowBuilder::SetInteger(int column, std::int64_t value) {
         begin(column);
         store(fixed_.data() + format_.Place(column), value);
         return true;
-    case TSlotKind::Real:
-        SetReal(column, static_cast<double>(value));
-        return true;
-    case TSlotKind::Text:
-        SetText(column, std::to_string(value));
-        return true;
+    case TSlotKind::Real: return SetReal(column, static_cast<double>(value));
+    default: return SetText(column, std::to_string(value));
     }
-    return true;
 }
 
-void TRowBuilder::SetReal(int column, double value) {
-    begin(column);
-    store(fixed_.data() + format_.Place(column), value);
+bool TRowBuilder::SetReal(int column, double value) {
+    switch (format_.Kind(column)) {
+    case TSlotKind::Real:
+        begin(column);
+        store(fixed_.data() + format_.Place(column), value);
+        return true;
+    case TSlotKind::Int32:
+    case TSlotKind::Int64: return SetInteger(column, static_cast<std::int64_t>(value));
+    default: return SetText(column, std::to_string(value));
+    }
 }
 
-void TRowBuilder::SetText(int column, std::string_view text) {
+bool TRowBuilder::SetText(int column, std::string_view text) {
+    if (!isText(format_.Kind(column))) throw EDatabaseError("A text cannot be held in a field of numbers");
     begin(column);
     if (texts_.size() + text.size() > std::numeric_limits<std::uint32_t>::max() - format_.FixedSize())
         throw EDatabaseError("A row is too large to be held", SQLITE_TOOBIG);
     texts_.append(text);
-    store(fixed_.data() + format_.Place(column), static_cast<std::uint32_t>(texts_.size()));
+    return storeTextEnd(column);
 }
 
 TRowPtr TRowBuilder::Make(std::int64_t rowid) {
-    while (next_ < format_.Columns()) SetNull(next_);
+    while (next_ < format_.Columns() && needs_ == 0) SetNull(next_);
+    if (needs_ != 0) return nullptr;
     const size_t size = fixed_.size() + texts_.size();
     void* memory = ::operator new(sizeof(TRow) + size);
     TRowPtr row(new (memory) TRow);
@@ -156,19 +192,20 @@ TRowPtr TRowBuilder::Make(std::int64_t rowid) {
 }
 
 TRowPtr PackStatementRow(const TRowFormat& format, const TFields& fields, sqlite3_stmt* stmt, int first,
-                         std::int64_t rowid) {
+                         std::int64_t rowid, unsigned& wide) {
     TRowBuilder b(format);
-    for (int i = 0; i < format.Columns(); ++i) {
+    bool packed = true;
+    for (int i = 0; i < format.Columns() && packed; ++i) {
         const int column = first + i;
         const int storage = sqlite3_column_type(stmt, column);
         if (storage == SQLITE_NULL) {
-            b.SetNull(i);
+            packed = b.SetNull(i);
             continue;
         }
         switch (fields.Def(i).DataType) {
         case TFieldType::ftInteger:
             if (storage != SQLITE_INTEGER) notHeld();
-            if (!b.SetInteger(i, sqlite3_column_int64(stmt, column))) return nullptr;
+            packed = b.SetInteger(i, sqlite3_column_int64(stmt, column));
             break;
         case TFieldType::ftString:
         case TFieldType::ftMemo: {
@@ -176,39 +213,37 @@ TRowPtr PackStatementRow(const TRowFormat& format, const TFields& fields, sqlite
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
             const int bytes = sqlite3_column_bytes(stmt, column);
             if (!text) fail(sqlite3_db_handle(stmt), SQLITE_NOMEM, "Cannot read a text");
-            b.SetText(i, std::string_view(text, static_cast<size_t>(bytes)));
+            packed = b.SetText(i, std::string_view(text, static_cast<size_t>(bytes)));
             break;
         }
         default: { // REAL columns; an integral value may come back as INTEGER storage
             if (storage != SQLITE_FLOAT && storage != SQLITE_INTEGER) notHeld();
             const double d = sqlite3_column_double(stmt, column);
             if (!std::isfinite(d)) notHeld();
-            b.SetReal(i, d);
+            packed = b.SetReal(i, d);
             break;
         }
         }
     }
-    return b.Make(rowid);
+    TRowPtr row = packed ? b.Make(rowid) : nullptr;
+    wide = b.Needs();
+    return row;
 }
 
-TRowPtr PackValues(const TRowFormat& format, const std::vector<TValue>& values, std::int64_t rowid) {
+TRowPtr PackValues(const TRowFormat& format, const std::vector<TValue>& values, std::int64_t rowid,
+                   unsigned& wide) {
     TRowBuilder b(format);
-    for (int i = 0; i < format.Columns() && static_cast<size_t>(i) < values.size(); ++i) {
+    bool packed = true;
+    for (int i = 0; i < format.Columns() && static_cast<size_t>(i) < values.size() && packed; ++i) {
         const TValue& v = values[static_cast<size_t>(i)];
-        if (const auto* n = std::get_if<std::int64_t>(&v)) {
-            if (!b.SetInteger(i, *n)) return nullptr;
-        } else if (const auto* d = std::get_if<double>(&v)) {
-            if (format.Kind(i) == TSlotKind::Text) b.SetText(i, std::to_string(*d));
-            else if (format.Kind(i) == TSlotKind::Real) b.SetReal(i, *d);
-            else if (!b.SetInteger(i, static_cast<std::int64_t>(*d))) return nullptr;
-        } else if (const auto* s = std::get_if<std::string>(&v)) {
-            if (format.Kind(i) != TSlotKind::Text) notHeld();
-            b.SetText(i, *s);
-        } else {
-            b.SetNull(i);
-        }
+        if (const auto* n = std::get_if<std::int64_t>(&v)) packed = b.SetInteger(i, *n);
+        else if (const auto* d = std::get_if<double>(&v)) packed = b.SetReal(i, *d);
+        else if (const auto* s = std::get_if<std::string>(&v)) packed = b.SetText(i, *s);
+        else packed = b.SetNull(i);
     }
-    return b.Make(rowid);
+    TRowPtr row = packed ? b.Make(rowid) : nullptr;
+    wide = b.Needs();
+    return row;
 }
 
 std::vector<TValue> UnpackValues(const TRowFormat& format, const TRow& row) {

@@ -5,7 +5,9 @@
 // - an integer column: 32 bits, or 64 bits in a table that holds a larger value somewhere;
 // - a real, date or time column: a double;
 // - a text or memo column: where its text ends in the text area (it starts where the text of
-//   the text column before it ends).
+//   the text column before it ends), in 16 bits, or 32 bits in a table that holds a row with
+//   more text somewhere.
+// Only a file from elsewhere holds such values; a table that meets one packs every row wide.
 // A packed row never changes: a write packs a new one. Only the table layer uses it.
 #include "platform/db/Field.h"
 
@@ -19,15 +21,18 @@ struct sqlite3_stmt;
 
 namespace db::detail {
 
-enum class TSlotKind : std::uint8_t { Int32, Int64, Real, Text };
+enum class TSlotKind : std::uint8_t { Int32, Int64, Real, Text16, Text32 };
+
+// Which slots a table's rows have in their wide form.
+enum TWide : unsigned { kWideIntegers = 1, kWideTexts = 2 };
 
 // Where each column of a table's rows is kept.
 class TRowFormat {
 public:
     TRowFormat() = default;
-    TRowFormat(const TFields& fields, bool wideIntegers);
+    TRowFormat(const TFields& fields, unsigned wide);
     int Columns() const { return static_cast<int>(slots_.size()); }
-    bool WideIntegers() const { return wide_; }
+    unsigned Wide() const { return wide_; }
     TSlotKind Kind(int column) const { return slots_[static_cast<size_t>(column)].kind; }
     // Where the column's slot lies, and the text column before it (-1 for none).
     std::uint32_t Place(int column) const { return slots_[static_cast<size_t>(column)].place; }
@@ -43,7 +48,7 @@ private:
     };
     std::vector<Slot> slots_;
     std::uint32_t fixed_ = 0;
-    bool wide_ = false;
+    unsigned wide_ = 0;
 };
 
 struct TRow {
@@ -65,28 +70,34 @@ TCellRef CellAt(const TRowFormat& format, const TRow& row, int column);
 class TRowBuilder {
 public:
     explicit TRowBuilder(const TRowFormat& format);
-    void SetNull(int column);
-    // False when the value needs a table with wide integers; nothing is set then.
+    // Each setter returns false when the value needs slots wider than the format's; Needs()
+    // then tells which, and the row cannot be made.
+    bool SetNull(int column);
     bool SetInteger(int column, std::int64_t value);
-    void SetReal(int column, double value);
-    void SetText(int column, std::string_view text);
+    bool SetReal(int column, double value);
+    bool SetText(int column, std::string_view text);
+    unsigned Needs() const { return needs_; }
     TRowPtr Make(std::int64_t rowid);
 
 private:
     void begin(int column);
+    bool storeTextEnd(int column);
     const TRowFormat& format_;
     std::vector<unsigned char> fixed_;
     std::string texts_;
     int next_ = 0;
+    unsigned needs_ = 0;
 };
 
 // Packs the columns [first, first + Columns()) of a statement's current row, each read as its
 // field type keeps it. A value of another storage class means the file was not written by this
-// layer and throws EDatabaseError (SQLITE_CORRUPT). Null when the row needs wide integers.
+// layer and throws EDatabaseError (SQLITE_CORRUPT). Null when the row needs wider slots; `wide`
+// then says which.
 TRowPtr PackStatementRow(const TRowFormat& format, const TFields& fields, sqlite3_stmt* stmt, int first,
-                         std::int64_t rowid);
-// Packs normalised values; null when the row needs wide integers.
-TRowPtr PackValues(const TRowFormat& format, const std::vector<TValue>& values, std::int64_t rowid);
+                         std::int64_t rowid, unsigned& wide);
+// Packs normalised values; null when the row needs wider slots, which `wide` then says.
+TRowPtr PackValues(const TRowFormat& format, const std::vector<TValue>& values, std::int64_t rowid,
+                   unsigned& wide);
 std::vector<TValue> UnpackValues(const TRowFormat& format, const TRow& row);
 
 } // namespace db::detail

@@ -61,8 +61,10 @@ void closeConnection(sqlite3* db) noexcept {
 }
 
 void applyFileSettings(sqlite3* db, const std::string& schema) {
+    // The tables hold their rows in memory; SQLite's page cache only serves writes, which touch
+    // a few pages each, so it is kept small instead of growing to the size of the file.
     exec(db, "PRAGMA " + quote(schema) + ".journal_mode=DELETE; PRAGMA " + quote(schema) +
-                 ".synchronous=FULL;");
+                 ".synchronous=FULL; PRAGMA " + quote(schema) + ".cache_size=-" + std::to_string(kPageCacheKib) + ";");
 }
 
 std::string quote(std::string_view ident) {

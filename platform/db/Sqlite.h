@@ -25,10 +25,12 @@ void exec(sqlite3* db, const std::string& sql);
 
 // Opens a file as the main database of a new connection with the layer's settings: no
 // symbolic links, no triggers or views from the file, defensive mode, busy timeout, rollback
-// journal and synchronous=FULL. `create` allows a missing file to be made.
+// journal, synchronous=FULL and a small page cache. `create` allows a missing file to be made.
 sqlite3* openConnection(const std::string& path, bool create);
 void closeConnection(sqlite3* db) noexcept;
-// Rollback journal and synchronous=FULL for one schema of a connection.
+// Rollback journal, synchronous=FULL and a page cache of kPageCacheKib for one schema of a
+// connection.
+inline constexpr int kPageCacheKib = 512;
 void applyFileSettings(sqlite3* db, const std::string& schema);
 
 // "name" with quotes doubled; only ever given validated identifiers.

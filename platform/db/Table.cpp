@@ -113,7 +113,7 @@ void TTable::Open() {
     try {
         detail::TableLayout layout = detail::readLayout(db.handle(), schema);
         layout_ = std::make_shared<const TFields>(layout.fields.Items());
-        format_ = detail::TRowFormat(*layout_, false);
+        format_ = detail::TRowFormat(*layout_, 0);
         keyFields_ = FieldList{};
         resultFields_ = FieldList{};
         FieldDefs = layout.fields;
@@ -251,26 +251,30 @@ std::vector<TValue> TTable::readValues(sqlite3_stmt* stmt) const {
 }
 
 TTable::RowPtr TTable::pack(const std::vector<TValue>& values, std::int64_t rowid) {
-    RowPtr row = detail::PackValues(format_, values, rowid);
-    if (row) return row;
-    widenIntegers();
-    return detail::PackValues(format_, values, rowid);
+    for (;;) {
+        unsigned wide = 0;
+        if (RowPtr row = detail::PackValues(format_, values, rowid, wide)) return row;
+        widen(wide);
+    }
 }
 
-// A value too large for 32 bits (only a file from elsewhere holds one) gives every row of the
-// table 64-bit integer slots. The rows keep their order, so the cursor keeps its place.
-void TTable::widenIntegers() {
-    detail::TRowFormat wide(*layout_, true);
+// A value that needs wider slots (only a file from elsewhere holds one) gives every row of the
+// table those slots. The rows keep their order, so the cursor keeps its place.
+void TTable::widen(unsigned wide) {
+    detail::TRowFormat format(*layout_, format_.Wide() | wide);
+    if (format.Wide() == format_.Wide()) throw EDatabaseError("A row cannot be held");
     std::vector<RowPtr> rows;
     rows.reserve(rows_.size());
     for (const RowPtr& row : rows_) {
-        RowPtr copy = detail::PackValues(wide, detail::UnpackValues(format_, *row), row->rowid);
+        unsigned more = 0;
+        RowPtr copy = detail::PackValues(format, detail::UnpackValues(format_, *row), row->rowid, more);
+        if (!copy) throw EDatabaseError("A row cannot be held");
         copy->visible = row->visible;
         rows.push_back(std::move(copy));
     }
     const std::int64_t edited = editing_ ? editing_->rowid : 0;
     keyIndexes_.clear();
-    format_ = std::move(wide);
+    format_ = std::move(format);
     rows_ = std::move(rows);
     visible_.clear();
     byRowid_.clear();
@@ -292,9 +296,11 @@ void TTable::loadRows() {
         packed = true;
         while (detail::step(st)) {
             if (rows.size() >= kMaxRows) throw EDatabaseError("Table '" + path_ + "' holds too many rows");
-            RowPtr row = detail::PackStatementRow(format, *layout_, st, 1, sqlite3_column_int64(st, 0));
+            unsigned wide = 0;
+            RowPtr row = detail::PackStatementRow(format, *layout_, st, 1, sqlite3_column_int64(st, 0), wide);
             if (!row) {
-                format = detail::TRowFormat(*layout_, true);
+                if ((format.Wide() | wide) == format.Wide()) throw EDatabaseError("A row cannot be held");
+                format = detail::TRowFormat(*layout_, format.Wide() | wide);
                 packed = false;
                 break;
             }
@@ -320,8 +326,9 @@ TTable::RowPtr TTable::fetchRow(std::int64_t rowid) {
         detail::StatementScope scope(st);
         detail::bindValue(st, 1, rowid);
         if (!detail::step(st)) return nullptr;
-        if (RowPtr row = detail::PackStatementRow(format_, *layout_, st, 1, rowid)) return row;
-        widenIntegers();
+        unsigned wide = 0;
+        if (RowPtr row = detail::PackStatementRow(format_, *layout_, st, 1, rowid, wide)) return row;
+        widen(wide);
     }
 }
 

@@ -179,7 +179,7 @@ private:
     std::string selectSql() const;
     std::vector<TValue> readValues(sqlite3_stmt* stmt) const;
     RowPtr pack(const std::vector<TValue>& values, std::int64_t rowid);
-    void widenIntegers();
+    void widen(unsigned wide);
     void loadRows();
     RowPtr fetchRow(std::int64_t rowid);
     std::int64_t insertValues(const std::vector<TValue>& values);
