@@ -12,9 +12,14 @@ namespace loglist {
 std::string FormatHMMSS(TDateTime t) {
     int h = 0, m = 0, s = 0, ms = 0;
     db::DecodeTime(t, h, m, s, ms);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d:%02d:%02d", h, m, s);
-    return buf;
+    // By hand: the list formats thousands of these.
+    std::string out = std::to_string(h);
+    for (int part : {m, s}) {
+        out += ':';
+        out += static_cast<char>('0' + part / 10);
+        out += static_cast<char>('0' + part % 10);
+    }
+    return out;
 }
 
 std::string FormatLogCell(const CLocaleString& locale, int logColumn, const CellValue& value, int diveType,

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -53,6 +54,11 @@ loglist::CellValue cellValueOf(const db::TValue& v, int logColumn) {
         c.text = *s;
         return c;
     }
+    // These kinds make their text from the number.
+    const int kind = LogFieldTable[logColumn].cellKind;
+    if (kind == cellkind::DiveType || kind == cellkind::Duration || kind == cellkind::TankGas ||
+        kind == cellkind::ClockTime)
+        return c;
     switch (LogFieldTable[logColumn].type) {
     case fieldtype::Date: {
         int y = 0, m = 0, d = 0;
@@ -107,10 +113,7 @@ QIcon stateImage(int index) {
 TLogListItem::TLogListItem() : QTreeWidgetItem(QTreeWidgetItem::UserType) {}
 
 QVariant TLogListItem::data(int column, int role) const {
-    if (role == Qt::DisplayRole) {
-        if (column >= 0 && static_cast<size_t>(column) < cells_.size()) return cells_[static_cast<size_t>(column)];
-        return QString();
-    }
+    if (role == Qt::DisplayRole) return CellText(column);
     if (role == Qt::DecorationRole && column == 0) {
         auto* view = static_cast<TLogListView*>(treeWidget());
         if (view && view->ShowStateImages) return stateImage(StateIndex);
@@ -126,20 +129,62 @@ bool TLogListItem::operator<(const QTreeWidgetItem& other) const {
     return loglist::CompareSortKeys(Key, static_cast<const TLogListItem&>(other).Key, field, descending) < 0;
 }
 
-void TLogListItem::SetCells(std::vector<QString> cells) {
-    cells_ = std::move(cells);
-    // The view reads the cells when it paints; only a row on screen, outside a paint, needs
-    // telling (a change of a whole row repaints the whole list).
-    auto* view = static_cast<TLogListView*>(treeWidget());
-    if (view && !view->Painting && view->isVisible() &&
-        view->visualItemRect(this).intersects(view->viewport()->rect()))
-        emitDataChanged();
+void TLogListItem::Cells::Add(std::string_view cell) {
+    // Cut where a character begins.
+    size_t n = std::min<size_t>(cell.size(), 0xFF);
+    while (n < cell.size() && n > 0 && (static_cast<unsigned char>(cell[n]) & 0xC0) == 0x80) --n;
+    text.append(cell.substr(0, n));
+    lengths.push_back(static_cast<std::uint8_t>(n));
 }
 
+void TLogListItem::Cells::Clear() {
+    text.clear();
+    lengths.clear();
+}
+
+namespace {
+
+constexpr size_t kCellHead = sizeof(std::uint16_t);
+
+std::uint16_t cellCount(const char* block) {
+    std::uint16_t n = 0;
+    std::memcpy(&n, block, sizeof n);
+    return n;
+}
+
+} // namespace
+
+int TLogListItem::CellCount() const { return cells_ ? cellCount(cells_.get()) : 0; }
+
+QString TLogListItem::CellText(int column) const {
+    if (column < 0 || column >= CellCount()) return QString();
+    const size_t count = cellCount(cells_.get());
+    const auto* lengths = reinterpret_cast<const std::uint8_t*>(cells_.get() + kCellHead);
+    size_t start = 0;
+    for (int c = 0; c < column; ++c) start += lengths[c];
+    const char* text = cells_.get() + kCellHead + count;
+    return QString::fromUtf8(text + start, static_cast<qsizetype>(lengths[column]));
+}
+
+void TLogListItem::SetCells(const Cells& cells) {
+    const auto count = static_cast<std::uint16_t>(std::min<size_t>(cells.lengths.size(), 0xFFFF));
+    size_t bytes = 0;
+    for (size_t c = 0; c < count; ++c) bytes += cells.lengths[c];
+    auto block = std::make_unique<char[]>(kCellHead + count + bytes);
+    std::memcpy(block.get(), &count, sizeof count);
+    if (count > 0) std::memcpy(block.get() + kCellHead, cells.lengths.data(), count);
+    if (bytes > 0) std::memcpy(block.get() + kCellHead + count, cells.text.data(), bytes);
+    cells_ = std::move(block);
+}
+
+void TLogListItem::ShowChanged() { emitDataChanged(); }
+
 void TLogListItem::ClearCells() {
-    if (cells_.empty()) return;
+    if (CellCount() == 0) return;
     // The caption stays; the sub-items go.
-    cells_.resize(1);
+    Cells caption;
+    caption.Add(CellText(0).toStdString());
+    SetCells(caption);
     emitDataChanged();
 }
 
@@ -162,6 +207,23 @@ TLogListView::TLogListView(TMainForm* form, QWidget* parent) : QTreeWidget(paren
 }
 
 TLogListItem* TLogListView::Row(int index) const { return static_cast<TLogListItem*>(topLevelItem(index)); }
+
+bool TLogListView::IsOnScreen(int row) const {
+    if (!isVisible() || row < 0) return false;
+    // Which positions are on screen changes only with the scroll position, the height, the
+    // rows and the line height, so it is worked out again only then.
+    const int scroll = verticalScrollBar()->value();
+    const int height = viewport()->height();
+    const int rows = topLevelItemCount();
+    const int line = fontMetrics().height();
+    if (scroll != shown_.scroll || height != shown_.height || rows != shown_.rows || line != shown_.line) {
+        const QModelIndex top = indexAt(QPoint(0, 0));
+        const QModelIndex bottom = indexAt(QPoint(0, height - 1));
+        shown_ = {scroll, height, rows, line, top.isValid() ? top.row() : -1,
+                  bottom.isValid() ? bottom.row() : rows - 1};
+    }
+    return shown_.top >= 0 && row >= shown_.top && row <= shown_.bottom;
+}
 
 TLogListItem* TLogListView::FocusedRow() const {
     const QModelIndex i = currentIndex();
@@ -193,7 +255,9 @@ void TLogListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option
     // Cells are fetched the first time a row is drawn.
     if (columnCount() > 0) {
         Painting = true;
-        form_->FillLogRow(static_cast<TLogListItem*>(itemFromIndex(index)));
+        auto* row = static_cast<TLogListItem*>(itemFromIndex(index));
+        form_->FillLogRow(row);
+        form_->FindRowAlbum(row);
         Painting = false;
     }
     QTreeWidget::drawRow(painter, option, index);
@@ -222,9 +286,13 @@ void TMainForm::FillLogRow(TLogListItem* row) {
     if (!row || row->Data.filled == 1 || LogList->ColumnTags.empty()) return;
     db::TTable& logs = LogTable();
     if (!logs.Active()) return;
-    std::vector<db::TValue> v;
-    std::string fields = kFixedLookup;
-    if (!LookupFields.empty()) fields += ";" + LookupFields;
+    std::vector<db::TValue>& v = fillValues_;
+    std::string& fields = fillFields_;
+    fields.assign(kFixedLookup);
+    if (!LookupFields.empty()) {
+        fields += ';';
+        fields += LookupFields;
+    }
     if (!logs.Lookup("ID", {std::int64_t{row->Data.logId}}, fields, v)) return;
     if (v.size() < kFixedLookupFields + LogList->ColumnTags.size()) return;
     const int diveType = intOf(v[0]);
@@ -234,26 +302,36 @@ void TMainForm::FillLogRow(TLogListItem* row) {
     const TDateTime diveTime = doubleOf(v[4]);
     const TDateTime surfTime = doubleOf(v[5]);
 
-    std::vector<QString> cells;
-    cells.reserve(LogList->ColumnTags.size());
+    TLogListItem::Cells& cells = cellBuffer_;
+    cells.Clear();
     for (size_t i = 0; i < LogList->ColumnTags.size(); ++i) {
         const int column = LogList->ColumnTags[i];
-        cells.push_back(QString::fromStdString(FormatLogCell(column, cellValueOf(v[kFixedLookupFields + i], column),
-                                                             diveType, nx, highland, diveTime, surfTime)));
+        cells.Add(FormatLogCell(column, cellValueOf(v[kFixedLookupFields + i], column), diveType, nx, highland,
+                                diveTime, surfTime));
     }
 
+    // The album needs a look into the dive folder; the row takes it when it is drawn
+    // (FindRowAlbum), so that filling thousands of rows reads no files.
+    row->InTrip = travelId != 0;
+    row->Album = -1;
+    row->StateIndex = row->InTrip ? 1 : -1;
+    row->SetCells(cells);
+    row->Data.filled = 1;
+    SetBufferedCount(BufferedCount + 1);
+}
+
+void TMainForm::FindRowAlbum(TLogListItem* row) {
+    if (!row || row->Data.filled != 1 || row->Album >= 0) return;
     int a = 0;
-    if (auto folder = sys::findNoCase(LogDir(), DiveFolderName(row->Data.logId))) {
-        if (auto album = sys::findNoCase(*folder, "Quen.alb")) {
+    if (auto folder = diveFolders_.Find(LogDir(), DiveFolderName(row->Data.logId))) {
+        if (auto album = sys::findInFolder(*folder, "Quen.alb")) {
             const TMemIniFile ini(*album);
             if (ini.ReadInteger("List", "Count", 0) != 0) a += 1;
         }
     }
-    if (travelId != 0) a += 2;
+    row->Album = static_cast<std::int8_t>(a);
+    if (row->InTrip) a += 2;
     row->StateIndex = a - 1;
-    row->SetCells(std::move(cells));
-    row->Data.filled = 1;
-    SetBufferedCount(BufferedCount + 1);
 }
 
 TLogListItem* TMainForm::AddLogRow(int logId) {
@@ -351,6 +429,7 @@ void TMainForm::RebuildLogList() {
     db::TTable& logs = LogTable();
     SetWorkMessage(Message(kMsgUpdatingLogs));
     FillCursor = 0;
+    diveFolders_.Clear();
 
     if (SearchOn && logs.RecordCount() == 0) {
         // The request is taken before the box, so that nothing the box lets run starts the
