@@ -482,10 +482,12 @@ void TMainForm::RebuildLogList() {
     ColumnCount = static_cast<int>(columns.size());
 
     QList<QTreeWidgetItem*> rows;
+    rows.reserve(logs.RecordCount());
     TLogListItem* toSelect = nullptr;
+    const db::TField id = logs.FieldByName("ID");
     for (logs.First(); !logs.Eof(); logs.Next()) {
         auto* row = new TLogListItem;
-        row->Data.logId = logs.FieldByName("ID").AsInteger();
+        row->Data.logId = id.AsInteger();
         if (row->Data.logId == reselect) toSelect = row;
         rows.append(row);
         StepProgress(4);

@@ -185,15 +185,21 @@ TRowPtr TRowBuilder::Make(std::int64_t rowid) {
     row->size = static_cast<std::uint32_t>(size);
     std::memcpy(row->bytes(), fixed_.data(), fixed_.size());
     if (!texts_.empty()) std::memcpy(row->bytes() + fixed_.size(), texts_.data(), texts_.size());
-    std::fill(fixed_.begin(), fixed_.end(), 0);
-    texts_.clear();
-    next_ = 0;
+    Reset();
     return row;
 }
 
-TRowPtr PackStatementRow(const TRowFormat& format, const TFields& fields, sqlite3_stmt* stmt, int first,
+void TRowBuilder::Reset() {
+    std::fill(fixed_.begin(), fixed_.end(), 0);
+    texts_.clear();
+    next_ = 0;
+    needs_ = 0;
+}
+
+TRowPtr PackStatementRow(TRowBuilder& b, const TFields& fields, sqlite3_stmt* stmt, int first,
                          std::int64_t rowid, unsigned& wide) {
-    TRowBuilder b(format);
+    const TRowFormat& format = b.Format();
+    b.Reset();
     bool packed = true;
     for (int i = 0; i < format.Columns() && packed; ++i) {
         const int column = first + i;

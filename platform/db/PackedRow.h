@@ -77,7 +77,10 @@ public:
     bool SetReal(int column, double value);
     bool SetText(int column, std::string_view text);
     unsigned Needs() const { return needs_; }
+    // The row set so far, in one allocation; the builder starts anew afterwards.
     TRowPtr Make(std::int64_t rowid);
+    void Reset();
+    const TRowFormat& Format() const { return format_; }
 
 private:
     void begin(int column);
@@ -92,8 +95,8 @@ private:
 // Packs the columns [first, first + Columns()) of a statement's current row, each read as its
 // field type keeps it. A value of another storage class means the file was not written by this
 // layer and throws EDatabaseError (SQLITE_CORRUPT). Null when the row needs wider slots; `wide`
-// then says which.
-TRowPtr PackStatementRow(const TRowFormat& format, const TFields& fields, sqlite3_stmt* stmt, int first,
+// then says which. The builder serves row after row.
+TRowPtr PackStatementRow(TRowBuilder& builder, const TFields& fields, sqlite3_stmt* stmt, int first,
                          std::int64_t rowid, unsigned& wide);
 // Packs normalised values; null when the row needs wider slots, which `wide` then says.
 TRowPtr PackValues(const TRowFormat& format, const std::vector<TValue>& values, std::int64_t rowid,

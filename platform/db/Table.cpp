@@ -292,12 +292,13 @@ void TTable::loadRows() {
     for (bool packed = false; !packed;) {
         sqlite3_stmt* st = db_->statement(selectSql());
         detail::StatementScope scope(st);
+        detail::TRowBuilder builder(format);
         rows.clear();
         packed = true;
         while (detail::step(st)) {
             if (rows.size() >= kMaxRows) throw EDatabaseError("Table '" + path_ + "' holds too many rows");
             unsigned wide = 0;
-            RowPtr row = detail::PackStatementRow(format, *layout_, st, 1, sqlite3_column_int64(st, 0), wide);
+            RowPtr row = detail::PackStatementRow(builder, *layout_, st, 1, sqlite3_column_int64(st, 0), wide);
             if (!row) {
                 if ((format.Wide() | wide) == format.Wide()) throw EDatabaseError("A row cannot be held");
                 format = detail::TRowFormat(*layout_, format.Wide() | wide);
@@ -327,7 +328,8 @@ TTable::RowPtr TTable::fetchRow(std::int64_t rowid) {
         detail::bindValue(st, 1, rowid);
         if (!detail::step(st)) return nullptr;
         unsigned wide = 0;
-        if (RowPtr row = detail::PackStatementRow(format_, *layout_, st, 1, rowid, wide)) return row;
+        detail::TRowBuilder builder(format_);
+        if (RowPtr row = detail::PackStatementRow(builder, *layout_, st, 1, rowid, wide)) return row;
         widen(wide);
     }
 }
