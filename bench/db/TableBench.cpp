@@ -1,14 +1,15 @@
 // The table layer's read of every row: opening the log and trip tables of a log book and reading
 // every field of every row with the typed access the program uses, beside a raw SQLite read of
 // the same rows and columns in the same run. Log books of 1000, 5000 and 9999 logs with 500
-// trips. The counter "ratio" is the layer's time over the raw read's.
+// trips. The counter "ratio" is the layer's time over the raw read's, "cpu_ratio" the same in
+// processor time.
 #include "bench/support/BenchBook.h"
+#include "bench/support/Clocks.h"
 #include "platform/db/Table.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -92,30 +93,27 @@ double readRaw(const std::string& path) {
     return sum;
 }
 
-double seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 } // namespace
 
 static void BM_ReadEveryRow(benchmark::State& state) {
     const int logs = static_cast<int>(state.range(0));
     const std::string& folder = books().folder(logs);
-    double layer = 0, raw = 0;
+    benchclock::Sum layer, raw;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        const benchclock::Watch ours;
         benchmark::DoNotOptimize(readThroughLayer(folder, "LogNx.db") + readThroughLayer(folder, "DiaNx.db"));
-        const double l = seconds(start);
-        start = std::chrono::steady_clock::now();
+        const benchclock::Stretch l = ours.Elapsed();
+        const benchclock::Watch theirs;
         benchmark::DoNotOptimize(readRaw(folder + "/LogNx.db") + readRaw(folder + "/DiaNx.db"));
-        raw += seconds(start);
-        layer += l;
-        state.SetIterationTime(l);
+        raw.Add(theirs.Elapsed());
+        layer.Add(l);
+        state.SetIterationTime(l.wall);
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["layer_ms"] = layer / n * 1e3;
-    state.counters["raw_ms"] = raw / n * 1e3;
-    state.counters["ratio"] = raw > 0 ? layer / raw : 0;
+    state.counters["layer_ms"] = layer.wall / n * 1e3;
+    state.counters["raw_ms"] = raw.wall / n * 1e3;
+    state.counters["ratio"] = raw.wall > 0 ? layer.wall / raw.wall : 0;
+    state.counters["cpu_ratio"] = raw.cpu > 0 ? layer.cpu / raw.cpu : 0;
     state.SetItemsProcessed(state.iterations() * (logs + kTrips));
 }
 BENCHMARK(BM_ReadEveryRow)->Arg(1000)->Arg(5000)->Arg(9999)->UseManualTime()->Unit(benchmark::kMillisecond);
