@@ -323,7 +323,13 @@ void TMainForm::FillLogRow(TLogListItem* row) {
 void TMainForm::FindRowAlbum(TLogListItem* row) {
     if (!row || row->Data.filled != 1 || row->Album >= 0) return;
     int a = 0;
-    if (auto folder = diveFolders_.Find(LogDir(), DiveFolderName(row->Data.logId))) {
+    // The folder of the spelling the program writes is there for most logs; only for the others
+    // the log folder's names are needed.
+    std::optional<std::string> folder = LogDir() + DiveFolderName(row->Data.logId);
+    std::error_code ec;
+    if (std::filesystem::symlink_status(*folder, ec).type() == std::filesystem::file_type::not_found || ec)
+        folder = diveFolders_.Find(LogDir(), DiveFolderName(row->Data.logId));
+    if (folder) {
         if (auto album = sys::findInFolder(*folder, "Quen.alb")) {
             const TMemIniFile ini(*album);
             if (ini.ReadInteger("List", "Count", 0) != 0) a += 1;
