@@ -25,13 +25,12 @@ std::string FormatHMMSS(TDateTime t) {
 std::string FormatLogCell(const CLocaleString& locale, int logColumn, const CellValue& value, int diveType,
                           int nx, int highlandDive, TDateTime diveTime, TDateTime surfTime) {
     if (logColumn < 0 || logColumn >= kLogFieldCount) return std::string();
-    const bool zeroTime = db::SameDateTime(value.number, 0);
     switch (LogFieldTable[logColumn].cellKind) {
     case cellkind::DiveType:
         if (value.null) return std::string();
         return locale.GetString(static_cast<int>(value.number) == 0 ? kMsgScubaDiving : kMsgSkinDiving);
     case cellkind::Duration:
-        if (value.null || zeroTime) return std::string();
+        if (value.null || db::SameDateTime(value.number, 0)) return std::string();
         return FormatHMMSS(value.number);
     case cellkind::TankGas:
         if (value.null || diveType != 0) return std::string();

@@ -32,33 +32,34 @@ constexpr int kMsgFoundNone = 632;    // "Found 0 log"
 constexpr int kFixedLookupFields = 6;
 constexpr const char* kFixedLookup = "DiveType;Nx;HighlandDive;TravelID;DiveTime;SurfTime";
 
-int intOf(const db::TValue& v) {
-    if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<int>(*i);
-    if (const auto* d = std::get_if<double>(&v)) return static_cast<int>(*d);
+int intOf(const db::TCellRef& v) {
+    if (v.kind == db::TCellRef::Kind::Integer) return static_cast<int>(v.integer);
+    if (v.kind == db::TCellRef::Kind::Real) return static_cast<int>(v.real);
     return 0;
 }
 
-double doubleOf(const db::TValue& v) {
-    if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
-    if (const auto* d = std::get_if<double>(&v)) return *d;
+double doubleOf(const db::TCellRef& v) {
+    if (v.kind == db::TCellRef::Kind::Integer) return static_cast<double>(v.integer);
+    if (v.kind == db::TCellRef::Kind::Real) return v.real;
     return 0;
 }
 
-// The field's text form, as the list shows plain cells.
-loglist::CellValue cellValueOf(const db::TValue& v, int logColumn) {
-    loglist::CellValue c;
-    c.null = db::IsNullValue(v);
-    if (c.null) return c;
+// The field's text form, as the list shows plain cells; c is reused from cell to cell.
+void cellValueOf(const db::TCellRef& v, int logColumn, loglist::CellValue& c) {
+    c.null = v.IsNull();
+    c.number = 0;
+    c.text.clear();
+    if (c.null) return;
     c.number = doubleOf(v);
-    if (const auto* s = std::get_if<std::string>(&v)) {
-        c.text = *s;
-        return c;
+    if (v.kind == db::TCellRef::Kind::Text) {
+        c.text.assign(v.text);
+        return;
     }
     // These kinds make their text from the number.
     const int kind = LogFieldTable[logColumn].cellKind;
     if (kind == cellkind::DiveType || kind == cellkind::Duration || kind == cellkind::TankGas ||
         kind == cellkind::ClockTime)
-        return c;
+        return;
     switch (LogFieldTable[logColumn].type) {
     case fieldtype::Date: {
         int y = 0, m = 0, d = 0;
@@ -71,12 +72,16 @@ loglist::CellValue cellValueOf(const db::TValue& v, int logColumn) {
     case fieldtype::Float: {
         char buf[64];
         auto [p, ec] = std::to_chars(buf, buf + sizeof buf, c.number, std::chars_format::general, 15);
-        c.text = ec == std::errc() ? std::string(buf, p) : std::string();
+        if (ec == std::errc()) c.text.assign(buf, p);
         break;
     }
-    default: c.text = std::to_string(intOf(v)); break;
+    default: {
+        char buf[16];
+        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, intOf(v));
+        if (ec == std::errc()) c.text.assign(buf, p);
+        break;
     }
-    return c;
+    }
 }
 
 // Pictures of the rows' state: 0 album, 1 in a trip, 2 both (26 x 13).
@@ -170,7 +175,7 @@ void TLogListItem::SetCells(const Cells& cells) {
     const auto count = static_cast<std::uint16_t>(std::min<size_t>(cells.lengths.size(), 0xFFFF));
     size_t bytes = 0;
     for (size_t c = 0; c < count; ++c) bytes += cells.lengths[c];
-    auto block = std::make_unique<char[]>(kCellHead + count + bytes);
+    std::unique_ptr<char[]> block(new char[kCellHead + count + bytes]);
     std::memcpy(block.get(), &count, sizeof count);
     if (count > 0) std::memcpy(block.get() + kCellHead, cells.lengths.data(), count);
     if (bytes > 0) std::memcpy(block.get() + kCellHead + count, cells.text.data(), bytes);
@@ -286,14 +291,14 @@ void TMainForm::FillLogRow(TLogListItem* row) {
     if (!row || row->Data.filled == 1 || LogList->ColumnTags.empty()) return;
     db::TTable& logs = LogTable();
     if (!logs.Active()) return;
-    std::vector<db::TValue>& v = fillValues_;
+    std::vector<db::TCellRef>& v = fillValues_;
     std::string& fields = fillFields_;
     fields.assign(kFixedLookup);
     if (!LookupFields.empty()) {
         fields += ';';
         fields += LookupFields;
     }
-    if (!logs.Lookup("ID", {std::int64_t{row->Data.logId}}, fields, v)) return;
+    if (!logs.LookupCells("ID", {std::int64_t{row->Data.logId}}, fields, v)) return;
     if (v.size() < kFixedLookupFields + LogList->ColumnTags.size()) return;
     const int diveType = intOf(v[0]);
     const int nx = intOf(v[1]);
@@ -306,8 +311,8 @@ void TMainForm::FillLogRow(TLogListItem* row) {
     cells.Clear();
     for (size_t i = 0; i < LogList->ColumnTags.size(); ++i) {
         const int column = LogList->ColumnTags[i];
-        cells.Add(FormatLogCell(column, cellValueOf(v[kFixedLookupFields + i], column), diveType, nx, highland,
-                                diveTime, surfTime));
+        cellValueOf(v[kFixedLookupFields + i], column, cellValue_);
+        cells.Add(FormatLogCell(column, cellValue_, diveType, nx, highland, diveTime, surfTime));
     }
 
     // The album needs a look into the dive folder; the row takes it when it is drawn
@@ -455,10 +460,18 @@ void TMainForm::RebuildLogList() {
     }
 
     rebuilding_ = true;
-    for (int n = LogList->RowCount(); n > 0; n = LogList->RowCount()) {
-        auto* row = static_cast<TLogListItem*>(LogList->takeTopLevelItem(n - 1));
-        LogListDeletion(row);
-        delete row;
+    {
+        // Out of the view at once: taken one by one, the rows left would be laid out again at
+        // every pump of the deletions. Each row then goes as a deletion goes.
+        QList<QTreeWidgetItem*> old = LogList->invisibleRootItem()->takeChildren();
+        struct Free {
+            QList<QTreeWidgetItem*>& rows;
+            ~Free() { qDeleteAll(rows); }
+        } free{old};
+        while (!old.isEmpty()) {
+            std::unique_ptr<TLogListItem> row(static_cast<TLogListItem*>(old.takeLast()));
+            LogListDeletion(row.get());
+        }
     }
     rebuilding_ = false;
     LogList->ShowStateImages = !IsTripMode();

@@ -497,7 +497,8 @@ private:
     // The log folder's names, read once per list fill, to find the dive folders.
     sys::TFolderNames diveFolders_;
     // A row's values and cells while it is filled, kept for the next row.
-    std::vector<db::TValue> fillValues_;
+    std::vector<db::TCellRef> fillValues_;
+    loglist::CellValue cellValue_;
     std::string fillFields_;
     TLogListItem::Cells cellBuffer_;
     QTimer* bufferedTextTimer_ = nullptr;

@@ -102,6 +102,10 @@ public:
     // The values of resultFields ("A;B") of the first row matching, without moving the cursor.
     bool Lookup(const std::string& keyFields, const std::vector<TValue>& keyValues,
                 const std::string& resultFields, std::vector<TValue>& result);
+    // The same, the values where the table holds them, not copied: valid until the table is
+    // written, refreshed or closed.
+    bool LookupCells(const std::string& keyFields, const std::vector<TValue>& keyValues,
+                     const std::string& resultFields, std::vector<TCellRef>& result);
 
     void Append();
     void Insert() { Append(); }

@@ -393,4 +393,16 @@ bool TTable::Lookup(const std::string& keyFields, const std::vector<TValue>& key
     return true;
 }
 
+bool TTable::LookupCells(const std::string& keyFields, const std::vector<TValue>& keyValues,
+                         const std::string& resultFields, std::vector<TCellRef>& result) {
+    checkActive();
+    result.clear();
+    const Row* row = find(keyFields, keyValues, 0);
+    if (!row) return false;
+    const std::vector<int>& fields = fieldList(resultFields_, resultFields);
+    result.reserve(fields.size());
+    for (int field : fields) result.push_back(cellOf(*row, field));
+    return true;
+}
+
 } // namespace db
