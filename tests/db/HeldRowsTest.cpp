@@ -158,6 +158,14 @@ TEST_F(HeldRowsTest, LocatingByKeyFollowsWritesOrderAndFilter) {
     t.SetFiltered(false);
     ASSERT_TRUE(t.Lookup("ID", {std::int64_t{6}}, "Title;Mode", found));
     EXPECT_EQ(found, (std::vector<TValue>{std::string("a"), std::int64_t{2}}));
+    // The values where the table holds them are the same values.
+    for (int id : {1, 3, 6, 7, 9}) {
+        std::vector<TCellRef> cells;
+        const bool there = t.Lookup("ID", {std::int64_t{id}}, "Title;Mode;Start;Memo", found);
+        EXPECT_EQ(t.LookupCells("ID", {std::int64_t{id}}, "Title;Mode;Start;Memo", cells), there) << id;
+        ASSERT_EQ(cells.size(), found.size()) << id;
+        for (size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(ValueOf(cells[i]), found[i]) << id << " field " << i;
+    }
     expectLocated("Mode", {std::int64_t{2}}, 6);
     expectLocated("ID", {std::int64_t{5}}, 0);
 }
