@@ -14,6 +14,7 @@
 #include "platform/sys/gui/Pump.h"
 
 #include <QDate>
+#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -215,19 +216,22 @@ TLogListItem* TLogListView::Row(int index) const { return static_cast<TLogListIt
 
 bool TLogListView::IsOnScreen(int row) const {
     if (!isVisible() || row < 0) return false;
-    // Which positions are on screen changes only with the scroll position, the height, the
-    // rows and the line height, so it is worked out again only then.
+    // Which positions are on screen changes only with the scroll position, the height and the
+    // rows (and the row height: see changeEvent), so it is worked out again only then.
     const int scroll = verticalScrollBar()->value();
     const int height = viewport()->height();
     const int rows = topLevelItemCount();
-    const int line = fontMetrics().height();
-    if (scroll != shown_.scroll || height != shown_.height || rows != shown_.rows || line != shown_.line) {
+    if (!shown_.known || scroll != shown_.scroll || height != shown_.height || rows != shown_.rows) {
         const QModelIndex top = indexAt(QPoint(0, 0));
         const QModelIndex bottom = indexAt(QPoint(0, height - 1));
-        shown_ = {scroll, height, rows, line, top.isValid() ? top.row() : -1,
-                  bottom.isValid() ? bottom.row() : rows - 1};
+        shown_ = {true, scroll, height, rows, top.isValid() ? top.row() : -1, bottom.isValid() ? bottom.row() : rows - 1};
     }
     return shown_.top >= 0 && row >= shown_.top && row <= shown_.bottom;
+}
+
+void TLogListView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) shown_.known = false;
+    QTreeWidget::changeEvent(event);
 }
 
 TLogListItem* TLogListView::FocusedRow() const {

@@ -136,12 +136,14 @@ public:
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void changeEvent(QEvent* event) override;
 
 private:
     TMainForm* form_;
     // The positions of the rows on screen, and what they were worked out from.
     struct ShownRows {
-        int scroll = -1, height = -1, rows = -1, line = -1;
+        bool known = false;
+        int scroll = -1, height = -1, rows = -1;
         int top = -1, bottom = -1;
     };
     mutable ShownRows shown_;

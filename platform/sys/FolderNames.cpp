@@ -68,11 +68,18 @@ bool TFolderNames::current(const std::string& folder) const {
 
 namespace {
 
-// Orders as equalsNoCase compares.
-int compareFolded(std::string_view a, std::string_view b) {
+// Orders as equalsNoCase compares, with the folding of each byte looked up once.
+struct Folding {
+    unsigned char lower[256];
+    Folding() {
+        for (int c = 0; c < 256; ++c) lower[c] = static_cast<unsigned char>(std::tolower(c));
+    }
+};
+
+int compareFolded(const Folding& f, std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const int x = std::tolower(static_cast<unsigned char>(a[i])), y = std::tolower(static_cast<unsigned char>(b[i]));
+        const int x = f.lower[static_cast<unsigned char>(a[i])], y = f.lower[static_cast<unsigned char>(b[i])];
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
@@ -96,8 +103,10 @@ void TFolderNames::read(const std::string& folder) {
     ::closedir(dir);
     names_.shrink_to_fit();
     starts_.shrink_to_fit();
-    std::stable_sort(starts_.begin(), starts_.end(),
-                     [this](std::uint32_t a, std::uint32_t b) { return compareFolded(nameAt(a), nameAt(b)) < 0; });
+    const Folding folding;
+    std::stable_sort(starts_.begin(), starts_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return compareFolded(folding, nameAt(a), nameAt(b)) < 0;
+    });
     // A change while the folder was read is caught by the next Find.
     folder_ = folder;
     changed_ = before;
@@ -111,10 +120,12 @@ std::optional<std::string> TFolderNames::Find(const std::string& folder, std::st
     if (!current(folder)) read(folder);
     if (!valid_) return std::nullopt;
     // The names of this spelling in any case: the exact one if it is there, else the first.
-    auto at = std::lower_bound(starts_.begin(), starts_.end(), name,
-                               [this](std::uint32_t s, std::string_view n) { return compareFolded(nameAt(s), n) < 0; });
+    const Folding folding;
+    auto at = std::lower_bound(starts_.begin(), starts_.end(), name, [&](std::uint32_t s, std::string_view n) {
+        return compareFolded(folding, nameAt(s), n) < 0;
+    });
     std::optional<std::string_view> found;
-    for (; at != starts_.end() && compareFolded(nameAt(*at), name) == 0; ++at) {
+    for (; at != starts_.end() && compareFolded(folding, nameAt(*at), name) == 0; ++at) {
         if (nameAt(*at) == name) {
             found = name;
             break;
