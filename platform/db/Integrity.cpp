@@ -61,7 +61,6 @@ TCheckResult CheckTable(const std::string& tablePath) {
     sqlite3* conn = nullptr;
     try {
         conn = detail::openConnection(tablePath, false);
-        detail::exec(conn, "PRAGMA cell_size_check=ON;");
         detail::quickCheck(conn, "main");
         result.Rows = readEveryRow(conn);
         result.Message = "ok";

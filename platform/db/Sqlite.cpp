@@ -48,6 +48,8 @@ sqlite3* openConnection(const std::string& path, bool create) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     try {
+        // Each page read checks its cells: opening a table is also its integrity check.
+        exec(db, "PRAGMA cell_size_check=ON;");
         applyFileSettings(db, "main");
     } catch (...) {
         sqlite3_close_v2(db);

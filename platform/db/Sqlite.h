@@ -24,8 +24,9 @@ inline constexpr const char* kRowIdColumn = "_RecordId";
 void exec(sqlite3* db, const std::string& sql);
 
 // Opens a file as the main database of a new connection with the layer's settings: no
-// symbolic links, no triggers or views from the file, defensive mode, busy timeout, rollback
-// journal, synchronous=FULL and a small page cache. `create` allows a missing file to be made.
+// symbolic links, no triggers or views from the file, defensive mode, cell checks, busy
+// timeout, rollback journal, synchronous=FULL and a small page cache. `create` allows a
+// missing file to be made.
 sqlite3* openConnection(const std::string& path, bool create);
 void closeConnection(sqlite3* db) noexcept;
 // Rollback journal, synchronous=FULL and a page cache of kPageCacheKib for one schema of a
