@@ -365,6 +365,20 @@ std::string NormalizedShortDateFormat(std::string_view format, char separator) {
 
 void NormalizeShortDateFormat() { SetShortDateFormat(NormalizedShortDateFormat(ShortDateFormat(), DateSeparator())); }
 
-QString FormatShortDate(const QDate& date) { return date.toString(ShortDateDisplayFormat()); }
+QString ShortDateDisplayFormat() {
+    // Qt's form of the format is made again only when the format changes: the log list shows
+    // thousands of dates.
+    thread_local std::string format;
+    thread_local char separator = 0;
+    thread_local QString qtFormat;
+    const std::string current = ShortDateFormat();
+    const char currentSeparator = DateSeparator();
+    if (qtFormat.isNull() || current != format || currentSeparator != separator) {
+        qtFormat = qtDateFormat(current, currentSeparator);
+        format = current;
+        separator = currentSeparator;
+    }
+    return qtFormat;
+}
 
-QString ShortDateDisplayFormat() { return qtDateFormat(ShortDateFormat(), DateSeparator()); }
+QString FormatShortDate(const QDate& date) { return date.toString(ShortDateDisplayFormat()); }

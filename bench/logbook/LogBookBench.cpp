@@ -1,9 +1,13 @@
-// The log book's three long jobs on a book of 9999 logs and 500 trips, each beside a raw SQLite
-// (or raw file) baseline doing the same I/O in the same run. The counter "ratio" is the log
-// book's time over the baseline's.
-//  - open with the integrity check, beside reading every row of both tables;
-//  - the text backup, beside writing the same bytes, record by record, synced;
-//  - the rebuild from the backup, beside inserting the same rows in the same batches of 100.
+// The log book's three long jobs, each beside a raw SQLite (or raw file) baseline doing the same
+// I/O in the same run. The counter "ratio" is the log book's time over the baseline's;
+// "cpu_ratio" is the same in processor time, where it is measured.
+//  - open with the integrity check, beside reading every row of both tables, over books of
+//    1000, 5000 and 9999 logs with 500 trips;
+//  - the text backup, beside writing the same bytes, record by record, synced (9999 logs);
+//  - the rebuild from the backup, beside inserting the same rows in the same batches of 100
+//    (9999 logs).
+#include "bench/support/BenchBook.h"
+#include "bench/support/Clocks.h"
 #include "morvane/core/LogBook.h"
 #include "support/QuietMainServices.h"
 #include "platform/db/DateTime.h"
@@ -18,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -27,7 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kLogs = 9999;
 constexpr int kTrips = 500;
 
 class QuietServices : public testsupport::QuietMainServices {
@@ -50,43 +54,19 @@ std::string readAll(const std::string& path) {
     return ss.str();
 }
 
-void fillRow(db::TTable& t, const FieldDesc* fields, int count, int id) {
-    t.Append();
-    for (int c = 0; c < count; ++c) {
-        db::TField f = t.Fields(c);
-        switch (fields[c].type) {
-        case fieldtype::String: f.SetAsString(std::string(static_cast<size_t>(fields[c].width) / 2, 'a' + id % 26)); break;
-        case fieldtype::Memo: f.SetAsString("Memo of record " + std::to_string(id) + std::string(180, 'm')); break;
-        case fieldtype::Float: f.SetAsFloat(id % 40 + 0.25); break;
-        case fieldtype::Date: f.SetAsDateTime(db::EncodeDate(2005, 1, 1) + id % 6000); break;
-        case fieldtype::Time:
-        case fieldtype::GraphTime: f.SetAsDateTime(db::EncodeTime(0, id % 60, id % 60, 0)); break;
-        case fieldtype::UnitMode: f.SetAsInteger(1 + id % 2); break;
-        default: f.SetAsInteger(c == 0 ? id : id % 9); break;
-        }
-    }
-    t.Post();
-}
-
 // The generated log book, its backup, and its rows for the insert baseline.
 struct Book {
-    Book() {
+    explicit Book(int logs) : logs(logs) {
         sys::setFreeDiskSpaceOverride([](const std::string&) { return std::uint64_t{1} << 40; });
         std::string tmpl = (fs::temp_directory_path() / "morvane-logbook-bench-XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) std::abort();
         root = tmpl;
         folder = root + "/Log";
-        fs::create_directories(folder);
         fs::create_directories(root + "/raw");
+        benchbook::Make(folder, logs, kTrips);
         QuietServices s;
         auto book = makeBook(s);
         book->SetLogFolder(folder);
-        {
-            db::TTransaction tx(book->LogTable().Database());
-            for (int id = 1; id <= kLogs; ++id) fillRow(book->LogTable(), LogFieldTable, kLogFieldCount, id);
-            for (int id = 1; id <= kTrips; ++id) fillRow(book->TravelTable(), TripFieldTable, kTripFieldCount, id);
-            tx.Commit();
-        }
         if (book->BackupLogBook(logbook::kBackupProgramEnd) != 0) std::abort();
         logBackup = readAll(folder + "/LogNx.nxb");
         tripBackup = readAll(folder + "/DiaNx.nxb");
@@ -101,14 +81,17 @@ struct Book {
         std::error_code ec;
         fs::remove_all(root, ec);
     }
+    int logs;
     std::string root, folder;
     std::string logBackup, tripBackup;
     std::vector<std::vector<db::TValue>> logRows, tripRows;
 };
 
-Book& book() {
-    static Book b;
-    return b;
+Book& book(int logs) {
+    static std::map<int, std::unique_ptr<Book>> books;
+    auto& b = books[logs];
+    if (!b) b = std::make_unique<Book>(logs);
+    return *b;
 }
 
 double seconds(std::chrono::steady_clock::time_point since) {
@@ -184,40 +167,41 @@ void insertRaw(const std::string& path, const FieldDesc* fields, int count,
     sqlite3_close(db);
 }
 
-void report(benchmark::State& state, double ours, double raw) {
+void report(benchmark::State& state, double ours, double raw, int logs) {
     const double n = static_cast<double>(state.iterations());
     state.counters["logbook_ms"] = ours / n * 1e3;
     state.counters["raw_ms"] = raw / n * 1e3;
     state.counters["ratio"] = raw > 0 ? ours / raw : 0;
-    state.SetItemsProcessed(state.iterations() * (kLogs + kTrips));
+    state.SetItemsProcessed(state.iterations() * (logs + kTrips));
 }
 
 } // namespace
 
 static void BM_OpenWithIntegrityCheck(benchmark::State& state) {
-    Book& b = book();
+    Book& b = book(static_cast<int>(state.range(0)));
     QuietServices s;
-    double ours = 0, raw = 0;
+    benchclock::Sum ours, raw;
     for (auto _ : state) {
         auto lb = makeBook(s);
-        auto start = std::chrono::steady_clock::now();
+        const benchclock::Watch open;
         lb->SetLogFolder(b.folder);
-        const double t = seconds(start);
-        if (!lb->LogTable().Active() || lb->LogTable().RecordCount() != kLogs) std::abort();
+        const benchclock::Stretch t = open.Elapsed();
+        if (!lb->LogTable().Active() || lb->LogTable().RecordCount() != b.logs) std::abort();
         lb.reset();
-        start = std::chrono::steady_clock::now();
+        const benchclock::Watch read;
         benchmark::DoNotOptimize(readRaw(b.folder + "/LogNx.db", kLogFieldCount) +
                                  readRaw(b.folder + "/DiaNx.db", kTripFieldCount));
-        raw += seconds(start);
-        ours += t;
-        state.SetIterationTime(t);
+        raw.Add(read.Elapsed());
+        ours.Add(t);
+        state.SetIterationTime(t.wall);
     }
-    report(state, ours, raw);
+    report(state, ours.wall, raw.wall, b.logs);
+    state.counters["cpu_ratio"] = raw.cpu > 0 ? ours.cpu / raw.cpu : 0;
 }
-BENCHMARK(BM_OpenWithIntegrityCheck)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWithIntegrityCheck)->Arg(1000)->Arg(5000)->Arg(9999)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 static void BM_TextBackup(benchmark::State& state) {
-    Book& b = book();
+    Book& b = book(static_cast<int>(state.range(0)));
     QuietServices s;
     auto lb = makeBook(s);
     lb->SetLogFolder(b.folder);
@@ -233,12 +217,12 @@ static void BM_TextBackup(benchmark::State& state) {
         ours += t;
         state.SetIterationTime(t);
     }
-    report(state, ours, raw);
+    report(state, ours, raw, b.logs);
 }
-BENCHMARK(BM_TextBackup)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextBackup)->Arg(9999)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 static void BM_RebuildFromBackup(benchmark::State& state) {
-    Book& b = book();
+    Book& b = book(static_cast<int>(state.range(0)));
     QuietServices s;
     double ours = 0, raw = 0;
     for (auto _ : state) {
@@ -252,7 +236,7 @@ static void BM_RebuildFromBackup(benchmark::State& state) {
         auto start = std::chrono::steady_clock::now();
         lb->SetLogFolder(work);
         const double t = seconds(start);
-        if (lb->LogTable().RecordCount() != kLogs || lb->TravelTable().RecordCount() != kTrips) std::abort();
+        if (lb->LogTable().RecordCount() != b.logs || lb->TravelTable().RecordCount() != kTrips) std::abort();
         lb.reset();
         start = std::chrono::steady_clock::now();
         insertRaw(b.root + "/raw/LogNx.db", LogFieldTable, kLogFieldCount, b.logRows);
@@ -261,8 +245,8 @@ static void BM_RebuildFromBackup(benchmark::State& state) {
         ours += t;
         state.SetIterationTime(t);
     }
-    report(state, ours, raw);
+    report(state, ours, raw, b.logs);
 }
-BENCHMARK(BM_RebuildFromBackup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RebuildFromBackup)->Arg(9999)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -1,77 +1,106 @@
-// The log list over a 9999-log book: time to the first screen of rows and to the whole list
-// filled, each beside a baseline that reads the same rows straight from SQLite.
+// The log list through the real main window, from the program's start: the first screen of
+// rows, and the whole list filled with the status text shown, over log books of 1000, 5000 and
+// 9999 logs with 500 trips (and an empty one for reference). Each stands beside a raw SQLite
+// read of both tables in the same run, every column as text as the list shows it; the counter
+// "ratio" is the list's time over that read, "cpu_ratio" the same in processor time.
+#include "bench/support/BenchBook.h"
+#include "bench/support/Clocks.h"
 #include "morvane/mainwindow/MainUnit.h"
 #include "morvane/mainwindow/ProgramEntry.h"
 #include "platform/sys/gui/Application.h"
 #include "platform/sys/gui/MessageBoxService.h"
 #include "platform/sys/gui/Pump.h"
-#include "tests/mainwindow/LogBookFixture.h"
 
+#include <QLabel>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <sqlite3.h>
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using benchclock::Stretch;
+using benchclock::Sum;
+using benchclock::Watch;
 
 namespace {
 
-constexpr int kLogs = 9999;
+constexpr int kTrips = 500;
 std::string gRoot;
-double gBaselineMs = 0;
 
-std::string logDir() { return gRoot + "/program/Log/"; }
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-// Every row and every column, read as the list reads them: as text.
-double readWithSqlite() {
-    const auto t0 = Clock::now();
+std::string home(int logs) { return gRoot + "/" + std::to_string(logs); }
+std::string logDir(int logs) { return home(logs) + "/program/Log/"; }
+
+// Every row and every column of one table, as text.
+std::size_t readTableAsText(const std::string& path) {
     sqlite3* db = nullptr;
-    sqlite3_open_v2((logDir() + "LogNx.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM Records ORDER BY ID", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, "SELECT * FROM Records", -1, &st, nullptr);
     std::size_t bytes = 0;
     while (sqlite3_step(st) == SQLITE_ROW)
         for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
             const unsigned char* t = sqlite3_column_text(st, c);
             if (t) bytes += std::strlen(reinterpret_cast<const char*>(t));
         }
-    benchmark::DoNotOptimize(bytes);
     sqlite3_finalize(st);
     sqlite3_close(db);
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    return bytes;
 }
 
-void setUp() {
-    gRoot = (fs::temp_directory_path() / ("morvane-bench-" + std::to_string(::getpid()))).string();
-    fs::create_directories(gRoot + "/windows");
-    fs::create_directories(gRoot + "/program/help");
-    ::setenv("MORVANE_WINDOWS_DIR", (gRoot + "/windows").c_str(), 1);
-    ::setenv("MORVANE_PROGRAM_DIR", (gRoot + "/program").c_str(), 1);
-    std::vector<testsupport::DiveRow> rows;
-    for (int i = 1; i <= kLogs; ++i) {
-        testsupport::DiveRow d;
-        d.id = i;
-        d.diveNo = (i * 7919) % kLogs + 1;
-        d.diveType = i % 10 == 0 ? 1 : 0;
-        d.maxDepth = 5 + (i % 300) / 10.0;
-        rows.push_back(d);
+// The best of five raw reads of both tables.
+Stretch rawRead(int logs) {
+    Stretch best{1e9, 1e9};
+    for (int i = 0; i < 5; ++i) {
+        const Watch w;
+        benchmark::DoNotOptimize(readTableAsText(logDir(logs) + "LogNx.db") +
+                                 readTableAsText(logDir(logs) + "DiaNx.db"));
+        const Stretch s = w.Elapsed();
+        best.wall = std::min(best.wall, s.wall);
+        best.cpu = std::min(best.cpu, s.cpu);
     }
-    testsupport::MakeLogBook(logDir(), rows);
-    // A first start writes the backup, so the measured starts make none.
+    return best;
+}
+
+// The program's folders for a book of `logs` logs, made on first use; a first start writes the
+// settings files, so the measured starts find what a user's start finds.
+void useBook(int logs) {
+    static std::map<int, bool> made;
+    ::setenv("MORVANE_WINDOWS_DIR", (home(logs) + "/windows").c_str(), 1);
+    ::setenv("MORVANE_PROGRAM_DIR", (home(logs) + "/program").c_str(), 1);
+    if (made[logs]) return;
+    made[logs] = true;
+    fs::create_directories(home(logs) + "/windows");
+    fs::create_directories(home(logs) + "/program/help");
+    benchbook::Make(logDir(logs), logs, logs > 0 ? kTrips : 0);
     entry::TProgram warm;
     warm.Start();
-    pump::runIdleUntilDone(10);
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i) best = std::min(best, readWithSqlite());
-    gBaselineMs = best;
+    warm.Main()->show();
+    pump::runIdleUntilDone();
+}
+
+void report(benchmark::State& state, const Sum& total, const Stretch& raw) {
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ms"] = total.wall / n * 1e3;
+    state.counters["raw_ms"] = raw.wall * 1e3;
+    state.counters["ratio"] = raw.wall > 0 ? total.wall / n / raw.wall : 0;
+    state.counters["cpu_ms"] = total.cpu / n * 1e3;
+    state.counters["raw_cpu_ms"] = raw.cpu * 1e3;
+    state.counters["cpu_ratio"] = raw.cpu > 0 ? total.cpu / n / raw.cpu : 0;
 }
 
 void BM_FirstScreenOfRows(benchmark::State& state) {
-    double total = 0;
+    const int logs = static_cast<int>(state.range(0));
+    useBook(logs);
+    const Stretch raw = rawRead(logs);
+    Sum total;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const Watch w;
         entry::TProgram program;
         program.Start();
         TMainForm* main = program.Main();
@@ -79,38 +108,48 @@ void BM_FirstScreenOfRows(benchmark::State& state) {
         // Passes until the list job has run, then one paint of the rows on screen.
         while (main->LogListDirty || main->StartingUp) pump::runIdleUntilDone(1);
         main->LogList->viewport()->repaint();
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        total += ms;
-        state.SetIterationTime(ms / 1000.0);
-        state.PauseTiming();
-        benchmark::DoNotOptimize(main->BufferedCount);
-        state.ResumeTiming();
+        const Stretch s = w.Elapsed();
+        total.Add(s);
+        state.SetIterationTime(s.wall);
+        if (main->LogList->RowCount() != logs) state.SkipWithError("rows missing");
     }
-    state.counters["ms"] = total / static_cast<double>(state.iterations());
-    state.counters["sqlite_ms"] = gBaselineMs;
-    state.counters["ratio_to_sqlite"] = state.counters["ms"] / gBaselineMs;
+    report(state, total, raw);
 }
 
+// Also counts its three parts: the start (with the open), the list job, and the fill.
 void BM_WholeListFilled(benchmark::State& state) {
-    double total = 0;
+    const int logs = static_cast<int>(state.range(0));
+    useBook(logs);
+    const Stretch raw = rawRead(logs);
+    Sum total;
+    double started = 0, listed = 0;
     for (auto _ : state) {
+        const Watch w;
         const auto t0 = Clock::now();
         entry::TProgram program;
         program.Start();
         program.Main()->show();
+        const double tStart = msSince(t0);
+        while (program.Main()->LogListDirty || program.Main()->StartingUp) pump::runIdleUntilDone(1);
+        const double tList = msSince(t0);
         pump::runIdleUntilDone();
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        total += ms;
-        state.SetIterationTime(ms / 1000.0);
-        if (program.Main()->BufferedCount != kLogs) state.SkipWithError("list not filled");
+        const Stretch s = w.Elapsed();
+        started += tStart;
+        listed += tList - tStart;
+        total.Add(s);
+        state.SetIterationTime(s.wall);
+        if (program.Main()->BufferedCount != logs || program.Main()->StatusPanel[1]->text() != "All Buffered.")
+            state.SkipWithError("list not filled");
     }
-    state.counters["ms"] = total / static_cast<double>(state.iterations());
-    state.counters["sqlite_ms"] = gBaselineMs;
-    state.counters["ratio_to_sqlite"] = state.counters["ms"] / gBaselineMs;
+    report(state, total, raw);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["start_ms"] = started / n;
+    state.counters["list_ms"] = listed / n;
+    state.counters["fill_ms"] = total.wall * 1e3 / n - (started + listed) / n;
 }
 
-BENCHMARK(BM_FirstScreenOfRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WholeListFilled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FirstScreenOfRows)->Arg(0)->Arg(1000)->Arg(5000)->Arg(9999)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WholeListFilled)->Arg(0)->Arg(1000)->Arg(5000)->Arg(9999)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -119,7 +158,7 @@ int main(int argc, char** argv) {
     MorvaneApplication app(argc, argv);
     // No box may wait for an answer here.
     msgbox::setHandler([](const msgbox::Request&) { return msgbox::IDOK; });
-    setUp();
+    gRoot = (fs::temp_directory_path() / ("morvane-bench-" + std::to_string(::getpid()))).string();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

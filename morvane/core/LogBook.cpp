@@ -176,28 +176,30 @@ void TLogBook::SetLogFolder(const std::string& path) {
 }
 
 TLogBook::TCheck TLogBook::checkTables() {
-    for (const char* name : {kLogTableName, kTripTableName}) {
-        const db::TCheckResult r = db::CheckTable(pathOf(name));
+    // Opening reads every row, and that read is the check's: each table is read once.
+    for (db::TTable* table : {&logTable_, &travelTable_}) {
+        const db::TCheckResult r = db::OpenAndCheck(*table);
         switch (r.Status) {
         case db::TCheckStatus::csOk: break;
         // A lock or an unreadable file says nothing about damage: leave the tables alone.
         case db::TCheckStatus::csBusy:
-        case db::TCheckStatus::csUnreadable: return TCheck::Unusable;
-        default: return TCheck::Damaged;
+        case db::TCheckStatus::csUnreadable:
+            logTable_.Close();
+            travelTable_.Close();
+            return TCheck::Unusable;
+        default:
+            logTable_.Close();
+            travelTable_.Close();
+            return TCheck::Damaged;
         }
     }
-    try {
-        logTable_.Open();
-        travelTable_.Open();
-        if (!hasEveryColumn(logTable_, LogFieldTable, kLogFieldCount) ||
-            !hasEveryColumn(travelTable_, TripFieldTable, kTripFieldCount))
-            throw db::EDatabaseError("The log book's tables lack columns");
-        return TCheck::Ok;
-    } catch (const std::exception&) {
+    if (!hasEveryColumn(logTable_, LogFieldTable, kLogFieldCount) ||
+        !hasEveryColumn(travelTable_, TripFieldTable, kTripFieldCount)) {
         logTable_.Close();
         travelTable_.Close();
         return TCheck::Damaged;
     }
+    return TCheck::Ok;
 }
 
 bool TLogBook::setTablesAside() {

@@ -12,21 +12,25 @@ namespace loglist {
 std::string FormatHMMSS(TDateTime t) {
     int h = 0, m = 0, s = 0, ms = 0;
     db::DecodeTime(t, h, m, s, ms);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d:%02d:%02d", h, m, s);
-    return buf;
+    // By hand: the list formats thousands of these.
+    std::string out = std::to_string(h);
+    for (int part : {m, s}) {
+        out += ':';
+        out += static_cast<char>('0' + part / 10);
+        out += static_cast<char>('0' + part % 10);
+    }
+    return out;
 }
 
 std::string FormatLogCell(const CLocaleString& locale, int logColumn, const CellValue& value, int diveType,
                           int nx, int highlandDive, TDateTime diveTime, TDateTime surfTime) {
     if (logColumn < 0 || logColumn >= kLogFieldCount) return std::string();
-    const bool zeroTime = db::SameDateTime(value.number, 0);
     switch (LogFieldTable[logColumn].cellKind) {
     case cellkind::DiveType:
         if (value.null) return std::string();
         return locale.GetString(static_cast<int>(value.number) == 0 ? kMsgScubaDiving : kMsgSkinDiving);
     case cellkind::Duration:
-        if (value.null || zeroTime) return std::string();
+        if (value.null || db::SameDateTime(value.number, 0)) return std::string();
         return FormatHMMSS(value.number);
     case cellkind::TankGas:
         if (value.null || diveType != 0) return std::string();

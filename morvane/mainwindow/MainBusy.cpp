@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QProgressBar>
+#include <algorithm>
 
 namespace {
 
@@ -98,17 +99,30 @@ void TMainForm::SetProgressMax(std::int16_t n) {
         bar.show();
     });
     ProgressStepCount = 0;
+    progressValue_ = 0;
+    progressShown_.invalidate();
 }
 
 void TMainForm::SetProgressPosition(std::int16_t n) {
     eachBar(SplashForm, WorkingForm, [n](QProgressBar& bar) { bar.setValue(n); });
     ProgressStepCount = 0;
+    progressValue_ = n;
+    progressShown_.start();
 }
 
 void TMainForm::StepProgress(int n) {
-    eachBar(SplashForm, WorkingForm, [](QProgressBar& bar) { bar.setValue(bar.value() + 1); });
+    ++progressValue_;
     if (ProgressStepCount < 0) ProgressStepCount = 0;
     if (++ProgressStepCount > n) {
+        // The bars show the count where messages are let through, and so paint it; a few
+        // dozen times a second is as smooth as the eye follows.
+        constexpr int kShownEveryMs = 20;
+        if (!progressShown_.isValid() || progressShown_.elapsed() >= kShownEveryMs) {
+            const int value = progressValue_;
+            eachBar(SplashForm, WorkingForm,
+                    [value](QProgressBar& bar) { bar.setValue(std::min(value, bar.maximum())); });
+            progressShown_.start();
+        }
         pump::pumpMessages();
         ProgressStepCount = 0;
     }

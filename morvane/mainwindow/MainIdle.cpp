@@ -65,6 +65,7 @@ void TMainForm::ApplicationEventsIdle(bool& done) {
                 TLogListItem* row = LogList->Row(FillCursor);
                 const bool wasFilled = row->Data.filled == 1;
                 FillLogRow(row);
+                if (!wasFilled && row->Data.filled == 1 && LogList->IsOnScreen(FillCursor)) row->ShowChanged();
                 fillMisses_ = (!wasFilled && row->Data.filled == 1) ? 0 : fillMisses_ + 1;
                 SetBufferedCount(BufferedCount);
             }

@@ -15,12 +15,15 @@
 #include "platform/sys/gui/Pump.h"
 
 #include <QDate>
+#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -33,28 +36,34 @@ constexpr int kMsgFoundNone = 632;    // "Found 0 log"
 constexpr int kFixedLookupFields = 6;
 constexpr const char* kFixedLookup = "DiveType;Nx;HighlandDive;TravelID;DiveTime;SurfTime";
 
-int intOf(const db::TValue& v) {
-    if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<int>(*i);
-    if (const auto* d = std::get_if<double>(&v)) return static_cast<int>(*d);
+int intOf(const db::TCellRef& v) {
+    if (v.kind == db::TCellRef::Kind::Integer) return static_cast<int>(v.integer);
+    if (v.kind == db::TCellRef::Kind::Real) return static_cast<int>(v.real);
     return 0;
 }
 
-double doubleOf(const db::TValue& v) {
-    if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
-    if (const auto* d = std::get_if<double>(&v)) return *d;
+double doubleOf(const db::TCellRef& v) {
+    if (v.kind == db::TCellRef::Kind::Integer) return static_cast<double>(v.integer);
+    if (v.kind == db::TCellRef::Kind::Real) return v.real;
     return 0;
 }
 
-// The field's text form, as the list shows plain cells.
-loglist::CellValue cellValueOf(const db::TValue& v, int logColumn) {
-    loglist::CellValue c;
-    c.null = db::IsNullValue(v);
-    if (c.null) return c;
+// The field's text form, as the list shows plain cells; c is reused from cell to cell.
+void cellValueOf(const db::TCellRef& v, int logColumn, loglist::CellValue& c) {
+    c.null = v.IsNull();
+    c.number = 0;
+    c.text.clear();
+    if (c.null) return;
     c.number = doubleOf(v);
-    if (const auto* s = std::get_if<std::string>(&v)) {
-        c.text = *s;
-        return c;
+    if (v.kind == db::TCellRef::Kind::Text) {
+        c.text.assign(v.text);
+        return;
     }
+    // These kinds make their text from the number.
+    const int kind = LogFieldTable[logColumn].cellKind;
+    if (kind == cellkind::DiveType || kind == cellkind::Duration || kind == cellkind::TankGas ||
+        kind == cellkind::ClockTime)
+        return;
     switch (LogFieldTable[logColumn].type) {
     case fieldtype::Date: {
         int y = 0, m = 0, d = 0;
@@ -67,13 +76,21 @@ loglist::CellValue cellValueOf(const db::TValue& v, int logColumn) {
     case fieldtype::Float: {
         char buf[64];
         auto [p, ec] = std::to_chars(buf, buf + sizeof buf, c.number, std::chars_format::general, 15);
-        // As the search reads it back: with the user's decimal separator.
-        c.text = ec == std::errc() ? WithDecimalSeparator(std::string(buf, p), UserDecimalSeparator()) : std::string();
+        if (ec == std::errc()) {
+            c.text.assign(buf, p);
+            // As the search reads it back: with the user's decimal separator.
+            const char separator = UserDecimalSeparator();
+            if (separator != '.') std::replace(c.text.begin(), c.text.end(), '.', separator);
+        }
         break;
     }
-    default: c.text = std::to_string(intOf(v)); break;
+    default: {
+        char buf[16];
+        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, intOf(v));
+        if (ec == std::errc()) c.text.assign(buf, p);
+        break;
     }
-    return c;
+    }
 }
 
 // Pictures of the rows' state: 0 album, 1 in a trip, 2 both (26 x 13).
@@ -110,10 +127,7 @@ QIcon stateImage(int index) {
 TLogListItem::TLogListItem() : QTreeWidgetItem(QTreeWidgetItem::UserType) {}
 
 QVariant TLogListItem::data(int column, int role) const {
-    if (role == Qt::DisplayRole) {
-        if (column >= 0 && static_cast<size_t>(column) < cells_.size()) return cells_[static_cast<size_t>(column)];
-        return QString();
-    }
+    if (role == Qt::DisplayRole) return CellText(column);
     if (role == Qt::DecorationRole && column == 0) {
         auto* view = static_cast<TLogListView*>(treeWidget());
         if (view && view->ShowStateImages) return stateImage(StateIndex);
@@ -129,20 +143,62 @@ bool TLogListItem::operator<(const QTreeWidgetItem& other) const {
     return loglist::CompareSortKeys(Key, static_cast<const TLogListItem&>(other).Key, field, descending) < 0;
 }
 
-void TLogListItem::SetCells(std::vector<QString> cells) {
-    cells_ = std::move(cells);
-    // The view reads the cells when it paints; only a row on screen, outside a paint, needs
-    // telling (a change of a whole row repaints the whole list).
-    auto* view = static_cast<TLogListView*>(treeWidget());
-    if (view && !view->Painting && view->isVisible() &&
-        view->visualItemRect(this).intersects(view->viewport()->rect()))
-        emitDataChanged();
+void TLogListItem::Cells::Add(std::string_view cell) {
+    // Cut where a character begins.
+    size_t n = std::min<size_t>(cell.size(), 0xFF);
+    while (n < cell.size() && n > 0 && (static_cast<unsigned char>(cell[n]) & 0xC0) == 0x80) --n;
+    text.append(cell.substr(0, n));
+    lengths.push_back(static_cast<std::uint8_t>(n));
 }
 
+void TLogListItem::Cells::Clear() {
+    text.clear();
+    lengths.clear();
+}
+
+namespace {
+
+constexpr size_t kCellHead = sizeof(std::uint16_t);
+
+std::uint16_t cellCount(const char* block) {
+    std::uint16_t n = 0;
+    std::memcpy(&n, block, sizeof n);
+    return n;
+}
+
+} // namespace
+
+int TLogListItem::CellCount() const { return cells_ ? cellCount(cells_.get()) : 0; }
+
+QString TLogListItem::CellText(int column) const {
+    if (column < 0 || column >= CellCount()) return QString();
+    const size_t count = cellCount(cells_.get());
+    const auto* lengths = reinterpret_cast<const std::uint8_t*>(cells_.get() + kCellHead);
+    size_t start = 0;
+    for (int c = 0; c < column; ++c) start += lengths[c];
+    const char* text = cells_.get() + kCellHead + count;
+    return QString::fromUtf8(text + start, static_cast<qsizetype>(lengths[column]));
+}
+
+void TLogListItem::SetCells(const Cells& cells) {
+    const auto count = static_cast<std::uint16_t>(std::min<size_t>(cells.lengths.size(), 0xFFFF));
+    size_t bytes = 0;
+    for (size_t c = 0; c < count; ++c) bytes += cells.lengths[c];
+    std::unique_ptr<char[]> block(new char[kCellHead + count + bytes]);
+    std::memcpy(block.get(), &count, sizeof count);
+    if (count > 0) std::memcpy(block.get() + kCellHead, cells.lengths.data(), count);
+    if (bytes > 0) std::memcpy(block.get() + kCellHead + count, cells.text.data(), bytes);
+    cells_ = std::move(block);
+}
+
+void TLogListItem::ShowChanged() { emitDataChanged(); }
+
 void TLogListItem::ClearCells() {
-    if (cells_.empty()) return;
+    if (CellCount() == 0) return;
     // The caption stays; the sub-items go.
-    cells_.resize(1);
+    Cells caption;
+    caption.Add(CellText(0).toStdString());
+    SetCells(caption);
     emitDataChanged();
 }
 
@@ -165,6 +221,26 @@ TLogListView::TLogListView(TMainForm* form, QWidget* parent) : QTreeWidget(paren
 }
 
 TLogListItem* TLogListView::Row(int index) const { return static_cast<TLogListItem*>(topLevelItem(index)); }
+
+bool TLogListView::IsOnScreen(int row) const {
+    if (!isVisible() || row < 0) return false;
+    // Which positions are on screen changes only with the scroll position, the height and the
+    // rows (and the row height: see changeEvent), so it is worked out again only then.
+    const int scroll = verticalScrollBar()->value();
+    const int height = viewport()->height();
+    const int rows = topLevelItemCount();
+    if (!shown_.known || scroll != shown_.scroll || height != shown_.height || rows != shown_.rows) {
+        const QModelIndex top = indexAt(QPoint(0, 0));
+        const QModelIndex bottom = indexAt(QPoint(0, height - 1));
+        shown_ = {true, scroll, height, rows, top.isValid() ? top.row() : -1, bottom.isValid() ? bottom.row() : rows - 1};
+    }
+    return shown_.top >= 0 && row >= shown_.top && row <= shown_.bottom;
+}
+
+void TLogListView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) shown_.known = false;
+    QTreeWidget::changeEvent(event);
+}
 
 TLogListItem* TLogListView::FocusedRow() const {
     const QModelIndex i = currentIndex();
@@ -196,7 +272,9 @@ void TLogListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option
     // Cells are fetched the first time a row is drawn.
     if (columnCount() > 0) {
         Painting = true;
-        form_->FillLogRow(static_cast<TLogListItem*>(itemFromIndex(index)));
+        auto* row = static_cast<TLogListItem*>(itemFromIndex(index));
+        form_->FillLogRow(row);
+        form_->FindRowAlbum(row);
         Painting = false;
     }
     QTreeWidget::drawRow(painter, option, index);
@@ -225,10 +303,14 @@ void TMainForm::FillLogRow(TLogListItem* row) {
     if (!row || row->Data.filled == 1 || LogList->ColumnTags.empty()) return;
     db::TTable& logs = LogTable();
     if (!logs.Active()) return;
-    std::vector<db::TValue> v;
-    std::string fields = kFixedLookup;
-    if (!LookupFields.empty()) fields += ";" + LookupFields;
-    if (!logs.Lookup("ID", {std::int64_t{row->Data.logId}}, fields, v)) return;
+    std::vector<db::TCellRef>& v = fillValues_;
+    std::string& fields = fillFields_;
+    fields.assign(kFixedLookup);
+    if (!LookupFields.empty()) {
+        fields += ';';
+        fields += LookupFields;
+    }
+    if (!logs.LookupCells("ID", {std::int64_t{row->Data.logId}}, fields, v)) return;
     if (v.size() < kFixedLookupFields + LogList->ColumnTags.size()) return;
     const int diveType = intOf(v[0]);
     const int nx = intOf(v[1]);
@@ -237,26 +319,42 @@ void TMainForm::FillLogRow(TLogListItem* row) {
     const TDateTime diveTime = doubleOf(v[4]);
     const TDateTime surfTime = doubleOf(v[5]);
 
-    std::vector<QString> cells;
-    cells.reserve(LogList->ColumnTags.size());
+    TLogListItem::Cells& cells = cellBuffer_;
+    cells.Clear();
     for (size_t i = 0; i < LogList->ColumnTags.size(); ++i) {
         const int column = LogList->ColumnTags[i];
-        cells.push_back(QString::fromStdString(FormatLogCell(column, cellValueOf(v[kFixedLookupFields + i], column),
-                                                             diveType, nx, highland, diveTime, surfTime)));
+        cellValueOf(v[kFixedLookupFields + i], column, cellValue_);
+        cells.Add(FormatLogCell(column, cellValue_, diveType, nx, highland, diveTime, surfTime));
     }
 
+    // The album needs a look into the dive folder; the row takes it when it is drawn
+    // (FindRowAlbum), so that filling thousands of rows reads no files.
+    row->InTrip = travelId != 0;
+    row->Album = -1;
+    row->StateIndex = row->InTrip ? 1 : -1;
+    row->SetCells(cells);
+    row->Data.filled = 1;
+    SetBufferedCount(BufferedCount + 1);
+}
+
+void TMainForm::FindRowAlbum(TLogListItem* row) {
+    if (!row || row->Data.filled != 1 || row->Album >= 0) return;
     int a = 0;
-    if (auto folder = sys::findNoCase(LogDir(), DiveFolderName(row->Data.logId))) {
-        if (auto album = sys::findNoCase(*folder, "Quen.alb")) {
+    // The folder of the spelling the program writes is there for most logs; only for the others
+    // the log folder's names are needed.
+    std::optional<std::string> folder = LogDir() + DiveFolderName(row->Data.logId);
+    std::error_code ec;
+    if (std::filesystem::symlink_status(*folder, ec).type() == std::filesystem::file_type::not_found || ec)
+        folder = diveFolders_.Find(LogDir(), DiveFolderName(row->Data.logId));
+    if (folder) {
+        if (auto album = sys::findInFolder(*folder, "Quen.alb")) {
             const TMemIniFile ini(*album);
             if (ini.ReadInteger("List", "Count", 0) != 0) a += 1;
         }
     }
-    if (travelId != 0) a += 2;
+    row->Album = static_cast<std::int8_t>(a);
+    if (row->InTrip) a += 2;
     row->StateIndex = a - 1;
-    row->SetCells(std::move(cells));
-    row->Data.filled = 1;
-    SetBufferedCount(BufferedCount + 1);
 }
 
 TLogListItem* TMainForm::AddLogRow(int logId) {
@@ -375,6 +473,7 @@ void TMainForm::RebuildLogList() {
     db::TTable& logs = LogTable();
     SetWorkMessage(Message(kMsgUpdatingLogs));
     FillCursor = 0;
+    diveFolders_.Clear();
 
     if (SearchOn && logs.RecordCount() == 0) {
         // The request is taken before the box, so that nothing the box lets run starts the
@@ -394,10 +493,18 @@ void TMainForm::RebuildLogList() {
     }
 
     rebuilding_ = true;
-    for (int n = LogList->RowCount(); n > 0; n = LogList->RowCount()) {
-        auto* row = static_cast<TLogListItem*>(LogList->takeTopLevelItem(n - 1));
-        LogListDeletion(row);
-        delete row;
+    {
+        // Out of the view at once: taken one by one, the rows left would be laid out again at
+        // every pump of the deletions. Each row then goes as a deletion goes.
+        QList<QTreeWidgetItem*> old = LogList->invisibleRootItem()->takeChildren();
+        struct Free {
+            QList<QTreeWidgetItem*>& rows;
+            ~Free() { qDeleteAll(rows); }
+        } free{old};
+        while (!old.isEmpty()) {
+            std::unique_ptr<TLogListItem> row(static_cast<TLogListItem*>(old.takeLast()));
+            LogListDeletion(row.get());
+        }
     }
     rebuilding_ = false;
     LogList->ShowStateImages = !IsTripMode();
@@ -427,10 +534,12 @@ void TMainForm::RebuildLogList() {
     ColumnCount = static_cast<int>(columns.size());
 
     QList<QTreeWidgetItem*> rows;
+    rows.reserve(logs.RecordCount());
     TLogListItem* toSelect = nullptr;
+    const db::TField id = logs.FieldByName("ID");
     for (logs.First(); !logs.Eof(); logs.Next()) {
         auto* row = new TLogListItem;
-        row->Data.logId = logs.FieldByName("ID").AsInteger();
+        row->Data.logId = id.AsInteger();
         if (row->Data.logId == reselect) toSelect = row;
         rows.append(row);
         StepProgress(4);

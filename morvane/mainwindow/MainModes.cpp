@@ -59,7 +59,22 @@ void TMainForm::SetActionTexts(QAction* action, int captionId, int hintId, int i
 
 void TMainForm::SetBufferedCount(int n) {
     BufferedCount = n;
-    SetStatusText(1, QString::fromStdString(loglist::BufferedText(n, FillCursor, LogList->RowCount())));
+    ShowBufferedText(n >= LogList->RowCount());
+}
+
+void TMainForm::ShowBufferedText(bool allFilled) {
+    // Each change of the text lays the status bar out and paints it again; a fill changes it
+    // with every row.
+    constexpr int kShownEveryMs = 250;
+    if (allFilled == bufferedAllShown_ && bufferedTextShown_.isValid() &&
+        bufferedTextShown_.elapsed() < kShownEveryMs) {
+        if (!bufferedTextTimer_->isActive()) bufferedTextTimer_->start(kShownEveryMs);
+        return;
+    }
+    bufferedTextTimer_->stop();
+    bufferedAllShown_ = allFilled;
+    bufferedTextShown_.start();
+    SetStatusText(1, QString::fromStdString(loglist::BufferedText(BufferedCount, FillCursor, LogList->RowCount())));
 }
 
 bool TMainForm::IsAlbumShown() const { return LogList->isHidden(); }

@@ -36,12 +36,15 @@ void TMainForm::SortLogList() {
     const db::TValue kept = logs.IsEmpty() ? db::TValue{} : logs.FieldByName("ID").Value();
     std::unordered_map<int, loglist::SortKey> keys;
     keys.reserve(static_cast<size_t>(logs.RecordCount()));
+    const db::TField idField = logs.FieldByName("ID");
+    const db::TField sortField = logs.FieldByName(field.name);
+    const db::TField diveType = logs.FieldByName("DiveType");
+    const db::TField highland = logs.FieldByName("HighlandDive");
     for (logs.First(); !logs.Eof(); logs.Next()) {
-        const int id = logs.FieldByName("ID").AsInteger();
+        const int id = idField.AsInteger();
         if (keys.count(id)) continue; // the first row of an ID is the one a lookup finds
-        keys.emplace(id, loglist::MakeSortKey(SortFieldIndex, logs.FieldByName(field.name).Value(), dateTime,
-                                              logs.FieldByName("DiveType").AsInteger(),
-                                              logs.FieldByName("HighlandDive").AsInteger()));
+        keys.emplace(id, loglist::MakeSortKey(SortFieldIndex, sortField.Value(), dateTime, diveType.AsInteger(),
+                                              highland.AsInteger()));
     }
     if (!db::IsNullValue(kept)) logs.Locate("ID", {kept});
 

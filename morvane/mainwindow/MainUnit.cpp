@@ -181,6 +181,7 @@ TMainForm::~TMainForm() {
     LogUpdateTimer->stop();
     TravelDecideTimer->stop();
     StrokeRepeatTimer->stop();
+    bufferedTextTimer_->stop();
     if (UserCnf) UserCnf->UpdateFile();
     UserCnf.reset();
     delete AppLocale;
@@ -342,6 +343,12 @@ void TMainForm::CreateComponents() {
     LogUpdateTimer->setSingleShot(false);
     LogUpdateTimer->setInterval(0);
     connect(LogUpdateTimer, &QTimer::timeout, this, &TMainForm::LogUpdateTimerTimer);
+    bufferedTextTimer_ = new QTimer(this);
+    bufferedTextTimer_->setSingleShot(true);
+    connect(bufferedTextTimer_, &QTimer::timeout, this, [this] {
+        bufferedTextShown_.invalidate();
+        SetBufferedCount(BufferedCount);
+    });
     StrokeRepeatTimer = new QTimer(this);
     StrokeRepeatTimer->setInterval(400);
     connect(StrokeRepeatTimer, &QTimer::timeout, this, &TMainForm::StrokeRepeatTimerTimer);

@@ -20,13 +20,16 @@
 #include "morvane/graph/html/HTMLAction.h"
 #include "morvane/core/SearchConditions.h"
 #include "morvane/mainwindow/LogListRules.h"
+#include "platform/sys/FolderNames.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTreeWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QAction;
@@ -73,17 +76,34 @@ public:
     loglist::SortKey Key;
     // Picture of the row's album and trip: -1 none, 0 album, 1 in a trip, 2 both.
     int StateIndex = -1;
+    // Whether the dive folder holds an album: -1 not looked at since the row was filled.
+    std::int8_t Album = -1;
+    bool InTrip = false;
 
     QVariant data(int column, int role) const override;
     bool operator<(const QTreeWidgetItem& other) const override;
 
-    // Replaces every cell at once (one repaint instead of one per cell).
-    void SetCells(std::vector<QString> cells);
+    // The cells of a row as they are collected: their texts (UTF-8) one after another, and
+    // the length of each (a cell shows one field, a few dozen bytes; more is cut).
+    struct Cells {
+        std::string text;
+        std::vector<std::uint8_t> lengths;
+        void Add(std::string_view cell);
+        void Clear();
+    };
+    // Replaces every cell at once; the view reads them when it paints.
+    void SetCells(const Cells& cells);
+    // Has the view paint the row again (a change of a whole row repaints the whole list, so
+    // only a row on screen is worth it).
+    void ShowChanged();
     void ClearCells();
-    const std::vector<QString>& Cells() const { return cells_; }
+    int CellCount() const;
+    QString CellText(int column) const;
 
 private:
-    std::vector<QString> cells_;
+    // One block, as a list of thousands of rows keeps them all: the number of cells (16 bits),
+    // the length of each cell (8 bits), then the texts.
+    std::unique_ptr<char[]> cells_;
 };
 
 // The log list: report style, multi-select, whole-row selection. Rows are fetched when drawn.
@@ -94,6 +114,8 @@ public:
 
     TLogListItem* Row(int index) const;
     int RowCount() const { return topLevelItemCount(); }
+    // The row at this position lies in the visible part of the list.
+    bool IsOnScreen(int row) const;
     TLogListItem* FocusedRow() const;
     int FocusedIndex() const;
     // Focus without changing the selection.
@@ -114,9 +136,17 @@ public:
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void changeEvent(QEvent* event) override;
 
 private:
     TMainForm* form_;
+    // The positions of the rows on screen, and what they were worked out from.
+    struct ShownRows {
+        bool known = false;
+        int scroll = -1, height = -1, rows = -1;
+        int top = -1, bottom = -1;
+    };
+    mutable ShownRows shown_;
 };
 
 // The print libraries' entry points. Unset ones are bound by name from "libStelbrin.so" and
@@ -291,6 +321,8 @@ public:
 
     // ---- log list ----
     void FillLogRow(TLogListItem* row);
+    // Looks into a filled row's dive folder for its album, for the row's picture.
+    void FindRowAlbum(TLogListItem* row);
     std::string FormatLogCell(int logColumn, const loglist::CellValue& value, int diveType, int nx,
                               int highlandDive, TDateTime diveTime, TDateTime surfTime) const;
     TLogListItem* AddLogRow(int logId);
@@ -460,9 +492,26 @@ private:
     void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     int DefaultColumnWidth(int rank) const;
 
+    // Shows the fill's count in the status bar a few times a second, and at once when the
+    // fill ends or starts again.
+    void ShowBufferedText(bool allFilled);
+
     bool inIdle_ = false;
     bool rebuilding_ = false;
     int fillMisses_ = 0;
+    // The log folder's names, read once per list fill, to find the dive folders.
+    sys::TFolderNames diveFolders_;
+    // A row's values and cells while it is filled, kept for the next row.
+    std::vector<db::TCellRef> fillValues_;
+    loglist::CellValue cellValue_;
+    std::string fillFields_;
+    TLogListItem::Cells cellBuffer_;
+    QTimer* bufferedTextTimer_ = nullptr;
+    // The progress count, and when the bars last showed it.
+    int progressValue_ = 0;
+    QElapsedTimer progressShown_;
+    QElapsedTimer bufferedTextShown_;
+    bool bufferedAllShown_ = false;
     bool sorting_ = false;
     bool selecting_ = false;
     bool closing_ = false;

@@ -215,51 +215,87 @@ const TFieldDef& TField::def() const {
     return layout.Def(index_);
 }
 
-const TValue& TField::Value() const {
-    def();
-    return owner_->fieldValue(index_);
+TCellRef CellOf(const TValue& value) {
+    TCellRef c;
+    if (const auto* i = std::get_if<std::int64_t>(&value)) {
+        c.kind = TCellRef::Kind::Integer;
+        c.integer = *i;
+    } else if (const auto* d = std::get_if<double>(&value)) {
+        c.kind = TCellRef::Kind::Real;
+        c.real = *d;
+    } else if (const auto* s = std::get_if<std::string>(&value)) {
+        c.kind = TCellRef::Kind::Text;
+        c.text = *s;
+    }
+    return c;
 }
 
+TValue ValueOf(const TCellRef& cell) {
+    switch (cell.kind) {
+    case TCellRef::Kind::Integer: return cell.integer;
+    case TCellRef::Kind::Real: return cell.real;
+    case TCellRef::Kind::Text: return std::string(cell.text);
+    default: return TValue{};
+    }
+}
+
+TCellRef TField::cell() const {
+    def();
+    return owner_->fieldCell(index_);
+}
+
+TValue TField::Value() const { return ValueOf(cell()); }
+
 int TField::AsInteger() const {
-    const TValue& v = Value();
-    if (const auto* i = std::get_if<std::int64_t>(&v)) return toInt32(*i);
-    if (const auto* d = std::get_if<double>(&v)) return roundToInt32(*d);
-    if (const auto* s = std::get_if<std::string>(&v)) return toInt32(textToInt(*s));
-    return 0;
+    const TCellRef v = cell();
+    switch (v.kind) {
+    case TCellRef::Kind::Integer: return toInt32(v.integer);
+    case TCellRef::Kind::Real: return roundToInt32(v.real);
+    case TCellRef::Kind::Text: return toInt32(textToInt(v.text));
+    default: return 0;
+    }
 }
 
 double TField::AsFloat() const {
-    const TValue& v = Value();
-    if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
-    if (const auto* d = std::get_if<double>(&v)) return *d;
-    if (const auto* s = std::get_if<std::string>(&v)) return textToFloat(*s);
-    return 0.0;
+    const TCellRef v = cell();
+    switch (v.kind) {
+    case TCellRef::Kind::Integer: return static_cast<double>(v.integer);
+    case TCellRef::Kind::Real: return v.real;
+    case TCellRef::Kind::Text: return textToFloat(v.text);
+    default: return 0.0;
+    }
 }
 
 std::string TField::AsString() const {
-    const TValue& v = Value();
-    if (const auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
-    if (const auto* d = std::get_if<double>(&v))
-        return IsDateTimeType(DataType()) ? formatDateTime(*d, DataType()) : formatFloat(*d);
-    if (const auto* s = std::get_if<std::string>(&v)) return *s;
-    return std::string();
+    const TCellRef v = cell();
+    switch (v.kind) {
+    case TCellRef::Kind::Integer: return std::to_string(v.integer);
+    case TCellRef::Kind::Real:
+        return IsDateTimeType(DataType()) ? formatDateTime(v.real, DataType()) : formatFloat(v.real);
+    case TCellRef::Kind::Text: return std::string(v.text);
+    default: return std::string();
+    }
 }
 
 TDateTime TField::AsDateTime() const {
-    const TValue& v = Value();
-    if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
-    if (const auto* d = std::get_if<double>(&v)) return *d;
-    if (const auto* s = std::get_if<std::string>(&v)) return parseDateTime(*s, TFieldType::ftDateTime);
-    return 0.0;
+    const TCellRef v = cell();
+    switch (v.kind) {
+    case TCellRef::Kind::Integer: return static_cast<double>(v.integer);
+    case TCellRef::Kind::Real: return v.real;
+    case TCellRef::Kind::Text: return parseDateTime(v.text, TFieldType::ftDateTime);
+    default: return 0.0;
+    }
 }
 
 bool TField::AsBoolean() const {
-    const TValue& v = Value();
-    if (const auto* i = std::get_if<std::int64_t>(&v)) return *i != 0;
-    if (const auto* d = std::get_if<double>(&v)) return *d != 0.0;
-    if (const auto* s = std::get_if<std::string>(&v))
-        return !s->empty() && std::string_view("TtYy1").find((*s)[0]) != std::string_view::npos;
-    return false;
+    const TCellRef v = cell();
+    switch (v.kind) {
+    case TCellRef::Kind::Integer: return v.integer != 0;
+    case TCellRef::Kind::Real: return v.real != 0.0;
+    case TCellRef::Kind::Text:
+        return !v.text.empty() && std::string_view("TtYy1").find(v.text[0]) != std::string_view::npos;
+    default: return false;
+    }
 }
 
 void TField::SetValue(const TValue& value) { owner_->setFieldValue(index_, NormaliseValue(def(), value)); }
@@ -289,7 +325,7 @@ const TFields& TRecord::fieldLayout() const {
     return *layout_;
 }
 
-const TValue& TRecord::fieldValue(int index) const { return values_.at(static_cast<size_t>(index)); }
+TCellRef TRecord::fieldCell(int index) const { return CellOf(values_.at(static_cast<size_t>(index))); }
 
 void TRecord::setFieldValue(int index, TValue value) { values_.at(static_cast<size_t>(index)) = std::move(value); }
 

@@ -31,6 +31,18 @@ namespace db {
 using TValue = std::variant<std::monostate, std::int64_t, double, std::string>;
 inline bool IsNullValue(const TValue& v) { return std::holds_alternative<std::monostate>(v); }
 
+// A column value where it is held, its text not copied: valid until that value changes.
+struct TCellRef {
+    enum class Kind : std::uint8_t { Null, Integer, Real, Text };
+    Kind kind = Kind::Null;
+    std::int64_t integer = 0;
+    double real = 0;
+    std::string_view text;
+    bool IsNull() const { return kind == Kind::Null; }
+};
+TCellRef CellOf(const TValue& value);
+TValue ValueOf(const TCellRef& cell);
+
 // The fixed column list of an open table, with a case-insensitive name lookup.
 class TFields {
 public:
@@ -64,7 +76,7 @@ public:
 protected:
     friend class TField;
     virtual const TFields& fieldLayout() const = 0;
-    virtual const TValue& fieldValue(int index) const = 0;
+    virtual TCellRef fieldCell(int index) const = 0;
     virtual void setFieldValue(int index, TValue value) = 0;
 };
 
@@ -77,8 +89,8 @@ public:
     int Size() const { return def().Size; }
     int Index() const { return index_; }
 
-    bool IsNull() const { return IsNullValue(Value()); }
-    const TValue& Value() const;
+    bool IsNull() const { return cell().IsNull(); }
+    TValue Value() const;
     int AsInteger() const;
     double AsFloat() const;
     std::string AsString() const;
@@ -95,6 +107,7 @@ public:
 
 private:
     const TFieldDef& def() const;
+    TCellRef cell() const;
     TFieldOwner* owner_;
     int index_;
 };
@@ -112,7 +125,7 @@ public:
 
 protected:
     const TFields& fieldLayout() const override;
-    const TValue& fieldValue(int index) const override;
+    TCellRef fieldCell(int index) const override;
     void setFieldValue(int index, TValue value) override;
 
 private:

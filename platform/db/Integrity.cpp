@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/Table.h"
 #include "platform/db/TableFile.h"
 
 #include <filesystem>
@@ -21,18 +22,6 @@ TCheckStatus statusOf(int code) {
     }
 }
 
-void quickCheck(sqlite3* conn) {
-    detail::Statement check(conn, "PRAGMA main.quick_check");
-    std::string problems;
-    while (detail::step(check.get())) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-        const std::string line = text ? text : "";
-        if (line == "ok") continue;
-        if (problems.size() < 500) problems += (problems.empty() ? "" : "; ") + line;
-    }
-    if (!problems.empty()) throw EDatabaseError("quick_check: " + problems, SQLITE_CORRUPT);
-}
-
 int readEveryRow(sqlite3* conn) {
     const detail::TableLayout layout = detail::readLayout(conn, "main");
     std::string sql = "SELECT rowid";
@@ -49,6 +38,18 @@ int readEveryRow(sqlite3* conn) {
 
 } // namespace
 
+void detail::quickCheck(sqlite3* conn, const std::string& schema) {
+    detail::Statement check(conn, "PRAGMA " + detail::quote(schema) + ".quick_check");
+    std::string problems;
+    while (detail::step(check.get())) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+        const std::string line = text ? text : "";
+        if (line == "ok") continue;
+        if (problems.size() < 500) problems += (problems.empty() ? "" : "; ") + line;
+    }
+    if (!problems.empty()) throw EDatabaseError("quick_check: " + problems, SQLITE_CORRUPT);
+}
+
 TCheckResult CheckTable(const std::string& tablePath) {
     TCheckResult result;
     std::error_code ec;
@@ -60,8 +61,7 @@ TCheckResult CheckTable(const std::string& tablePath) {
     sqlite3* conn = nullptr;
     try {
         conn = detail::openConnection(tablePath, false);
-        detail::exec(conn, "PRAGMA cell_size_check=ON;");
-        quickCheck(conn);
+        detail::quickCheck(conn, "main");
         result.Rows = readEveryRow(conn);
         result.Message = "ok";
     } catch (const EDatabaseError& e) {
@@ -69,6 +69,32 @@ TCheckResult CheckTable(const std::string& tablePath) {
         result.Message = e.what();
     }
     detail::closeConnection(conn);
+    return result;
+}
+
+} // namespace db
+
+namespace db {
+
+TCheckResult OpenAndCheck(TTable& table) {
+    TCheckResult result;
+    if (table.Active()) table.Close();
+    try {
+        std::error_code ec;
+        if (std::filesystem::symlink_status(table.FilePath(), ec).type() == std::filesystem::file_type::not_found) {
+            result.Status = TCheckStatus::csMissing;
+            result.Message = "Table '" + table.FilePath() + "' does not exist";
+            return result;
+        }
+        table.Open();
+        table.checkFile();
+        result.Rows = table.RecordCountUnfiltered();
+        result.Message = "ok";
+    } catch (const EDatabaseError& e) {
+        table.Close();
+        result.Status = statusOf(e.code());
+        result.Message = e.what();
+    }
     return result;
 }
 

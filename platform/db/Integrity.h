@@ -1,12 +1,17 @@
 #pragma once
 // Stands in for the system's proof that a table is readable (opening it and reading the memo
-// of every record), made stricter: CheckTable reads every row and every column, memos
-// included, checks each value against its field type, and runs SQLite's PRAGMA quick_check.
-// It works on a closed table file through a connection of its own, and first lets SQLite roll
-// back a transaction that a crash left in the file's journal.
+// of every record), made stricter: every row and every column, memos included, is read and
+// checked against its field type, and SQLite's PRAGMA quick_check runs on the file. SQLite
+// first rolls back a transaction that a crash left in the file's journal.
+// - CheckTable works on a closed table file through a connection of its own;
+// - OpenAndCheck opens a table and checks it in the same pass: opening reads every row once,
+//   and that read is the check's, so a log book is read once, not once to check and again to
+//   load.
 #include <string>
 
 namespace db {
+
+class TTable;
 
 enum class TCheckStatus {
     csOk,
@@ -25,5 +30,8 @@ struct TCheckResult {
 };
 
 TCheckResult CheckTable(const std::string& tablePath);
+// The table is open afterwards only when the check passed (Rows counts every row, whatever
+// the filter); otherwise it is closed.
+TCheckResult OpenAndCheck(TTable& table);
 
 } // namespace db

@@ -48,6 +48,8 @@ sqlite3* openConnection(const std::string& path, bool create) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     try {
+        // Each page read checks its cells: opening a table is also its integrity check.
+        exec(db, "PRAGMA cell_size_check=ON;");
         applyFileSettings(db, "main");
     } catch (...) {
         sqlite3_close_v2(db);
@@ -61,8 +63,10 @@ void closeConnection(sqlite3* db) noexcept {
 }
 
 void applyFileSettings(sqlite3* db, const std::string& schema) {
+    // The tables hold their rows in memory; SQLite's page cache only serves writes, which touch
+    // a few pages each, so it is kept small instead of growing to the size of the file.
     exec(db, "PRAGMA " + quote(schema) + ".journal_mode=DELETE; PRAGMA " + quote(schema) +
-                 ".synchronous=FULL;");
+                 ".synchronous=FULL; PRAGMA " + quote(schema) + ".cache_size=-" + std::to_string(kPageCacheKib) + ";");
 }
 
 std::string quote(std::string_view ident) {

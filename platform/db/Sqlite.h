@@ -24,11 +24,14 @@ inline constexpr const char* kRowIdColumn = "_RecordId";
 void exec(sqlite3* db, const std::string& sql);
 
 // Opens a file as the main database of a new connection with the layer's settings: no
-// symbolic links, no triggers or views from the file, defensive mode, busy timeout, rollback
-// journal and synchronous=FULL. `create` allows a missing file to be made.
+// symbolic links, no triggers or views from the file, defensive mode, cell checks, busy
+// timeout, rollback journal, synchronous=FULL and a small page cache. `create` allows a
+// missing file to be made.
 sqlite3* openConnection(const std::string& path, bool create);
 void closeConnection(sqlite3* db) noexcept;
-// Rollback journal and synchronous=FULL for one schema of a connection.
+// Rollback journal, synchronous=FULL and a page cache of kPageCacheKib for one schema of a
+// connection.
+inline constexpr int kPageCacheKib = 512;
 void applyFileSettings(sqlite3* db, const std::string& schema);
 
 // "name" with quotes doubled; only ever given validated identifiers.
@@ -68,6 +71,10 @@ private:
 void bindValue(sqlite3_stmt* stmt, int index, const TValue& value);
 // Steps once: true for a row, false when done; throws on an error.
 bool step(sqlite3_stmt* stmt);
+// SQLite's quick_check of one schema of a connection; throws EDatabaseError (SQLITE_CORRUPT)
+// naming what it found.
+void quickCheck(sqlite3* db, const std::string& schema);
+
 // A column read as the field type keeps it; a value of another storage class means the file
 // was not written by this layer, and throws EDatabaseError (SQLITE_CORRUPT).
 TValue readColumn(sqlite3_stmt* stmt, int column, TFieldType type);

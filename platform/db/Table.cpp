@@ -6,6 +6,7 @@
 #include "platform/db/TableFile.h"
 #include "platform/sys/FileNames.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -16,8 +17,6 @@ namespace {
 // Far above the system's 9999 rows; only a foreign file gets here, and it must not be able to
 // take all memory.
 constexpr size_t kMaxRows = 1000000;
-
-const TValue kNull{};
 
 bool isRegularFile(const std::string& path) {
     std::error_code ec;
@@ -85,8 +84,7 @@ void TTable::EmptyTable() {
         sqlite3_stmt* st = db_->statement("DELETE FROM " + detail::recordsTable(db_->schemaOf(path_)));
         detail::StatementScope scope(st);
         detail::step(st);
-        rows_.clear();
-        visible_.clear();
+        dropRows();
         First();
         db_->fileChanged(path_, this);
         return;
@@ -116,6 +114,9 @@ void TTable::Open() {
     try {
         detail::TableLayout layout = detail::readLayout(db.handle(), schema);
         layout_ = std::make_shared<const TFields>(layout.fields.Items());
+        format_ = detail::TRowFormat(*layout_, 0);
+        keyFields_ = FieldList{};
+        resultFields_ = FieldList{};
         FieldDefs = layout.fields;
         IndexDefs = layout.indexes;
         indexes_ = std::move(layout.indexes);
@@ -125,8 +126,7 @@ void TTable::Open() {
         rebuildVisible();
     } catch (...) {
         state_ = TDataSetState::dsInactive;
-        rows_.clear();
-        visible_.clear();
+        dropRows();
         layout_.reset();
         path_.clear();
         db.release(path);
@@ -139,11 +139,12 @@ void TTable::Open() {
 void TTable::Close() noexcept {
     if (!Active()) return;
     state_ = TDataSetState::dsInactive;
-    buffer_ = Row{};
+    buffer_ = {};
     editing_ = nullptr;
-    visible_.clear();
-    rows_.clear();
+    dropRows();
     layout_.reset();
+    keyFields_ = FieldList{};
+    resultFields_ = FieldList{};
     cursor_ = 0;
     bof_ = eof_ = true;
     db_->unregisterTable(this);
@@ -175,8 +176,7 @@ bool TTable::resync() noexcept {
         loadRows();
         rebuildVisible();
         if (state_ == TDataSetState::dsEdit) {
-            for (auto& row : rows_)
-                if (row->rowid == edited) editing_ = row.get();
+            editing_ = rowById(edited);
             if (!editing_) Cancel(); // the row being edited is gone
         }
         const int found = findRow(current);
@@ -194,17 +194,16 @@ void TTable::onRowChanged(std::int64_t rowid) noexcept {
         const Row* current = visible_.empty() ? nullptr : visible_[static_cast<size_t>(cursor_)];
         const std::int64_t currentId = current ? current->rowid : 0;
         const int position = cursor_;
-        Row* old = nullptr;
-        for (auto& row : rows_)
-            if (row->rowid == rowid) old = row.get();
-        std::unique_ptr<Row> fresh = fetchRow(rowid);
-        if (old) {
-            // The row object stays the same, so an edit of it keeps its place.
-            std::unique_ptr<Row> row = takeRow(old);
+        RowPtr fresh = fetchRow(rowid);
+        if (Row* old = rowById(rowid)) {
+            // An edit of the row goes on with the row as it is now.
+            const bool edited = editing_ == old;
+            takeRow(old);
             if (fresh) {
-                row->values = std::move(fresh->values);
-                insertRow(std::move(row));
-            } else if (editing_ == old) {
+                Row* raw = fresh.get();
+                insertRow(std::move(fresh));
+                if (edited) editing_ = raw;
+            } else if (edited) {
                 Cancel();
             }
         } else if (fresh) {
@@ -218,6 +217,13 @@ void TTable::onRowChanged(std::int64_t rowid) noexcept {
     }
 }
 
+void TTable::dropRows() noexcept {
+    visible_ = std::vector<Row*>();
+    byRowid_ = std::vector<Row*>();
+    keyIndexes_ = std::vector<KeyIndex>();
+    rows_ = std::vector<RowPtr>();
+}
+
 void TTable::checkActive() const {
     if (!Active()) closedDataset();
 }
@@ -227,40 +233,106 @@ void TTable::checkBrowseMode() {
     if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) Post();
 }
 
+void TTable::checkFile() {
+    checkActive();
+    detail::quickCheck(db_->handle(), db_->schemaOf(path_));
+}
+
 std::string TTable::selectSql() const {
     std::string sql = "SELECT rowid";
     for (int i = 0; i < layout_->Count(); ++i) sql += ", " + detail::quote(layout_->Def(i).Name);
     return sql + " FROM " + detail::recordsTable(db_->schemaOf(path_));
 }
 
-std::unique_ptr<TTable::Row> TTable::readRow(sqlite3_stmt* stmt) const {
-    auto row = std::make_unique<Row>();
-    row->rowid = sqlite3_column_int64(stmt, 0);
-    row->values.reserve(static_cast<size_t>(layout_->Count()));
-    for (int i = 0; i < layout_->Count(); ++i)
-        row->values.push_back(detail::readColumn(stmt, i + 1, layout_->Def(i).DataType));
-    return row;
+std::vector<TValue> TTable::readValues(sqlite3_stmt* stmt) const {
+    std::vector<TValue> values;
+    values.reserve(static_cast<size_t>(layout_->Count()));
+    for (int i = 0; i < layout_->Count(); ++i) values.push_back(detail::readColumn(stmt, i + 1, layout_->Def(i).DataType));
+    return values;
+}
+
+TTable::RowPtr TTable::pack(const std::vector<TValue>& values, std::int64_t rowid) {
+    for (;;) {
+        unsigned wide = 0;
+        if (RowPtr row = detail::PackValues(format_, values, rowid, wide)) return row;
+        widen(wide);
+    }
+}
+
+// A value that needs wider slots (only a file from elsewhere holds one) gives every row of the
+// table those slots. The rows keep their order, so the cursor keeps its place.
+void TTable::widen(unsigned wide) {
+    detail::TRowFormat format(*layout_, format_.Wide() | wide);
+    if (format.Wide() == format_.Wide()) throw EDatabaseError("A row cannot be held");
+    std::vector<RowPtr> rows;
+    rows.reserve(rows_.size());
+    for (const RowPtr& row : rows_) {
+        unsigned more = 0;
+        RowPtr copy = detail::PackValues(format, detail::UnpackValues(format_, *row), row->rowid, more);
+        if (!copy) throw EDatabaseError("A row cannot be held");
+        copy->visible = row->visible;
+        rows.push_back(std::move(copy));
+    }
+    const std::int64_t edited = editing_ ? editing_->rowid : 0;
+    keyIndexes_.clear();
+    format_ = std::move(format);
+    rows_ = std::move(rows);
+    visible_.clear();
+    byRowid_.clear();
+    for (const RowPtr& row : rows_) {
+        if (row->visible) visible_.push_back(row.get());
+        byRowid_.push_back(row.get());
+    }
+    std::sort(byRowid_.begin(), byRowid_.end(), [](const Row* a, const Row* b) { return a->rowid < b->rowid; });
+    if (editing_) editing_ = rowById(edited);
 }
 
 void TTable::loadRows() {
-    sqlite3_stmt* st = db_->statement(selectSql());
-    detail::StatementScope scope(st);
-    std::vector<std::unique_ptr<Row>> rows;
-    while (detail::step(st)) {
-        if (rows.size() >= kMaxRows) throw EDatabaseError("Table '" + path_ + "' holds too many rows");
-        rows.push_back(readRow(st));
+    detail::TRowFormat format = format_;
+    std::vector<RowPtr> rows;
+    for (bool packed = false; !packed;) {
+        sqlite3_stmt* st = db_->statement(selectSql());
+        detail::StatementScope scope(st);
+        detail::TRowBuilder builder(format);
+        rows.clear();
+        packed = true;
+        while (detail::step(st)) {
+            if (rows.size() >= kMaxRows) throw EDatabaseError("Table '" + path_ + "' holds too many rows");
+            unsigned wide = 0;
+            RowPtr row = detail::PackStatementRow(builder, *layout_, st, 1, sqlite3_column_int64(st, 0), wide);
+            if (!row) {
+                if ((format.Wide() | wide) == format.Wide()) throw EDatabaseError("A row cannot be held");
+                format = detail::TRowFormat(*layout_, format.Wide() | wide);
+                packed = false;
+                break;
+            }
+            rows.push_back(std::move(row));
+        }
     }
     editing_ = nullptr;
     visible_.clear();
+    keyIndexes_.clear();
+    byRowid_.clear();
+    format_ = std::move(format);
     rows_ = std::move(rows);
+    byRowid_.reserve(rows_.size());
+    for (const RowPtr& row : rows_) byRowid_.push_back(row.get());
+    const auto byId = [](const Row* a, const Row* b) { return a->rowid < b->rowid; };
+    if (!std::is_sorted(byRowid_.begin(), byRowid_.end(), byId)) std::sort(byRowid_.begin(), byRowid_.end(), byId);
     sortRows();
 }
 
-std::unique_ptr<TTable::Row> TTable::fetchRow(std::int64_t rowid) {
-    sqlite3_stmt* st = db_->statement(selectSql() + " WHERE rowid = ?");
-    detail::StatementScope scope(st);
-    detail::bindValue(st, 1, rowid);
-    return detail::step(st) ? readRow(st) : nullptr;
+TTable::RowPtr TTable::fetchRow(std::int64_t rowid) {
+    for (;;) {
+        sqlite3_stmt* st = db_->statement(selectSql() + " WHERE rowid = ?");
+        detail::StatementScope scope(st);
+        detail::bindValue(st, 1, rowid);
+        if (!detail::step(st)) return nullptr;
+        unsigned wide = 0;
+        detail::TRowBuilder builder(format_);
+        if (RowPtr row = detail::PackStatementRow(builder, *layout_, st, 1, rowid, wide)) return row;
+        widen(wide);
+    }
 }
 
 std::int64_t TTable::insertValues(const std::vector<TValue>& values) {
@@ -297,7 +369,7 @@ void TTable::checkRequired(const std::vector<TValue>& values) const {
 
 void TTable::Append() {
     checkBrowseMode();
-    buffer_ = Row{0, std::vector<TValue>(static_cast<size_t>(layout_->Count()))};
+    buffer_.assign(static_cast<size_t>(layout_->Count()), TValue{});
     editing_ = nullptr;
     state_ = TDataSetState::dsInsert;
 }
@@ -309,31 +381,32 @@ void TTable::Edit() {
         Append();
         return;
     }
-    editing_ = visible_[static_cast<size_t>(cursor_)];
-    buffer_ = *editing_;
+    Row* row = visible_[static_cast<size_t>(cursor_)];
+    buffer_ = detail::UnpackValues(format_, *row);
+    editing_ = row;
     state_ = TDataSetState::dsEdit;
 }
 
 void TTable::Post() {
     checkActive();
     if (state_ == TDataSetState::dsBrowse) return;
-    checkRequired(buffer_.values);
+    checkRequired(buffer_);
     const int fallback = cursor_;
     Row* posted = nullptr;
     if (state_ == TDataSetState::dsInsert) {
-        const std::int64_t rowid = insertValues(buffer_.values); // a failure keeps the insert state
-        auto row = std::make_unique<Row>(Row{rowid, std::move(buffer_.values)});
+        RowPtr row = pack(buffer_, 0);
+        row->rowid = insertValues(buffer_); // a failure keeps the insert state
         posted = row.get();
         state_ = TDataSetState::dsBrowse;
-        buffer_ = Row{};
+        buffer_ = {};
         insertRow(std::move(row));
     } else {
-        updateValues(editing_->rowid, buffer_.values);
-        std::unique_ptr<Row> row = takeRow(editing_);
-        row->values = std::move(buffer_.values);
+        RowPtr row = pack(buffer_, editing_->rowid);
+        updateValues(editing_->rowid, buffer_);
+        takeRow(editing_);
         posted = row.get();
         state_ = TDataSetState::dsBrowse;
-        buffer_ = Row{};
+        buffer_ = {};
         editing_ = nullptr;
         insertRow(std::move(row));
     }
@@ -344,7 +417,7 @@ void TTable::Post() {
 void TTable::Cancel() {
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
     state_ = TDataSetState::dsBrowse;
-    buffer_ = Row{};
+    buffer_ = {};
     editing_ = nullptr;
 }
 
@@ -387,13 +460,13 @@ const TFields& TTable::fieldLayout() const {
     return *layout_;
 }
 
-const TValue& TTable::fieldValue(int index) const {
-    const auto i = static_cast<size_t>(index);
-    if (filterRow_) return filterRow_->values[i];
+TCellRef TTable::fieldCell(int index) const {
+    if (filterRow_) return cellOf(*filterRow_, index);
     checkActive();
-    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return buffer_.values[i];
-    if (visible_.empty()) return kNull;
-    return visible_[static_cast<size_t>(cursor_)]->values[i];
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
+        return CellOf(buffer_[static_cast<size_t>(index)]);
+    if (visible_.empty()) return TCellRef{};
+    return cellOf(*visible_[static_cast<size_t>(cursor_)], index);
 }
 
 void TTable::setFieldValue(int index, TValue value) {
@@ -401,7 +474,7 @@ void TTable::setFieldValue(int index, TValue value) {
     checkActive();
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
         throw EDatabaseError("Dataset not in edit or insert mode");
-    buffer_.values[static_cast<size_t>(index)] = std::move(value);
+    buffer_[static_cast<size_t>(index)] = std::move(value);
 }
 
 TRecord TTable::NewRecord() const {
@@ -423,10 +496,9 @@ bool TTable::FetchRecord(const std::string& keyField, const TValue& key, TRecord
     detail::StatementScope scope(st);
     if (!IsNullValue(wanted)) detail::bindValue(st, 1, wanted);
     if (!detail::step(st)) return false;
-    std::unique_ptr<Row> row = readRow(st);
     record.layout_ = layout_;
-    record.values_ = std::move(row->values);
-    record.rowid_ = row->rowid;
+    record.values_ = readValues(st);
+    record.rowid_ = sqlite3_column_int64(st, 0);
     return true;
 }
 

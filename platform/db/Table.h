@@ -2,14 +2,16 @@
 // Stands in for the data-set components' TTable on a Paradox table.
 // A table is one file in a folder (DatabaseName "…/Log", TableName "LogNx.db"); tables of one
 // folder share that folder's TDatabase. Open reads every row into memory (the system's
-// tables hold at most 9999), and the cursor works there:
+// tables hold at most 9999), each packed into one allocation (PackedRow.h), and the cursor
+// works there:
 // - First/Next/Prior/Last/MoveBy with the platform's Bof and Eof, RecNo, RecordCount (rows the
 //   filter lets through) and RecordCountUnfiltered;
 // - Filtered with OnFilterRecord, evaluated for every row when the filter is switched, on
 //   Open and Refresh, and for each row written;
 // - IndexName / IndexFieldNames set the order (the primary index when IndexName is empty);
 // - Locate and Lookup on one or several fields ("ID;Mode"), optionally case-insensitive and
-//   partial, over the rows the filter lets through;
+//   partial, over the rows the filter lets through; a key whose first field is an integer is
+//   found through an index of that field, built at its first lookup and kept with every write;
 // - Append/Edit/Post/Cancel/Delete write through to the file at once (inside the database's
 //   transaction when one is active); moving the cursor posts a pending edit, Close drops it;
 // - FetchRecord/UpdateRecord/AppendRecord work on one row by key, apart from the cursor, for
@@ -20,6 +22,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/db/Integrity.h"
+#include "platform/db/PackedRow.h"
 
 #include <functional>
 #include <memory>
@@ -99,6 +103,10 @@ public:
     // The values of resultFields ("A;B") of the first row matching, without moving the cursor.
     bool Lookup(const std::string& keyFields, const std::vector<TValue>& keyValues,
                 const std::string& resultFields, std::vector<TValue>& result);
+    // The same, the values where the table holds them, not copied: valid until the table is
+    // written, refreshed or closed.
+    bool LookupCells(const std::string& keyFields, const std::vector<TValue>& keyValues,
+                     const std::string& resultFields, std::vector<TCellRef>& result);
 
     void Append();
     void Insert() { Append(); }
@@ -122,63 +130,87 @@ public:
 
 protected:
     const TFields& fieldLayout() const override;
-    const TValue& fieldValue(int index) const override;
+    TCellRef fieldCell(int index) const override;
     void setFieldValue(int index, TValue value) override;
 
 private:
     friend class TDatabase;
-    struct Row {
-        std::int64_t rowid = 0;
-        std::vector<TValue> values;
-    };
+    friend TCheckResult OpenAndCheck(TTable& table);
+    using Row = detail::TRow;
+    using RowPtr = detail::TRowPtr;
     struct SortKey {
         int field;
         bool descending;
         bool caseInsensitive;
     };
+    // The rows by the value of one integer field, for Locate and Lookup by key.
+    struct KeyIndex {
+        int field;
+        std::vector<std::pair<std::int64_t, Row*>> entries; // by key
+    };
+    // Field positions of a field list, kept for the next call with the same list.
+    struct FieldList {
+        std::string names;
+        std::vector<int> fields;
+        bool valid = false;
+    };
 
-    // TableCursor.cpp: order, filter and cursor upkeep.
+    // TableCursor.cpp: order, filter, indexes and cursor upkeep.
     bool rowLess(const Row& a, const Row& b) const;
     bool passes(const Row& row);
     void resolveOrder();
     void changeOrder(const std::string& name, const std::string& fields);
     void sortRows();
     void rebuildVisible();
-    void insertRow(std::unique_ptr<Row> row);
-    std::unique_ptr<Row> takeRow(const Row* row);
+    void insertRow(RowPtr row);
+    RowPtr takeRow(const Row* row);
     void placeCursor(const Row* row, int fallback);
     int findRow(std::int64_t rowid) const;
+    Row* rowById(std::int64_t rowid) const;
+    KeyIndex& keyIndex(int field);
+    void indexRow(Row* row);
+    void unindexRow(const Row* row);
+    const std::vector<int>& fieldList(FieldList& cache, const std::string& names) const;
     bool matches(const Row& row, const std::vector<int>& fields, const std::vector<TValue>& values,
                  TLocateOptions options) const;
     const Row* find(const std::string& keyFields, const std::vector<TValue>& keyValues,
-                    TLocateOptions options) const;
+                    TLocateOptions options);
+    TCellRef cellOf(const Row& row, int field) const { return detail::CellAt(format_, row, field); }
 
     // Table.cpp: file access.
     void checkActive() const;
     void checkBrowseMode();
+    void checkFile();
     std::string selectSql() const;
-    std::unique_ptr<Row> readRow(sqlite3_stmt* stmt) const;
+    std::vector<TValue> readValues(sqlite3_stmt* stmt) const;
+    RowPtr pack(const std::vector<TValue>& values, std::int64_t rowid);
+    void widen(unsigned wide);
     void loadRows();
-    std::unique_ptr<Row> fetchRow(std::int64_t rowid);
+    RowPtr fetchRow(std::int64_t rowid);
     std::int64_t insertValues(const std::vector<TValue>& values);
     void updateValues(std::int64_t rowid, const std::vector<TValue>& values);
     void checkRequired(const std::vector<TValue>& values) const;
     void checkLayout(const TRecord& record) const;
     void onRowChanged(std::int64_t rowid) noexcept;
     bool resync() noexcept;
+    void dropRows() noexcept;
 
     std::string databaseName_, tableName_;
     std::shared_ptr<TDatabase> db_;
     std::string path_; // the open file
     std::shared_ptr<const TFields> layout_;
+    detail::TRowFormat format_;
     TIndexDefs indexes_; // those of the open file
-    std::vector<std::unique_ptr<Row>> rows_; // in index order
-    std::vector<Row*> visible_;              // the rows the filter lets through, same order
+    std::vector<RowPtr> rows_;    // in index order
+    std::vector<Row*> visible_;   // the rows the filter lets through, same order
+    std::vector<Row*> byRowid_;   // every row by its identity in the file
+    std::vector<KeyIndex> keyIndexes_;
+    FieldList keyFields_, resultFields_;
     int cursor_ = 0;
     bool bof_ = true, eof_ = true;
     TDataSetState state_ = TDataSetState::dsInactive;
-    Row buffer_;                // the row being edited or inserted
-    Row* editing_ = nullptr;    // the row in rows_ that buffer_ edits
+    std::vector<TValue> buffer_; // the row being edited or inserted
+    Row* editing_ = nullptr;     // the row in rows_ that buffer_ edits
     const Row* filterRow_ = nullptr;
     bool filtered_ = false;
     std::string indexName_, indexFieldNames_;

@@ -9,7 +9,7 @@ namespace {
 
 char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-int compareText(const std::string& a, const std::string& b, bool caseInsensitive) {
+int compareText(std::string_view a, std::string_view b, bool caseInsensitive) {
     if (caseInsensitive) {
         const size_t n = std::min(a.size(), b.size());
         for (size_t i = 0; i < n; ++i) {
@@ -23,47 +23,46 @@ int compareText(const std::string& a, const std::string& b, bool caseInsensitive
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-double number(const TValue& v) {
-    if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
-    if (const auto* d = std::get_if<double>(&v)) return *d;
+double number(const TCellRef& v) {
+    if (v.kind == TCellRef::Kind::Integer) return static_cast<double>(v.integer);
+    if (v.kind == TCellRef::Kind::Real) return v.real;
     return 0.0;
 }
 
 // Nulls first, as the platform's indexes kept blanks; dates and times by whole milliseconds.
-int compareValues(TFieldType type, const TValue& a, const TValue& b, bool caseInsensitive) {
-    const bool an = IsNullValue(a), bn = IsNullValue(b);
+int compareValues(TFieldType type, const TCellRef& a, const TCellRef& b, bool caseInsensitive) {
+    const bool an = a.IsNull(), bn = b.IsNull();
     if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
     if (IsTextType(type)) {
-        const auto* x = std::get_if<std::string>(&a);
-        const auto* y = std::get_if<std::string>(&b);
-        return (x && y) ? compareText(*x, *y, caseInsensitive) : 0;
+        const bool texts = a.kind == TCellRef::Kind::Text && b.kind == TCellRef::Kind::Text;
+        return texts ? compareText(a.text, b.text, caseInsensitive) : 0;
     }
     if (IsDateTimeType(type)) return CompareDateTime(number(a), number(b));
-    const auto* x = std::get_if<std::int64_t>(&a);
-    const auto* y = std::get_if<std::int64_t>(&b);
-    if (x && y) return *x < *y ? -1 : (*x > *y ? 1 : 0);
+    if (a.kind == TCellRef::Kind::Integer && b.kind == TCellRef::Kind::Integer)
+        return a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
     const double p = number(a), q = number(b);
     return p < q ? -1 : (p > q ? 1 : 0);
 }
 
-bool matchValue(TFieldType type, const TValue& stored, const TValue& wanted, TLocateOptions options) {
-    if (IsNullValue(wanted) || IsNullValue(stored)) return IsNullValue(wanted) && IsNullValue(stored);
+bool matchValue(TFieldType type, const TCellRef& stored, const TValue& wantedValue, TLocateOptions options) {
+    const TCellRef wanted = CellOf(wantedValue);
+    if (wanted.IsNull() || stored.IsNull()) return wanted.IsNull() && stored.IsNull();
     if (!IsTextType(type)) return compareValues(type, stored, wanted, false) == 0;
-    const auto* s = std::get_if<std::string>(&stored);
-    const auto* w = std::get_if<std::string>(&wanted);
-    if (!s || !w) return false;
+    if (stored.kind != TCellRef::Kind::Text || wanted.kind != TCellRef::Kind::Text) return false;
     const bool ci = options & loCaseInsensitive;
-    if ((options & loPartialKey) && s->size() > w->size())
-        return compareText(s->substr(0, w->size()), *w, ci) == 0;
-    return compareText(*s, *w, ci) == 0;
+    if ((options & loPartialKey) && stored.text.size() > wanted.text.size())
+        return compareText(stored.text.substr(0, wanted.text.size()), wanted.text, ci) == 0;
+    return compareText(stored.text, wanted.text, ci) == 0;
 }
+
+bool byRowid(const detail::TRow* a, const detail::TRow* b) { return a->rowid < b->rowid; }
 
 } // namespace
 
 bool TTable::rowLess(const Row& a, const Row& b) const {
     for (const SortKey& key : sortKeys_) {
-        const auto f = static_cast<size_t>(key.field);
-        int c = compareValues(layout_->Def(key.field).DataType, a.values[f], b.values[f], key.caseInsensitive);
+        int c = compareValues(layout_->Def(key.field).DataType, cellOf(a, key.field), cellOf(b, key.field),
+                              key.caseInsensitive);
         if (key.descending) c = -c;
         if (c != 0) return c < 0;
     }
@@ -104,8 +103,9 @@ void TTable::resolveOrder() {
 }
 
 void TTable::sortRows() {
-    std::sort(rows_.begin(), rows_.end(),
-              [this](const std::unique_ptr<Row>& a, const std::unique_ptr<Row>& b) { return rowLess(*a, *b); });
+    // A file read in the order of its rows is mostly in key order already.
+    const auto less = [this](const RowPtr& a, const RowPtr& b) { return rowLess(*a, *b); };
+    if (!std::is_sorted(rows_.begin(), rows_.end(), less)) std::sort(rows_.begin(), rows_.end(), less);
 }
 
 void TTable::rebuildVisible() {
@@ -113,35 +113,47 @@ void TTable::rebuildVisible() {
     visible.reserve(rows_.size());
     for (auto& row : rows_)
         if (passes(*row)) visible.push_back(row.get());
+    for (auto& row : rows_) row->visible = false;
+    for (Row* row : visible) row->visible = true;
     visible_ = std::move(visible);
     cursor_ = std::min(cursor_, std::max(0, static_cast<int>(visible_.size()) - 1));
 }
 
-void TTable::insertRow(std::unique_ptr<Row> row) {
+void TTable::insertRow(RowPtr row) {
     Row* raw = row.get();
-    const auto less = [this](const std::unique_ptr<Row>& a, const Row* b) { return rowLess(*a, *b); };
+    raw->visible = false;
+    const auto less = [this](const RowPtr& a, const Row* b) { return rowLess(*a, *b); };
     rows_.insert(std::lower_bound(rows_.begin(), rows_.end(), raw, less), std::move(row));
+    byRowid_.insert(std::lower_bound(byRowid_.begin(), byRowid_.end(), raw, byRowid), raw);
+    indexRow(raw);
     if (!passes(*raw)) return;
+    raw->visible = true;
     const auto vless = [this](const Row* a, const Row* b) { return rowLess(*a, *b); };
     const auto at = std::lower_bound(visible_.begin(), visible_.end(), raw, vless);
     if (at - visible_.begin() <= cursor_ && !visible_.empty()) ++cursor_; // the cursor keeps its row
     visible_.insert(at, raw);
 }
 
-std::unique_ptr<TTable::Row> TTable::takeRow(const Row* row) {
-    const auto vless = [this](const Row* a, const Row* b) { return rowLess(*a, *b); };
-    auto v = std::lower_bound(visible_.begin(), visible_.end(), row, vless);
-    if (v == visible_.end() || *v != row) v = std::find(visible_.begin(), visible_.end(), row);
-    if (v != visible_.end()) {
-        if (v - visible_.begin() < cursor_) --cursor_;
-        visible_.erase(v);
+TTable::RowPtr TTable::takeRow(const Row* row) {
+    if (row->visible) {
+        const auto vless = [this](const Row* a, const Row* b) { return rowLess(*a, *b); };
+        auto v = std::lower_bound(visible_.begin(), visible_.end(), row, vless);
+        if (v == visible_.end() || *v != row) v = std::find(visible_.begin(), visible_.end(), row);
+        if (v != visible_.end()) {
+            if (v - visible_.begin() < cursor_) --cursor_;
+            visible_.erase(v);
+        }
     }
-    const auto less = [this](const std::unique_ptr<Row>& a, const Row* b) { return rowLess(*a, *b); };
+    const auto less = [this](const RowPtr& a, const Row* b) { return rowLess(*a, *b); };
     auto r = std::lower_bound(rows_.begin(), rows_.end(), row, less);
     if (r == rows_.end() || r->get() != row)
-        r = std::find_if(rows_.begin(), rows_.end(), [row](const std::unique_ptr<Row>& p) { return p.get() == row; });
-    std::unique_ptr<Row> out = std::move(*r);
+        r = std::find_if(rows_.begin(), rows_.end(), [row](const RowPtr& p) { return p.get() == row; });
+    RowPtr out = std::move(*r);
     rows_.erase(r);
+    auto b = std::lower_bound(byRowid_.begin(), byRowid_.end(), row, byRowid);
+    if (b != byRowid_.end() && *b == row) byRowid_.erase(b);
+    unindexRow(row);
+    out->visible = false;
     return out;
 }
 
@@ -154,9 +166,69 @@ void TTable::placeCursor(const Row* row, int fallback) {
 }
 
 int TTable::findRow(std::int64_t rowid) const {
-    for (size_t i = 0; i < visible_.size(); ++i)
-        if (visible_[i]->rowid == rowid) return static_cast<int>(i);
-    return -1;
+    const Row* row = rowById(rowid);
+    if (!row || !row->visible) return -1;
+    const auto vless = [this](const Row* a, const Row* b) { return rowLess(*a, *b); };
+    auto v = std::lower_bound(visible_.begin(), visible_.end(), row, vless);
+    if (v == visible_.end() || *v != row) v = std::find(visible_.begin(), visible_.end(), row);
+    return v == visible_.end() ? -1 : static_cast<int>(v - visible_.begin());
+}
+
+TTable::Row* TTable::rowById(std::int64_t rowid) const {
+    const auto at = std::lower_bound(byRowid_.begin(), byRowid_.end(), rowid,
+                                     [](const Row* r, std::int64_t id) { return r->rowid < id; });
+    return at != byRowid_.end() && (*at)->rowid == rowid ? *at : nullptr;
+}
+
+// Built when a key of the field is first looked up, then kept with every row written.
+TTable::KeyIndex& TTable::keyIndex(int field) {
+    for (KeyIndex& index : keyIndexes_)
+        if (index.field == field) return index;
+    KeyIndex index{field, {}};
+    index.entries.reserve(rows_.size());
+    for (const RowPtr& row : rows_) {
+        const TCellRef c = cellOf(*row, field);
+        if (c.kind == TCellRef::Kind::Integer) index.entries.emplace_back(c.integer, row.get());
+    }
+    std::stable_sort(index.entries.begin(), index.entries.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    keyIndexes_.push_back(std::move(index));
+    return keyIndexes_.back();
+}
+
+void TTable::indexRow(Row* row) {
+    for (KeyIndex& index : keyIndexes_) {
+        const TCellRef c = cellOf(*row, index.field);
+        if (c.kind != TCellRef::Kind::Integer) continue;
+        const auto at = std::upper_bound(index.entries.begin(), index.entries.end(), c.integer,
+                                         [](std::int64_t key, const auto& e) { return key < e.first; });
+        index.entries.emplace(at, c.integer, row);
+    }
+}
+
+void TTable::unindexRow(const Row* row) {
+    for (KeyIndex& index : keyIndexes_) {
+        const TCellRef c = cellOf(*row, index.field);
+        if (c.kind != TCellRef::Kind::Integer) continue;
+        auto at = std::lower_bound(index.entries.begin(), index.entries.end(), c.integer,
+                                   [](const auto& e, std::int64_t key) { return e.first < key; });
+        for (; at != index.entries.end() && at->first == c.integer; ++at)
+            if (at->second == row) {
+                index.entries.erase(at);
+                break;
+            }
+    }
+}
+
+const std::vector<int>& TTable::fieldList(FieldList& cache, const std::string& names) const {
+    if (!cache.valid || cache.names != names) {
+        std::vector<int> fields;
+        for (const auto& name : SplitFieldNames(names)) fields.push_back(fieldLayout().Require(name));
+        cache.names = names;
+        cache.fields = std::move(fields);
+        cache.valid = true;
+    }
+    return cache.fields;
 }
 
 void TTable::First() {
@@ -263,17 +335,30 @@ void TTable::changeOrder(const std::string& name, const std::string& fields) {
 }
 
 const TTable::Row* TTable::find(const std::string& keyFields, const std::vector<TValue>& keyValues,
-                                TLocateOptions options) const {
-    const std::vector<std::string> names = SplitFieldNames(keyFields);
-    if (names.empty() || names.size() != keyValues.size())
+                                TLocateOptions options) {
+    const std::vector<int>& fields = fieldList(keyFields_, keyFields);
+    if (fields.empty() || fields.size() != keyValues.size())
         throw EDatabaseError("Locate needs one value for each of its fields");
-    std::vector<int> fields;
     std::vector<TValue> wanted;
-    for (size_t i = 0; i < names.size(); ++i) {
-        fields.push_back(fieldLayout().Require(names[i]));
-        TFieldDef def = layout_->Def(fields.back());
+    wanted.reserve(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        TFieldDef def = layout_->Def(fields[i]);
         def.Size = 0; // a key is compared whole
         wanted.push_back(NormaliseValue(def, keyValues[i]));
+    }
+    // An integer key is found through its index: the first row in order among those with the
+    // key that the filter lets through and that match the other fields.
+    if (layout_->Def(fields[0]).DataType == TFieldType::ftInteger && std::holds_alternative<std::int64_t>(wanted[0])) {
+        const std::int64_t key = std::get<std::int64_t>(wanted[0]);
+        const KeyIndex& index = keyIndex(fields[0]);
+        auto at = std::lower_bound(index.entries.begin(), index.entries.end(), key,
+                                   [](const auto& e, std::int64_t k) { return e.first < k; });
+        const Row* best = nullptr;
+        for (; at != index.entries.end() && at->first == key; ++at) {
+            const Row* row = at->second;
+            if (row->visible && matches(*row, fields, wanted, options) && (!best || rowLess(*row, *best))) best = row;
+        }
+        return best;
     }
     for (const Row* row : visible_)
         if (matches(*row, fields, wanted, options)) return row;
@@ -283,8 +368,7 @@ const TTable::Row* TTable::find(const std::string& keyFields, const std::vector<
 bool TTable::matches(const Row& row, const std::vector<int>& fields, const std::vector<TValue>& values,
                      TLocateOptions options) const {
     for (size_t i = 0; i < fields.size(); ++i)
-        if (!matchValue(layout_->Def(fields[i]).DataType, row.values[static_cast<size_t>(fields[i])], values[i],
-                        options))
+        if (!matchValue(layout_->Def(fields[i]).DataType, cellOf(row, fields[i]), values[i], options))
             return false;
     return true;
 }
@@ -303,8 +387,21 @@ bool TTable::Lookup(const std::string& keyFields, const std::vector<TValue>& key
     result.clear();
     const Row* row = find(keyFields, keyValues, 0);
     if (!row) return false;
-    for (const auto& name : SplitFieldNames(resultFields))
-        result.push_back(row->values[static_cast<size_t>(fieldLayout().Require(name))]);
+    const std::vector<int>& fields = fieldList(resultFields_, resultFields);
+    result.reserve(fields.size());
+    for (int field : fields) result.push_back(ValueOf(cellOf(*row, field)));
+    return true;
+}
+
+bool TTable::LookupCells(const std::string& keyFields, const std::vector<TValue>& keyValues,
+                         const std::string& resultFields, std::vector<TCellRef>& result) {
+    checkActive();
+    result.clear();
+    const Row* row = find(keyFields, keyValues, 0);
+    if (!row) return false;
+    const std::vector<int>& fields = fieldList(resultFields_, resultFields);
+    result.reserve(fields.size());
+    for (int field : fields) result.push_back(cellOf(*row, field));
     return true;
 }
 

@@ -115,3 +115,43 @@ TEST_F(IntegrityTest, DeletingATableTakesItsJournalAlong) {
     EXPECT_TRUE(CompanionFiles(path("LogNx.db")).empty());
     EXPECT_TRUE(CheckTable(path("LogNx.db")).Ok());
 }
+
+TEST_F(IntegrityTest, OpenAndCheckLeavesOpenOnlyATableThatPasses) {
+    makeBigTable();
+    const std::string healthy = readFile(path("LogNx.db"));
+    std::string damaged = healthy;
+    for (size_t i = 4096 * 2; i + 4096 < damaged.size(); ++i) damaged[i] = static_cast<char>(i * 7);
+    writeFile(path("Damaged.db"), damaged);
+    writeFile(path("Truncated.db"), healthy.substr(0, healthy.size() / 2));
+    writeFile(path("Garbage.db"), std::string(5000, 'x'));
+    writeFile(path("Empty.db"), "");
+    {
+        sqlite3* other = nullptr;
+        sqlite3_open(path("Foreign.db").c_str(), &other);
+        sqlite3_exec(other, "CREATE TABLE Records (ID INTEGER)", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    }
+    struct Case {
+        const char* name;
+        TCheckStatus status;
+    };
+    const Case cases[] = {
+        {"LogNx.db", TCheckStatus::csOk},           {"Missing.db", TCheckStatus::csMissing},
+        {"Damaged.db", TCheckStatus::csDamaged},    {"Truncated.db", TCheckStatus::csDamaged},
+        {"Garbage.db", TCheckStatus::csNotATable},  {"Empty.db", TCheckStatus::csNotATable},
+        {"Foreign.db", TCheckStatus::csNotATable},
+    };
+    for (const auto& c : cases) {
+        TTable t(folder, c.name);
+        const TCheckResult r = OpenAndCheck(t);
+        EXPECT_EQ(r.Status, c.status) << c.name << ": " << r.Message;
+        EXPECT_EQ(CheckTable(path(c.name)).Status, c.status) << c.name << ": both checks find the same";
+        EXPECT_EQ(t.Active(), r.Ok()) << c.name;
+        if (r.Ok()) {
+            EXPECT_EQ(r.Rows, 200);
+            EXPECT_EQ(t.RecordCount(), 200);
+            ASSERT_TRUE(t.Locate("ID", {std::int64_t{200}}));
+            EXPECT_EQ(t.FieldByName("Memo").AsString(), std::string(400, static_cast<char>('a' + 200 % 26)));
+        }
+    }
+}

@@ -48,3 +48,45 @@ TEST(Pump, AHandlerThatThrowsDoesNotStopLaterPasses) {
     EXPECT_GE(passes, 2);
     pump::setIdleHandler(nullptr);
 }
+
+// Passes with more to do run back to back, but events posted meanwhile still get their turn:
+// at once after a pass that let an event through, and at the latest after a moment.
+TEST(Pump, PassesWithMoreToDoLeaveEventsTheirTurn) {
+    QObject receiver;
+    int delivered = 0;
+    struct Counter : QObject {
+        int* count;
+        explicit Counter(int* c) : count(c) {}
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::User) ++*count;
+            return true;
+        }
+    } counter(&delivered);
+    struct Case {
+        bool sendsAnEvent; // the pass that posts also lets an event through
+    };
+    for (const Case c : {Case{true}, Case{false}}) {
+        int passes = 0, posted = 0, seenBefore = -1;
+        pump::setIdleHandler([&](bool& done) {
+            ++passes;
+            if (passes == 1) {
+                delivered = 0;
+                QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
+                ++posted;
+                if (c.sendsAnEvent) {
+                    QEvent now(QEvent::User);
+                    QCoreApplication::sendEvent(&receiver, &now);
+                }
+            } else if (passes == 2) {
+                seenBefore = delivered;
+            }
+            done = delivered == posted; // never done while the posted event waits
+        });
+        pump::runIdleUntilDone();
+        EXPECT_EQ(delivered, 1);
+        if (c.sendsAnEvent) {
+            EXPECT_EQ(seenBefore, 1) << "the next pass came before the posted event";
+        }
+        pump::setIdleHandler(nullptr);
+    }
+}

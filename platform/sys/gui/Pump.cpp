@@ -6,11 +6,13 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <chrono>
 
 namespace pump {
 namespace {
 
 int g_pumpDepth = 0;
+constexpr std::chrono::microseconds kRunOfPasses{1000};
 
 class IdleDriver : public QObject {
 public:
@@ -45,7 +47,14 @@ public:
             bool& flag;
             ~Reset() { flag = false; }
         } reset{running};
-        handler(done);
+        // A handler with more to do is called again at once while its passes let no event
+        // through, for a moment at most: a turn of the event loop costs more than a pass that
+        // fills one list row, and nothing waits longer than that moment.
+        const auto until = std::chrono::steady_clock::now() + kRunOfPasses;
+        do {
+            done = true;
+            handler(done);
+        } while (!done && !sawEvent && std::chrono::steady_clock::now() < until);
         lastDone = done;
         if (!done) timer.start();
         return done;

@@ -2,7 +2,9 @@
 // Stands in for "process pending messages" and the class library's idle event.
 // Every pump goes through pumpMessages(); idle passes never run inside a pump.
 // The idle pass runs when the event loop has drained its queue after handling events, as the
-// Windows idle event does; a handler that reports more work (done = false) is called again.
+// Windows idle event does; a handler that reports more work (done = false) is called again:
+// at once while its passes let no event through, for a millisecond at most, and then after a
+// turn of the event loop.
 #include <functional>
 
 namespace pump {

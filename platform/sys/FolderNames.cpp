@@ -1,0 +1,139 @@
+#include "platform/sys/FolderNames.h"
+
+#include "platform/sys/FileNames.h"
+
+#include <algorithm>
+#include <cctype>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace sys {
+namespace {
+
+bool changedAt(const std::string& folder, timespec& when) {
+    struct stat st {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    when = st.st_mtim;
+    return true;
+}
+
+// The file system stamps changes with a coarse clock: two changes within one tick look alike.
+constexpr long long kSettleNs = 100'000'000;
+
+bool settled(const timespec& changed) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const long long ns = (static_cast<long long>(now.tv_sec) - changed.tv_sec) * 1'000'000'000LL +
+                         (now.tv_nsec - changed.tv_nsec);
+    return ns > kSettleNs;
+}
+
+std::string join(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+} // namespace
+
+std::optional<std::string> findInFolder(const std::string& folder, std::string_view name) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return std::nullopt;
+    std::optional<std::string> found;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view entry = e->d_name;
+        if (entry == name) {
+            found = std::string(entry);
+            break;
+        }
+        if (!found && entry != "." && entry != ".." && equalsNoCase(entry, name)) found = std::string(entry);
+    }
+    ::closedir(dir);
+    if (!found) return std::nullopt;
+    return join(folder, *found);
+}
+
+void TFolderNames::Clear() {
+    valid_ = false;
+    settled_ = false;
+    folder_.clear();
+    names_ = std::string();
+    starts_ = std::vector<std::uint32_t>();
+}
+
+bool TFolderNames::current(const std::string& folder) const {
+    timespec now{};
+    return valid_ && settled_ && folder == folder_ && changedAt(folder, now) && now.tv_sec == changed_.tv_sec &&
+           now.tv_nsec == changed_.tv_nsec;
+}
+
+namespace {
+
+// Orders as equalsNoCase compares, with the folding of each byte looked up once.
+struct Folding {
+    unsigned char lower[256];
+    Folding() {
+        for (int c = 0; c < 256; ++c) lower[c] = static_cast<unsigned char>(std::tolower(c));
+    }
+};
+
+int compareFolded(const Folding& f, std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const int x = f.lower[static_cast<unsigned char>(a[i])], y = f.lower[static_cast<unsigned char>(b[i])];
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+} // namespace
+
+void TFolderNames::read(const std::string& folder) {
+    Clear();
+    timespec before{};
+    if (!changedAt(folder, before)) return;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        starts_.push_back(static_cast<std::uint32_t>(names_.size()));
+        names_.append(name);
+        names_.push_back('\0');
+    }
+    ::closedir(dir);
+    names_.shrink_to_fit();
+    starts_.shrink_to_fit();
+    const Folding folding;
+    std::stable_sort(starts_.begin(), starts_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return compareFolded(folding, nameAt(a), nameAt(b)) < 0;
+    });
+    // A change while the folder was read is caught by the next Find.
+    folder_ = folder;
+    changed_ = before;
+    settled_ = settled(before);
+    valid_ = true;
+}
+
+std::string_view TFolderNames::nameAt(std::uint32_t start) const { return names_.c_str() + start; }
+
+std::optional<std::string> TFolderNames::Find(const std::string& folder, std::string_view name) {
+    if (!current(folder)) read(folder);
+    if (!valid_) return std::nullopt;
+    // The names of this spelling in any case: the exact one if it is there, else the first.
+    const Folding folding;
+    auto at = std::lower_bound(starts_.begin(), starts_.end(), name, [&](std::uint32_t s, std::string_view n) {
+        return compareFolded(folding, nameAt(s), n) < 0;
+    });
+    std::optional<std::string_view> found;
+    for (; at != starts_.end() && compareFolded(folding, nameAt(*at), name) == 0; ++at) {
+        if (nameAt(*at) == name) {
+            found = name;
+            break;
+        }
+        if (!found) found = nameAt(*at);
+    }
+    if (!found) return std::nullopt;
+    return join(folder, std::string(*found));
+}
+
+} // namespace sys

@@ -1,0 +1,171 @@
+// The rows an open table holds in memory: every value as the file has it, whatever wrote the
+// file, and lookups by key that follow every write, the order and the filter.
+#include "DbFixture.h"
+#include "platform/db/DbError.h"
+
+#include <sqlite3.h>
+
+using namespace db;
+
+namespace {
+
+// Runs SQL on the file through a connection of its own, as another program would.
+void foreignWrite(const std::string& path, const std::string& sql) {
+    sqlite3* conn = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &conn), SQLITE_OK);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(conn, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(conn);
+}
+
+} // namespace
+
+class HeldRowsTest : public dbtest::DbTest {
+protected:
+    void expectValue(int id, const char* field, const TValue& expected) {
+        ASSERT_TRUE(t.Locate("ID", {std::int64_t{id}})) << id;
+        const TField f = t.FieldByName(field);
+        EXPECT_EQ(f.Value(), expected) << "ID " << id << " " << field;
+        EXPECT_EQ(f.IsNull(), IsNullValue(expected)) << "ID " << id << " " << field;
+    }
+    void expectLocated(const std::string& fields, const std::vector<TValue>& key, int id) {
+        SCOPED_TRACE(fields);
+        EXPECT_EQ(t.Locate(fields, key), id != 0);
+        if (id != 0) {
+            EXPECT_EQ(t.FieldByName("ID").AsInteger(), id);
+        }
+    }
+    TTable t;
+};
+
+TEST_F(HeldRowsTest, EveryValueComesBackAsTheFileHoldsIt) {
+    create(t, "LogNx.db");
+    const std::string memo(100000, 'm'); // longer than any field says, as a file from elsewhere may hold
+    foreignWrite(path("LogNx.db"),
+                 "INSERT INTO Records (ID, Mode, Title, Start, DiveTime, MaxDepth, Memo) VALUES "
+                 "(1, 7, 'Blue Hole', 40000.0, 0.5, 12, 'm'),"
+                 "(2, NULL, '', NULL, NULL, 3.25, '" + memo + "'),"
+                 "(3, 5000000000, NULL, 40001.0, NULL, NULL, 'apr\xc3\xa8s'),"
+                 "(4, -2147483648, 'x', NULL, 0.25, -1.5, NULL)");
+    t.Open();
+    struct Case {
+        int id;
+        const char* field;
+        TValue value;
+    };
+    const Case cases[] = {
+        {1, "Mode", std::int64_t{7}},
+        {1, "Title", std::string("Blue Hole")},
+        {1, "Start", 40000.0},
+        {1, "DiveTime", 0.5},
+        {1, "MaxDepth", 12.0}, // an integer stored in a real column reads as a real
+        {1, "Memo", std::string("m")},
+        {2, "Mode", TValue{}},
+        {2, "Title", std::string()}, // an empty text written elsewhere is a value, not a null
+        {2, "Start", TValue{}},
+        {2, "MaxDepth", 3.25},
+        {2, "Memo", memo},
+        {3, "Mode", std::int64_t{5000000000}}, // wider than the field: kept whole
+        {3, "Title", TValue{}},
+        {3, "Memo", std::string("apr\xc3\xa8s")},
+        {4, "Mode", std::int64_t{-2147483648LL}},
+        {4, "Title", std::string("x")},
+        {4, "MaxDepth", -1.5},
+        {4, "Memo", TValue{}},
+    };
+    for (const auto& c : cases) expectValue(c.id, c.field, c.value);
+
+    // The table goes on working with the wide value among its rows.
+    ASSERT_TRUE(t.Locate("ID", {std::int64_t{3}}));
+    EXPECT_THROW(t.FieldByName("Mode").AsInteger(), EDatabaseError);
+    t.Edit();
+    t.FieldByName("Title").SetAsString("Wide");
+    t.Post();
+    dbtest::appendRow(t, 5, "five", 2);
+    expectLocated("Mode", {std::int64_t{2}}, 5);
+    t.Close();
+    t.Open();
+    for (const auto& c : cases)
+        if (!(c.id == 3 && std::string(c.field) == "Title")) expectValue(c.id, c.field, c.value);
+    expectValue(3, "Title", std::string("Wide"));
+    expectValue(5, "Mode", std::int64_t{2});
+}
+
+TEST_F(HeldRowsTest, AWideValueWrittenMeanwhileComesInOnRefreshAndTheCursorStays) {
+    createWithRows(t, "LogNx.db", {1, 2, 3});
+    ASSERT_TRUE(t.Locate("ID", {std::int64_t{2}}));
+    foreignWrite(path("LogNx.db"), "UPDATE Records SET Mode = 1099511627776 WHERE ID = 3");
+    t.Refresh();
+    EXPECT_EQ(t.FieldByName("ID").AsInteger(), 2);
+    expectValue(3, "Mode", std::int64_t{1099511627776});
+    expectValue(1, "Title", std::string("row 1"));
+    expectLocated("Mode", {std::int64_t{1}}, 1);
+}
+
+TEST_F(HeldRowsTest, LocatingByKeyFollowsWritesOrderAndFilter) {
+    create(t, "LogNx.db");
+    t.Open();
+    // Mode repeats; titles run against the IDs.
+    const int modes[] = {0, 2, 1, 2, 1, 3, 2};
+    const char* titles[] = {"", "f", "e", "d", "c", "b", "a"};
+    for (int id = 1; id <= 6; ++id) dbtest::appendRow(t, id, titles[id], modes[id]);
+
+    expectLocated("Mode", {std::int64_t{2}}, 1); // the first in key order
+    t.SetIndexFieldNames("Title");
+    expectLocated("Mode", {std::int64_t{2}}, 6); // the first by title now
+    expectLocated("Mode;Title", {std::int64_t{2}, std::string("d")}, 3);
+    expectLocated("Mode;Title", {std::int64_t{1}, std::string("d")}, 0);
+
+    t.OnFilterRecord = [](TTable& table, bool& accept) { accept = table.FieldByName("ID").AsInteger() != 6; };
+    t.SetFiltered(true);
+    expectLocated("Mode", {std::int64_t{2}}, 3);
+    std::vector<TValue> found;
+    EXPECT_FALSE(t.Lookup("ID", {std::int64_t{6}}, "Title", found));
+
+    ASSERT_TRUE(t.Locate("ID", {std::int64_t{3}}));
+    t.Edit();
+    t.FieldByName("Mode").SetAsInteger(3);
+    t.Post();
+    expectLocated("Mode", {std::int64_t{2}}, 1);
+    expectLocated("Mode", {std::int64_t{3}}, 5);
+    ASSERT_TRUE(t.Locate("ID", {std::int64_t{5}}));
+    t.Delete();
+    expectLocated("Mode", {std::int64_t{3}}, 3);
+    dbtest::appendRow(t, 7, "0", 3);
+    expectLocated("Mode", {std::int64_t{3}}, 7);
+
+    // A write through another table on the file is seen too.
+    {
+        TTable other(folder, "LogNx.db");
+        other.Open();
+        ASSERT_TRUE(other.Locate("ID", {std::int64_t{7}}));
+        other.Edit();
+        other.FieldByName("Mode").SetAsInteger(1);
+        other.Post();
+    }
+    expectLocated("Mode", {std::int64_t{3}}, 3);
+    expectLocated("Mode", {std::int64_t{1}}, 7);
+
+    // A rollback takes back what it undid.
+    {
+        TTransaction tx(t.Database());
+        dbtest::appendRow(t, 8, "00", 9);
+        expectLocated("Mode", {std::int64_t{9}}, 8);
+    }
+    expectLocated("Mode", {std::int64_t{9}}, 0);
+
+    t.SetFiltered(false);
+    ASSERT_TRUE(t.Lookup("ID", {std::int64_t{6}}, "Title;Mode", found));
+    EXPECT_EQ(found, (std::vector<TValue>{std::string("a"), std::int64_t{2}}));
+    // The values where the table holds them are the same values.
+    for (int id : {1, 3, 6, 7, 9}) {
+        std::vector<TCellRef> cells;
+        const bool there = t.Lookup("ID", {std::int64_t{id}}, "Title;Mode;Start;Memo", found);
+        EXPECT_EQ(t.LookupCells("ID", {std::int64_t{id}}, "Title;Mode;Start;Memo", cells), there) << id;
+        ASSERT_EQ(cells.size(), found.size()) << id;
+        for (size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(ValueOf(cells[i]), found[i]) << id << " field " << i;
+    }
+    expectLocated("Mode", {std::int64_t{2}}, 6);
+    expectLocated("ID", {std::int64_t{5}}, 0);
+}

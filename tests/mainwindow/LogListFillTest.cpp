@@ -1,0 +1,159 @@
+// The log list's background fill through the real main window: the status text it shows, the
+// rows' pictures of albums and trips, and the cells a row keeps.
+#include "morvane/core/DiveFolder.h"
+#include "platform/db/Table.h"
+#include "tests/mainwindow/MainWindowHarness.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<DiveRow> dives(int count, int trip = 0) {
+    std::vector<DiveRow> rows;
+    for (int i = 1; i <= count; ++i) {
+        DiveRow d;
+        d.id = i;
+        d.diveNo = i;
+        d.travelId = trip;
+        rows.push_back(d);
+    }
+    return rows;
+}
+
+class LogListFillTest : public MainWindowTest {
+protected:
+    // Idle passes until the list job has run, so that the fill is all that is left.
+    void untilListed() {
+        while (main()->LogListDirty || main()->StartingUp) pump::runIdleUntilDone(1);
+    }
+    QString status() const { return main()->StatusPanel[1]->text(); }
+    TLogListItem* rowOf(int logId) const {
+        for (int i = 0; i < list().RowCount(); ++i)
+            if (list().Row(i)->Data.logId == logId) return list().Row(i);
+        return nullptr;
+    }
+    void writeAlbum(const std::string& folderName, const std::string& fileName, int count) {
+        writeFile(logDir() + folderName + "/" + fileName, "[List]\r\nCount=" + std::to_string(count) + "\r\n");
+    }
+};
+
+TEST_F(LogListFillTest, StatusTextFollowsTheFillAndIsShownAFewTimesASecond) {
+    withHelpFolder();
+    MakeLogBook(logDir(), dives(400));
+    ASSERT_TRUE(start());
+    untilListed();
+    ASSERT_EQ(list().RowCount(), 400);
+    ASSERT_LT(main()->BufferedCount, 400);
+    const QRegularExpression counting("^Buffered : \\d+\\(\\d+\\)$");
+    EXPECT_TRUE(counting.match(status()).hasMatch()) << status().toStdString();
+
+    // Row by row the count changes; what the status bar shows changes a few times a second.
+    std::set<QString> shown{status()};
+    QElapsedTimer clock;
+    clock.start();
+    int passes = 0;
+    while (main()->BufferedCount < list().RowCount() && passes++ < 100000) {
+        pump::runIdleUntilDone(1);
+        if (main()->BufferedCount < list().RowCount()) {
+            EXPECT_TRUE(counting.match(status()).hasMatch()) << status().toStdString();
+            shown.insert(status());
+        }
+    }
+    const qint64 ms = clock.elapsed();
+    EXPECT_EQ(main()->BufferedCount, 400);
+    EXPECT_EQ(status(), "All Buffered."); // at once when the last row is filled
+    EXPECT_LE(static_cast<qint64>(shown.size()), 2 + ms / 250) << ms << " ms";
+
+    // A row emptied again is counted at once.
+    bool removed = true;
+    list().scrollToBottom();
+    main()->RefreshLogRow(list().Row(0)->Data.logId, removed);
+    EXPECT_FALSE(removed);
+    EXPECT_EQ(main()->BufferedCount, 399);
+    EXPECT_TRUE(counting.match(status()).hasMatch()) << status().toStdString();
+    idle();
+    EXPECT_EQ(status(), "All Buffered.");
+}
+
+TEST_F(LogListFillTest, RowsShowTheirAlbumAndTripFoundInAnySpelling) {
+    withHelpFolder();
+    std::vector<DiveRow> rows = dives(6);
+    rows[1].travelId = 1;
+    rows[2].travelId = 1;
+    MakeLogBook(logDir(), rows, 1);
+    writeAlbum(DiveFolderName(1), "Quen.alb", 2);
+    writeAlbum(DiveFolderName(2), "QUEN.ALB", 1);
+    writeAlbum("QNNX0004.NXL", "quen.alb", 1);
+    writeAlbum(DiveFolderName(5), "Quen.alb", 0);
+    fs::create_directories(logDir() + DiveFolderName(6));
+    ASSERT_TRUE(start());
+    idle();
+    list().viewport()->repaint();
+
+    struct Case {
+        int logId;
+        int picture; // -1 none, 0 album, 1 in a trip, 2 both
+    };
+    const Case cases[] = {{1, 0}, {2, 2}, {3, 1}, {4, 0}, {5, -1}, {6, -1}};
+    for (const auto& c : cases) {
+        TLogListItem* row = rowOf(c.logId);
+        ASSERT_NE(row, nullptr) << c.logId;
+        EXPECT_EQ(row->StateIndex, c.picture) << "log " << c.logId;
+        EXPECT_EQ(row->data(0, Qt::DecorationRole).value<QIcon>().isNull(), c.picture < 0) << "log " << c.logId;
+    }
+
+    // Log 2 leaves its trip and log 1's album is emptied; the rows refreshed show it.
+    db::TTable& logs = main()->LogTable();
+    ASSERT_TRUE(logs.Locate("ID", {std::int64_t{2}}));
+    logs.Edit();
+    logs.FieldByName("TravelID").SetAsInteger(0);
+    logs.Post();
+    writeAlbum(DiveFolderName(1), "Quen.alb", 0);
+    bool removed = false;
+    for (int id : {1, 2}) main()->RefreshLogRow(id, removed);
+    idle();
+    list().viewport()->repaint();
+    EXPECT_EQ(rowOf(1)->StateIndex, -1);
+    EXPECT_EQ(rowOf(2)->StateIndex, 0);
+}
+
+TEST(LogListCells, ARowKeepsItsCellsWholeAndCutsOnlyAtACharacter) {
+    const std::string longText(300, 'x');
+    const std::string accentAtTheCut = std::string(254, 'a') + "\xc3\xa9"; // é across byte 255
+    struct Case {
+        std::string cell;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"12.5", "12.5"},
+        {"", ""},
+        {"Great Barrier Reef", "Great Barrier Reef"},
+        {"\xe6\xb2\x96\xe7\xb8\x84", "\xe6\xb2\x96\xe7\xb8\x84"}, // Japanese text
+        {longText, std::string(255, 'x')},
+        {accentAtTheCut, std::string(254, 'a')},
+        {"Air", "Air"},
+    };
+    TLogListItem::Cells cells;
+    for (const auto& c : cases) cells.Add(c.cell);
+    TLogListItem row;
+    row.SetCells(cells);
+    ASSERT_EQ(row.CellCount(), static_cast<int>(std::size(cases)));
+    for (int i = 0; i < row.CellCount(); ++i)
+        EXPECT_EQ(row.text(i).toStdString(), cases[i].shown) << "cell " << i;
+    EXPECT_EQ(row.text(static_cast<int>(std::size(cases))), "");
+    row.ClearCells(); // the caption stays
+    EXPECT_EQ(row.CellCount(), 1);
+    EXPECT_EQ(row.text(0), "12.5");
+    EXPECT_EQ(row.text(1), "");
+}
+
+} // namespace
