@@ -443,8 +443,10 @@ int TMainForm::DefaultColumnWidth(int rank) const {
         const std::int64_t* flag = std::get_if<std::int64_t>(&value);
         const int nx = field.cellKind == cellkind::TankGas && flag ? static_cast<int>(*flag) : 0;
         const int diveType = field.cellKind == cellkind::DiveType && flag ? static_cast<int>(*flag) : 0;
+        loglist::CellValue sample;
+        cellValueOf(db::CellOf(value), column, sample);
         const QString cell =
-            QString::fromStdString(FormatLogCell(column, cellValueOf(value, column), diveType, nx, 1, someTime, someTime));
+            QString::fromStdString(FormatLogCell(column, sample, diveType, nx, 1, someTime, someTime));
         width = std::max(width, fm.horizontalAdvance(cell) + margin);
     }
     return width;
