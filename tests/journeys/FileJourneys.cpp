@@ -1,6 +1,5 @@
 // The File menu and its tool buttons: new log and trip, edit, delete and move in both display
-// modes, the HTML pages of logs and trips, and the three prints (the printer's stand-in is a
-// PDF file chosen in the print dialog).
+// modes, and the HTML pages of logs and trips. The prints have journeys of their own.
 #include "journeys/Journey.h"
 
 #include "morvane/core/DiveFolder.h"
@@ -17,11 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
-#include <QtTest/QTest>
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -55,55 +50,10 @@ protected:
         for (t.First(); !t.Eof(); t.Next()) out.push_back(t.FieldByName("Title").AsString());
         return out;
     }
-    // The trip display of a trip, reached through View > Select Trip Summary.
-    void showTrip(int tripId) {
-        boxes.expectDialog(OnDialog<TTravelSelectForm>([tripId](TTravelSelectForm& f) {
-            f.TravelListBox->setCurrentRow(tripId - 1);
-            Click(f.btn_Ok);
-        }));
-        Trigger(main()->ActionTravelSelect);
-        ASSERT_TRUE(main()->IsTripMode());
-        ASSERT_EQ(main()->CurrentTripId, tripId);
-    }
     std::vector<int> sortedListed() const {
         std::vector<int> ids = listedIds();
         std::sort(ids.begin(), ids.end());
         return ids;
-    }
-    // The real print needs a printer; this machine may have none and then can only print to a
-    // PDF file, which is another helper's mending.
-    bool printerMissing(QAction* action) {
-        if (!QPrinterInfo::defaultPrinter().isNull()) return false;
-        boxes.expect("Default printer is not found.");
-        Trigger(action);
-        return true;
-    }
-    // The print dialog of a print library, worked through its captions; the printer's
-    // stand-in is a PDF file.
-    void printThroughTheDialog(const std::string& pdf) {
-        boxes.expectDialog([](QDialog& d) {
-            ShowModal(d);
-            QPushButton* print = nullptr;
-            for (auto* b : d.findChildren<QPushButton*>())
-                if (b->text().remove('&') == "Print") print = b;
-            EXPECT_NE(print, nullptr) << "no Print button";
-            if (print) Click(print);
-            return FinishModal(d);
-        });
-        boxes.expectDialog([pdf](QDialog& d) {
-            auto* printDialog = qobject_cast<QPrintDialog*>(&d);
-            EXPECT_NE(printDialog, nullptr);
-            if (!printDialog) return int(dialogs::mrCancel);
-            printDialog->printer()->setOutputFormat(QPrinter::PdfFormat);
-            printDialog->printer()->setOutputFileName(QString::fromStdString(pdf));
-            return int(QDialog::Accepted);
-        });
-        // The progress box stands until the job has printed its pages.
-        boxes.expectDialog([](QDialog& d) {
-            ShowModal(d);
-            for (int i = 0; i < 300 && d.isVisible(); ++i) QTest::qWait(100);
-            return FinishModal(d);
-        });
     }
 };
 
@@ -179,7 +129,7 @@ TEST_F(FileJourneys, NewTripIsStoredAndOfferedInTheTripCombo) {
 }
 
 TEST_F(FileJourneys, EditInTripDisplayShowsTheTripAndStoresItsTitle) {
-    showTrip(book::kTripWithLogs);
+    ShowTrip(book::kTripWithLogs);
     boxes.expectDialog(OnDialog<TTravelEditForm>([](TTravelEditForm& f) {
         EXPECT_EQ(f.Title->text(), "Trip 1");
         TypeInto(f.Title, "Lagoon");
@@ -192,7 +142,7 @@ TEST_F(FileJourneys, EditInTripDisplayShowsTheTripAndStoresItsTitle) {
 }
 
 TEST_F(FileJourneys, DeleteInTripDisplayReleasesTheLogsAndReturnsToAllLogs) {
-    showTrip(book::kTripWithLogs);
+    ShowTrip(book::kTripWithLogs);
     boxes.expect("", msgbox::IDOK);
     Trigger(main()->ActionFileDel);
     EXPECT_EQ(tripTitles(), std::vector<std::string>{"Trip 2"});
@@ -202,7 +152,7 @@ TEST_F(FileJourneys, DeleteInTripDisplayReleasesTheLogsAndReturnsToAllLogs) {
 }
 
 TEST_F(FileJourneys, MoveInTripDisplayTakesTheSelectedLogOutOfTheTrip) {
-    showTrip(book::kTripWithLogs);
+    ShowTrip(book::kTripWithLogs);
     ClickLogs({3});
     boxes.expect("", msgbox::IDOK);
     Trigger(main()->ActionFileMoveLog);
@@ -229,7 +179,7 @@ TEST_F(FileJourneys, HtmlOfTheSelectedLogsIsPreviewedAndSaved) {
 }
 
 TEST_F(FileJourneys, HtmlOfTheCurrentTripIsSaved) {
-    showTrip(book::kTripWithLogs);
+    ShowTrip(book::kTripWithLogs);
     const std::string page = folders.makeDir("pages") + "/trip.htm";
     boxes.expectDialog(OnDialog<THTMLForm>([](THTMLForm& f) {
         EXPECT_EQ(f.RecordKind, 1);
@@ -238,35 +188,6 @@ TEST_F(FileJourneys, HtmlOfTheCurrentTripIsSaved) {
     boxes.expectFile(QString::fromStdString(page));
     ClickToolButton(main()->ActionFileHTMLTravel);
     EXPECT_NE(readFile(page).find("Trip 1"), std::string::npos);
-}
-
-TEST_F(FileJourneys, PrintOfTheSelectedLogsGoesToThePrinter) {
-    ClickLogs({1, 2});
-    if (printerMissing(main()->ActionFilePrintLog))
-        GTEST_SKIP() << "printing to a PDF file where no system printer is configured";
-    const std::string pdf = folders.root() + "/logs.pdf";
-    printThroughTheDialog(pdf);
-    Trigger(main()->ActionFilePrintLog);
-    EXPECT_GT(fs::file_size(pdf), 0u);
-}
-
-TEST_F(FileJourneys, PrintOfTheCurrentTripGoesToThePrinter) {
-    showTrip(book::kTripWithLogs);
-    if (printerMissing(main()->ActionFilePrintTravel))
-        GTEST_SKIP() << "printing to a PDF file where no system printer is configured";
-    const std::string pdf = folders.root() + "/trip.pdf";
-    printThroughTheDialog(pdf);
-    Trigger(main()->ActionFilePrintTravel);
-    EXPECT_GT(fs::file_size(pdf), 0u);
-}
-
-TEST_F(FileJourneys, PrintOfTheLogListGoesToThePrinter) {
-    if (printerMissing(main()->ActionFilePrintList))
-        GTEST_SKIP() << "printing to a PDF file where no system printer is configured";
-    const std::string pdf = folders.root() + "/list.pdf";
-    printThroughTheDialog(pdf);
-    Trigger(main()->ActionFilePrintList);
-    EXPECT_GT(fs::file_size(pdf), 0u);
 }
 
 } // namespace
