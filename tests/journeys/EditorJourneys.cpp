@@ -134,6 +134,43 @@ TEST_F(EditorJourneys, LogEditorCalculatesTheAirConsumptionAndTheOxygenPressure)
     Trigger(main()->ActionFileEdit);
 }
 
+TEST_F(EditorJourneys, LogEditorCalculatorsSayWhatIsMissing) {
+    ClickLogs({book::kErrorDive});
+    const struct {
+        logedit::Field field; // set to `value` before the click
+        const char* value;
+        bool oxygen;          // the partial-pressure calculator, else the consumption one
+        const char* box;
+    } cases[] = {
+        {logedit::StartPre, "", false, "Beginning air pressure is not entered."},
+        {logedit::EndPre, "", false, "Ending air pressure is not entered."},
+        {logedit::AveDepth, "", false, "Average depth figure is not entered."},
+        {logedit::DiveHour, "", false, "Diving time is not entered."},
+        {logedit::DiveMin, "", false, "Diving time is not entered."},
+        {logedit::DiveMin, "0", false, "Must have one minute diving time for calculation"},
+        {logedit::PO2Percent, "", true, "O2% is not entered."},
+        {logedit::MaxDepth, "", true, "Max depth is not entered."},
+    };
+    boxes.expectDialog(OnDialog<TLogEditForm>([&](TLogEditForm& f) {
+        Click(f.RadioNx);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.box);
+            const std::pair<logedit::Field, const char*> filled[] = {
+                {logedit::StartPre, "200"}, {logedit::EndPre, "50"},    {logedit::AveDepth, "10"},
+                {logedit::DiveHour, "0"},   {logedit::DiveMin, "40"},   {logedit::PO2Percent, "32"},
+                {logedit::MaxDepth, "30"},  {logedit::Consum, ""},      {logedit::PO2ATA, ""}};
+            for (const auto& [field, text] : filled) TypeInto(f.Edit(field), text);
+            TypeInto(f.Edit(c.field), c.value);
+            boxes.expect(c.box);
+            Click(c.oxygen ? f.PO2ATAButton : f.ConsButton);
+            EXPECT_TRUE(f.Edit(c.oxygen ? logedit::PO2ATA : logedit::Consum)->text().isEmpty()) << "a value without input";
+        }
+        Click(f.CancelButton);
+    }));
+    Trigger(main()->ActionFileEdit);
+    EXPECT_EQ(boxes.shown().size(), std::size(cases));
+}
+
 TEST_F(EditorJourneys, AlbumButtonOfTheLogEditorAddsAPictureToTheLogsAlbum) {
     const std::string added = picture("wreck.jpg");
     ClickLogs({book::kAlbumDive});

@@ -7,6 +7,7 @@
 #include "morvane/editors/TravelEditUnit.h"
 #include "morvane/graph/html/HTMLUnit.h"
 #include "morvane/mainwindow/InfoPanels.h"
+#include "morvane/mainwindow/SearchUnit.h"
 #include "morvane/mainwindow/TravelSelectUnit.h"
 #include "platform/db/Table.h"
 
@@ -74,6 +75,27 @@ TEST_F(FileJourneys, NewLogFromTheToolBarIsListedAndStored) {
     EXPECT_EQ(logField(id, "DiveType"), "1");
 }
 
+TEST_F(FileJourneys, NewLogsOneAfterAnotherWhileTheUserContinues) {
+    boxes.expectDialog(OnDialog<TLogEditForm>([this](TLogEditForm& f) {
+        for (const char* diveNo : {"21", "22"}) {
+            EXPECT_TRUE(f.Edit(logedit::DiveNo)->text().isEmpty()) << "the editor starts from an empty log";
+            TypeInto(f.Edit(logedit::TodayNo), "1");
+            TypeInto(f.Edit(logedit::DiveNo), diveNo);
+            Click(f.OkButton);
+        }
+        // The second answer ends the editor.
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(list().RowCount(), book::kDives + 2);
+    }));
+    boxes.expect("Continue registration?", msgbox::IDYES).expect("Continue registration?", msgbox::IDNO);
+    Trigger(main()->ActionFileLogNew);
+    EXPECT_EQ(list().RowCount(), book::kDives + 2);
+    EXPECT_EQ(logField(book::kDives + 1, "DiveNo"), "21");
+    EXPECT_EQ(logField(book::kDives + 2, "DiveNo"), "22");
+    ASSERT_NE(main()->CurrentLogItem(), nullptr);
+    EXPECT_EQ(main()->CurrentLogItem()->Data.logId, book::kDives + 2);
+}
+
 TEST_F(FileJourneys, EditShowsTheCurrentLogAndStoresTheChange) {
     ClickLogs({2});
     boxes.expectDialog(OnDialog<TLogEditForm>([](TLogEditForm& f) {
@@ -86,6 +108,27 @@ TEST_F(FileJourneys, EditShowsTheCurrentLogAndStoresTheChange) {
     EXPECT_EQ(logField(2, "Weather"), "Rain");
     EXPECT_EQ(main()->CurrentLogItem()->Data.logId, 2);
     EXPECT_EQ(main()->LogInfoPanel->lbl_Weather->text(), "Rain");
+}
+
+TEST_F(FileJourneys, EditThatTakesTheFoundLogOutOfTheSearchSaysSoAndListsEveryLog) {
+    boxes.expectDialog(OnDialog<TSearchForm>([](TSearchForm& f) {
+        TypeInto(f.DiveNoStart, "9");
+        TypeInto(f.DiveNoEnd, "9");
+        Click(f.btn_Ok);
+    }));
+    Trigger(main()->ActionViewSearchLog);
+    ASSERT_EQ(listedIds(), std::vector<int>{book::kErrorDive});
+    ClickLogs({book::kErrorDive});
+    boxes.expectDialog(OnDialog<TLogEditForm>([](TLogEditForm& f) {
+        TypeInto(f.Edit(logedit::DiveNo), "99");
+        Click(f.OkButton);
+    }));
+    boxes.expect("Found 0 log");
+    Trigger(main()->ActionFileEdit);
+    EXPECT_EQ(logField(book::kErrorDive, "DiveNo"), "99");
+    EXPECT_FALSE(main()->SearchOn);
+    EXPECT_EQ(list().RowCount(), book::kDives);
+    EXPECT_EQ(main()->ActionViewSearchLog->text(), "&Search...");
 }
 
 TEST_F(FileJourneys, DeleteTakesTheSelectedLogsWithTheirFolders) {

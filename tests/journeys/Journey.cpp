@@ -238,6 +238,7 @@ void TypeInto(QWidget* control, const QString& text) {
     }
     target->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) QTest::keyClick(target, Qt::Key_Delete);
     QTest::keyClicks(target, text);
 }
 

@@ -120,7 +120,8 @@ template <class Form> std::function<int(QDialog&)> OnDialog(std::function<void(F
 // before the user's next act.
 void Click(QAbstractButton* button);
 
-// Replaces the text of an enabled, editable control by typing, as the keyboard does.
+// Replaces the text of an enabled, editable control by typing, as the keyboard does (an empty
+// text deletes it).
 void TypeInto(QWidget* control, const QString& text);
 
 } // namespace journeys
