@@ -64,6 +64,7 @@ TEST_F(FileJourneys, NewLogFromTheToolBarIsListedAndStored) {
         f.DiveTypeCombo->setCurrentIndex(logedit::kSkin);
         TypeInto(f.Edit(logedit::TodayNo), "1");
         TypeInto(f.Edit(logedit::MaxDepth), "12.5");
+        TypeDatePart(f.Date, QDateTimeEdit::YearSection, "2021");
         Click(f.OkButton);
     }));
     boxes.expect("Continue registration?", msgbox::IDNO);
@@ -73,6 +74,7 @@ TEST_F(FileJourneys, NewLogFromTheToolBarIsListedAndStored) {
     ASSERT_NE(main()->CurrentLogItem(), nullptr);
     EXPECT_EQ(main()->CurrentLogItem()->Data.logId, id);
     EXPECT_EQ(logField(id, "DiveType"), "1");
+    EXPECT_TRUE(main()->LogInfoPanel->lbl_Date->text().contains("2021")) << main()->LogInfoPanel->lbl_Date->text().toStdString();
 }
 
 TEST_F(FileJourneys, NewLogsOneAfterAnotherWhileTheUserContinues) {
@@ -159,6 +161,10 @@ TEST_F(FileJourneys, MoveLogsPutsTheSelectedLogsIntoTheChosenTrip) {
 TEST_F(FileJourneys, NewTripIsStoredAndOfferedInTheTripCombo) {
     boxes.expectDialog(OnDialog<TTravelEditForm>([](TTravelEditForm& f) {
         TypeInto(f.Title, "Reef week");
+        // The year typed into both dates, as the keyboard does.
+        TypeDatePart(f.StartDate, QDateTimeEdit::YearSection, "2019");
+        TypeDatePart(f.EndDate, QDateTimeEdit::YearSection, "2019");
+        EXPECT_EQ(f.StartDate->date().year(), 2019);
         Click(f.btn_Ok);
     }));
     ClickToolButton(main()->ActionFileTravelNew);
@@ -169,6 +175,10 @@ TEST_F(FileJourneys, NewTripIsStoredAndOfferedInTheTripCombo) {
     for (int i = 0; i < main()->TravelSelectCombo->count(); ++i)
         offered = offered || main()->TravelSelectCombo->itemText(i).endsWith("Reef week");
     EXPECT_TRUE(offered);
+    ShowTrip(book::kTrips + 1);
+    EXPECT_EQ(main()->TravelInfoPanel->lbl_TravelTitle->text(), "Reef week");
+    EXPECT_TRUE(main()->TravelInfoPanel->lbl_StartDay->text().contains("2019"))
+        << main()->TravelInfoPanel->lbl_StartDay->text().toStdString();
 }
 
 TEST_F(FileJourneys, EditInTripDisplayShowsTheTripAndStoresItsTitle) {

@@ -242,4 +242,21 @@ void TypeInto(QWidget* control, const QString& text) {
     QTest::keyClicks(target, text);
 }
 
+void TypeDatePart(QDateTimeEdit* date, QDateTimeEdit::Section part, const QString& text) {
+    ASSERT_NE(date, nullptr);
+    EXPECT_TRUE(date->isVisible() && date->isEnabled()) << date->objectName().toStdString();
+    QLineEdit* box = date->findChild<QLineEdit*>();
+    ASSERT_NE(box, nullptr);
+    // The part's place in the shown text; the click lands inside it, not on its edge.
+    const QString shown = box->text();
+    const int start = shown.indexOf(date->sectionText(part));
+    ASSERT_GE(start, 0) << shown.toStdString();
+    const int x = box->contentsRect().left() + box->textMargins().left() + 2 +
+                  box->fontMetrics().horizontalAdvance(shown.left(start + 1));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(x, box->height() / 2));
+    EXPECT_EQ(date->currentSection(), part);
+    QTest::keyClicks(date, text);
+    pump::runIdleUntilDone();
+}
+
 } // namespace journeys

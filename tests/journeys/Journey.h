@@ -11,6 +11,7 @@
 #include "support/BoxScript.h"
 #include "tests/mainwindow/MainWindowHarness.h"
 
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QStringList>
 #include <functional>
@@ -123,5 +124,8 @@ void Click(QAbstractButton* button);
 // Replaces the text of an enabled, editable control by typing, as the keyboard does (an empty
 // text deletes it).
 void TypeInto(QWidget* control, const QString& text);
+
+// Clicks inside one part (year, month, day) of a date box and types over it.
+void TypeDatePart(QDateTimeEdit* date, QDateTimeEdit::Section part, const QString& text);
 
 } // namespace journeys

@@ -105,6 +105,17 @@ TEST_P(PrintJourneys, LogSheetsOfTheSelectedLogs) {
                                "memo 1", "memo 2", "reef 1", "reef 2"});
 }
 
+TEST_P(PrintJourneys, LogSheetInTripDisplayFromTheMenu) {
+    ShowTrip(book::kTripWithLogs);
+    ClickLogs({4});
+    const std::string file = pdf("triplog");
+    expectPrintTo(file, true, true);
+    Trigger(main()->ActionFilePrintLog);
+    const QString text = textOf(file);
+    expectHolds(text, {"Dive No.4", "Diver 4", "Wall D [Palau]"});
+    expectLacks(text, {"Dive No.3", "Trip 1"});
+}
+
 TEST_P(PrintJourneys, TripSheetOfTheCurrentTrip) {
     ShowTrip(book::kTripWithLogs);
     const std::string file = pdf("trip");
