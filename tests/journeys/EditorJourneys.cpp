@@ -9,6 +9,8 @@
 #include "morvane/editors/LogEditUnit.h"
 #include "morvane/editors/MovieEditUnit.h"
 #include "morvane/editors/TravelEditUnit.h"
+#include "morvane/mainwindow/InfoPanels.h"
+#include "platform/db/Table.h"
 #include "platform/sys/gui/Pump.h"
 
 #include <QAction>
@@ -108,6 +110,33 @@ TEST_F(EditorJourneys, LogEditorStepsToThePreviousAndNextLog) {
     Trigger(main()->ActionFileEdit);
     ASSERT_NE(main()->CurrentLogItem(), nullptr);
     EXPECT_EQ(main()->CurrentLogItem()->Data.logId, 1) << "the list follows the editor";
+}
+
+TEST_F(EditorJourneys, LogEditorStoresTheLogItStepsAwayFrom) {
+    ClickLogs({2});
+    boxes.expectDialog(OnDialog<TLogEditForm>([](TLogEditForm& f) {
+        TypeInto(f.Combo(logedit::Weather), "Rain");
+        Click(f.NextButton);
+        ASSERT_EQ(f.LogId(), 3);
+        EXPECT_TRUE(f.Combo(logedit::Weather)->currentText().isEmpty()) << "log 3 shows log 2's weather";
+        TypeInto(f.Combo(logedit::Weather), "Fog");
+        Click(f.PreButton);
+        ASSERT_EQ(f.LogId(), 2);
+        EXPECT_EQ(f.Combo(logedit::Weather)->currentText(), "Rain");
+        // Cancel keeps what the steps stored.
+        Click(f.CancelButton);
+    }));
+    Trigger(main()->ActionFileEdit);
+    const auto weatherOf = [this](int id) {
+        db::TTable t(logDir(), "LogNx.db");
+        t.Open();
+        return t.Locate("ID", {std::int64_t{id}}) ? t.FieldByName("Weather").AsString() : std::string("(none)");
+    };
+    EXPECT_EQ(weatherOf(2), "Rain");
+    EXPECT_EQ(weatherOf(3), "Fog");
+    ASSERT_NE(main()->CurrentLogItem(), nullptr);
+    EXPECT_EQ(main()->CurrentLogItem()->Data.logId, 2);
+    EXPECT_EQ(main()->LogInfoPanel->lbl_Weather->text(), "Rain");
 }
 
 TEST_F(EditorJourneys, LogEditorCalculatesTheAirConsumptionAndTheOxygenPressure) {
