@@ -80,8 +80,19 @@ protected:
             });
     }
 
-    // The text of the written PDF; the journey fails when there is none.
+    // The text of the written PDF; the journey fails when there is none. Without a printer the
+    // save dialog offered a PDF file named after the document in the user's folder.
     QString textOf(const std::string& file) {
+        if (GetParam() == TPrinterState::None) {
+            EXPECT_EQ(boxes.fileRequests().size(), 1u);
+            if (!boxes.fileRequests().empty()) {
+                const dialogs::FileRequest& r = boxes.fileRequests().back();
+                EXPECT_EQ(r.kind, dialogs::FileKind::Save);
+                EXPECT_TRUE(r.filter.contains("*.pdf")) << r.filter.toStdString();
+                EXPECT_TRUE(r.directory.startsWith(QString::fromStdString(home()))) << r.directory.toStdString();
+                EXPECT_TRUE(r.directory.endsWith(".pdf")) << r.directory.toStdString();
+            }
+        }
         EXPECT_TRUE(fs::is_regular_file(file)) << file << " was not written";
         const auto text = testsupport::pdfText(QString::fromStdString(file));
         EXPECT_TRUE(text.has_value()) << "pdftotext is not installed";
