@@ -113,7 +113,7 @@ TEST_F(DataJourneys, TransferOverUsbBindsTheNewWatchAndListsItsDives) {
         Click(f.BtnOk);
     }));
     boxes.expect("Data receiving completed").expect("2 new profile data received");
-    Trigger(main()->ActionDataTransfer);
+    ClickToolButton(main()->ActionDataTransfer);
 
     EXPECT_EQ(list().RowCount(), book::kDives + 2);
     EXPECT_EQ(rowsInTable(), book::kDives + 2);

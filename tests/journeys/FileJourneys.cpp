@@ -106,7 +106,7 @@ TEST_F(FileJourneys, EditShowsTheCurrentLogAndStoresTheChange) {
         TypeInto(f.Combo(logedit::Weather), "Rain");
         Click(f.OkButton);
     }));
-    Trigger(main()->ActionFileEdit);
+    ClickToolButton(main()->ActionFileEdit);
     EXPECT_EQ(logField(2, "Weather"), "Rain");
     EXPECT_EQ(main()->CurrentLogItem()->Data.logId, 2);
     EXPECT_EQ(main()->LogInfoPanel->lbl_Weather->text(), "Rain");
@@ -136,7 +136,7 @@ TEST_F(FileJourneys, EditThatTakesTheFoundLogOutOfTheSearchSaysSoAndListsEveryLo
 TEST_F(FileJourneys, DeleteTakesTheSelectedLogsWithTheirFolders) {
     ClickLogs({2, 3});
     boxes.expect("", msgbox::IDOK);
-    Trigger(main()->ActionFileDel);
+    ClickToolButton(main()->ActionFileDel);
     EXPECT_EQ(list().RowCount(), book::kDives - 2);
     const auto left = tripOfLogs();
     EXPECT_EQ(left.count(2) + left.count(3), 0u);
@@ -151,7 +151,7 @@ TEST_F(FileJourneys, MoveLogsPutsTheSelectedLogsIntoTheChosenTrip) {
         f.TravelListBox->setCurrentRow(1);
         Click(f.btn_Ok);
     }));
-    Trigger(main()->ActionFileMoveLog);
+    ClickToolButton(main()->ActionFileMoveLog);
     const auto trips = tripOfLogs();
     EXPECT_EQ(trips.at(5), 2);
     EXPECT_EQ(trips.at(6), 2);

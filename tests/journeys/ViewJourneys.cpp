@@ -58,7 +58,7 @@ TEST_F(ViewJourneys, GraphWindowDrawsTheSelectedDivesAndFollowsTheSelection) {
     for (const auto& sel : selections) {
         ClickLogs(sel.logs);
         if (first) {
-            Trigger(main()->ActionViewGraphToggle);
+            ClickToolButton(main()->ActionViewGraphToggle);
             first = false;
         }
         TGraphForm* g = program->Graph();
@@ -99,7 +99,7 @@ TEST_F(ViewJourneys, SearchListsTheFoundLogsAndItsSecondUseEndsIt) {
         TypeInto(f.DiveNoEnd, "5");
         Click(f.btn_Ok);
     }));
-    Trigger(main()->ActionViewSearchLog);
+    ClickToolButton(main()->ActionViewSearchLog);
     EXPECT_EQ(sorted(listedIds()), (std::vector<int>{3, 4, 5}));
     EXPECT_EQ(main()->ActionViewSearchLog->text(), "Cancel &Search");
 
@@ -165,7 +165,7 @@ TEST_F(ViewJourneys, TripComboTakesAClickAndTheKeysButNoTab) {
 
 TEST_F(ViewJourneys, AlbumViewShowsTheCurrentLogsAlbumAndTheListComesBack) {
     ClickLogs({book::kAlbumDive});
-    Trigger(main()->ActionToggleLogListAndAlbum);
+    ClickToolButton(main()->ActionToggleLogListAndAlbum);
     EXPECT_TRUE(main()->AlbumPanel->isVisible());
     EXPECT_FALSE(list().isVisible());
     ASSERT_NE(main()->Album, nullptr);
@@ -180,7 +180,7 @@ TEST_F(ViewJourneys, AlbumViewShowsTheCurrentLogsAlbumAndTheListComesBack) {
 
 TEST_F(ViewJourneys, InformationPanelCollapsesAndComesBack) {
     const int width = main()->InfoPanel->width();
-    Trigger(main()->ActionToggleInfoPanelVisible);
+    ClickToolButton(main()->ActionToggleInfoPanelVisible);
     EXPECT_LE(main()->InfoPanel->width(), 1);
     EXPECT_EQ(main()->ActionToggleInfoPanelVisible->text(), "Show &Infomation Panel");
     Trigger(main()->ActionToggleInfoPanelVisible);
@@ -194,7 +194,7 @@ TEST_F(ViewJourneys, DiveErrorsListTheCurrentLogsErrors) {
         EXPECT_FALSE(f.Memo->toPlainText().trimmed().isEmpty());
         Click(f.OkButton);
     }));
-    Trigger(main()->ActionViewDiveError);
+    ClickToolButton(main()->ActionViewDiveError);
 }
 
 TEST_F(ViewJourneys, PreviousAndNextStepThroughTheListAndThePanelFollows) {
@@ -238,7 +238,10 @@ TEST_F(ViewJourneys, ShortcutsOfTheMainWindowReachTheirActions) {
 
 TEST_F(ViewJourneys, ShortcutsOpenTheirWindows) {
     // The print windows open where no printer exists, whatever this machine has.
-    report::SetPrinterStateProbe([] { return report::TPrinterState::None; });
+    struct NoPrinter {
+        NoPrinter() { report::SetPrinterStateProbe([] { return report::TPrinterState::None; }); }
+        ~NoPrinter() { report::SetPrinterStateProbe({}); }
+    } noPrinter;
     const struct {
         QKeyCombination keys;
         bool tripDisplay;
@@ -287,7 +290,6 @@ TEST_F(ViewJourneys, ShortcutsOpenTheirWindows) {
     QTest::keyClick(main(), Qt::Key_L, Qt::ControlModifier);
     Settle();
     EXPECT_FALSE(main()->IsTripMode());
-    report::SetPrinterStateProbe({});
 }
 
 } // namespace
