@@ -103,7 +103,7 @@ void TMainForm::CreateActions() {
     ActionConfigTravelFixedData = NewAction("ActionConfigTravelFixedData");
     ActionDataTransfer = NewAction("ActionDataTransfer");
     ActionDataExport = NewAction("ActionDataExport");
-    ActionDataImport = NewAction("ActionDataImport");
+    ActionDataImport = NewAction("ActionDataImport", QKeySequence(Qt::Key_F11));
     ActionDataUserChange = NewAction("ActionDataUserChange");
     ActionDataUserDelete = NewAction("ActionDataUserDelete");
     ActionHelpHelp = NewAction("ActionHelpHelp", QKeySequence(Qt::Key_F1));

@@ -6,7 +6,6 @@
 #include "morvane/core/DiveFolder.h"
 #include "morvane/editors/AlbumFile.h"
 #include "morvane/editors/Albunit.h"
-#include "morvane/mainwindow/TravelSelectUnit.h"
 #include "morvane/transfer/DirSelectUnit.h"
 #include "morvane/transfer/ExpUnit.h"
 #include "morvane/transfer/ExportLogs.h"
@@ -57,6 +56,21 @@ std::map<std::string, std::string> watchWithTwoDives() {
             {"D002.prf", samples()}};
 }
 
+// The export dialog's choices the user sees: each stands inside the dialog with the room its
+// caption needs.
+std::vector<QRadioButton*> exportChoicesShown(TExportForm& f) {
+    std::vector<QRadioButton*> shown;
+    for (QRadioButton* r : {f.JournalRadioButton, f.JandLRadioButton, f.JandLandARadioButton, f.TravelDiaryRadioButton}) {
+        if (!r->isVisible()) continue;
+        shown.push_back(r);
+        const QRect at(r->mapTo(&f, QPoint(0, 0)), r->size());
+        EXPECT_TRUE(f.rect().contains(at)) << r->text().toStdString() << " lies outside the dialog";
+        EXPECT_GE(r->height(), r->minimumSizeHint().height()) << r->text().toStdString() << " is cut";
+        EXPECT_GE(r->width(), r->minimumSizeHint().width()) << r->text().toStdString() << " is cut";
+    }
+    return shown;
+}
+
 class DataJourneys : public Journey {
 protected:
     void TearDown() override {
@@ -99,7 +113,7 @@ TEST_F(DataJourneys, TransferOverUsbBindsTheNewWatchAndListsItsDives) {
         Click(f.BtnOk);
     }));
     boxes.expect("Data receiving completed").expect("2 new profile data received");
-    Trigger(main()->ActionDataTransfer);
+    ClickToolButton(main()->ActionDataTransfer);
 
     EXPECT_EQ(list().RowCount(), book::kDives + 2);
     EXPECT_EQ(rowsInTable(), book::kDives + 2);
@@ -194,9 +208,11 @@ TEST_F(DataJourneys, TransferOverTheSerialCableListsTheCapturedDive) {
 
 TEST_F(DataJourneys, ExportWritesTheSelectedLogsWithProfilesAndAlbums) {
     const std::string target = folders.makeDir("export");
-    LayoutPending("TExportForm", "the export dialog gives its choices their height");
     ClickLogs({book::kAlbumDive, 2});
     boxes.expectDialog(OnDialog<TExportForm>([](TExportForm& f) {
+        // From the log list: every choice but the trip's.
+        EXPECT_EQ(exportChoicesShown(f),
+                  (std::vector<QRadioButton*>{f.JournalRadioButton, f.JandLRadioButton, f.JandLandARadioButton}));
         EXPECT_TRUE(f.JandLandARadioButton->isChecked());
         Click(f.OkButton);
     }));
@@ -218,14 +234,15 @@ TEST_F(DataJourneys, ExportWritesTheSelectedLogsWithProfilesAndAlbums) {
 
 TEST_F(DataJourneys, ExportInTripDisplayWritesTheTripWithItsLogs) {
     const std::string target = folders.makeDir("trip-export");
-    LayoutPending("TExportForm", "the export dialog gives its choices their height");
-    boxes.expectDialog(OnDialog<TTravelSelectForm>([](TTravelSelectForm& f) {
-        f.TravelListBox->setCurrentRow(book::kTripWithLogs - 1);
-        Click(f.btn_Ok);
-    }));
-    Trigger(main()->ActionTravelSelect);
-    ASSERT_TRUE(main()->IsTripMode());
+    ShowTrip(book::kTripWithLogs);
+    // The user takes the selection off the trip's logs.
+    for (TLogListItem* row : list().SelectedRows()) CtrlClickLog(row->Data.logId);
+    ASSERT_EQ(list().SelectedCount(), 0);
     boxes.expectDialog(OnDialog<TExportForm>([](TExportForm& f) {
+        // In trip display with no log selected only the trip can be chosen.
+        EXPECT_EQ(exportChoicesShown(f).size(), 4u);
+        for (QRadioButton* r : {f.JournalRadioButton, f.JandLRadioButton, f.JandLandARadioButton})
+            EXPECT_FALSE(r->isEnabled()) << r->text().toStdString();
         EXPECT_TRUE(f.TravelDiaryRadioButton->isChecked());
         Click(f.OkButton);
     }));

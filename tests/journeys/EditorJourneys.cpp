@@ -9,18 +9,22 @@
 #include "morvane/editors/LogEditUnit.h"
 #include "morvane/editors/MovieEditUnit.h"
 #include "morvane/editors/TravelEditUnit.h"
-#include "morvane/mainwindow/TravelSelectUnit.h"
+#include "morvane/mainwindow/InfoPanels.h"
+#include "platform/db/Table.h"
+#include "platform/sys/gui/Pump.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QtTest/QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -54,14 +58,37 @@ protected:
         std::vector<album::AlbumEntry> items;
         return album::ReadAlbum(album::AlbumFilePath(folder), items);
     }
-    // Notes whether the album editor showed its grid; the journey goes on either way.
-    void noteGrid(TAlbEditForm& f) { gridShown_ = gridShown_ && f.ScrollBox->isVisible(); }
-    void skipWhenTheGridWasHidden() {
-        if (!gridShown_) GTEST_SKIP() << "the album editor shows its grid of clips when it opens";
+    // The album editor stands with its grid on screen and the first `items` clips in it, each
+    // with its picture and its comment.
+    static void expectGridShows(TAlbEditForm& f, int items) {
+        ASSERT_TRUE(f.ScrollBox->isVisible()) << "the album editor's grid is hidden";
+        ASSERT_EQ(f.Grid()->GetCount(), items);
+        const QRect viewport = f.ScrollBox->viewport()->rect();
+        for (int i = 0; i < items; ++i) {
+            const _tagTAlbumClip& clip = f.Grid()->Clip(i);
+            ASSERT_NE(clip.Panel, nullptr) << "clip " << i;
+            EXPECT_TRUE(clip.Panel->isVisible()) << "clip " << i << " is hidden";
+            EXPECT_TRUE(clip.Image->isVisible()) << "clip " << i << " shows no picture";
+            EXPECT_FALSE(clip.Image->pixmap().isNull()) << "clip " << i << " shows no picture";
+            const QRect at(clip.Panel->mapTo(f.ScrollBox->viewport(), QPoint(0, 0)), clip.Panel->size());
+            EXPECT_TRUE(viewport.intersects(at)) << "clip " << i << " lies outside the grid's view";
+        }
     }
-
-private:
-    bool gridShown_ = true;
+    // A click with the mouse on a clip of the grid.
+    static void clickClip(TAlbEditForm& f, int index) {
+        QWidget* overlay = f.Grid()->Clip(index).Overlay;
+        ASSERT_NE(overlay, nullptr);
+        ASSERT_TRUE(overlay->isVisible()) << "clip " << index << " cannot be clicked";
+        QTest::mouseClick(overlay, Qt::LeftButton, Qt::NoModifier, overlay->rect().center());
+        pump::runIdleUntilDone();
+    }
+    static std::vector<std::string> commentsOf(const std::string& folder) {
+        std::vector<album::AlbumEntry> items;
+        album::ReadAlbum(album::AlbumFilePath(folder), items);
+        std::vector<std::string> comments;
+        for (const auto& item : items) comments.push_back(item.Item.Comment);
+        return comments;
+    }
 };
 
 TEST_F(EditorJourneys, LogEditorStepsToThePreviousAndNextLog) {
@@ -83,6 +110,33 @@ TEST_F(EditorJourneys, LogEditorStepsToThePreviousAndNextLog) {
     Trigger(main()->ActionFileEdit);
     ASSERT_NE(main()->CurrentLogItem(), nullptr);
     EXPECT_EQ(main()->CurrentLogItem()->Data.logId, 1) << "the list follows the editor";
+}
+
+TEST_F(EditorJourneys, LogEditorStoresTheLogItStepsAwayFrom) {
+    ClickLogs({2});
+    boxes.expectDialog(OnDialog<TLogEditForm>([](TLogEditForm& f) {
+        TypeInto(f.Combo(logedit::Weather), "Rain");
+        Click(f.NextButton);
+        ASSERT_EQ(f.LogId(), 3);
+        EXPECT_TRUE(f.Combo(logedit::Weather)->currentText().isEmpty()) << "log 3 shows log 2's weather";
+        TypeInto(f.Combo(logedit::Weather), "Fog");
+        Click(f.PreButton);
+        ASSERT_EQ(f.LogId(), 2);
+        EXPECT_EQ(f.Combo(logedit::Weather)->currentText(), "Rain");
+        // Cancel keeps what the steps stored.
+        Click(f.CancelButton);
+    }));
+    Trigger(main()->ActionFileEdit);
+    const auto weatherOf = [this](int id) {
+        db::TTable t(logDir(), "LogNx.db");
+        t.Open();
+        return t.Locate("ID", {std::int64_t{id}}) ? t.FieldByName("Weather").AsString() : std::string("(none)");
+    };
+    EXPECT_EQ(weatherOf(2), "Rain");
+    EXPECT_EQ(weatherOf(3), "Fog");
+    ASSERT_NE(main()->CurrentLogItem(), nullptr);
+    EXPECT_EQ(main()->CurrentLogItem()->Data.logId, 2);
+    EXPECT_EQ(main()->LogInfoPanel->lbl_Weather->text(), "Rain");
 }
 
 TEST_F(EditorJourneys, LogEditorCalculatesTheAirConsumptionAndTheOxygenPressure) {
@@ -109,6 +163,43 @@ TEST_F(EditorJourneys, LogEditorCalculatesTheAirConsumptionAndTheOxygenPressure)
     Trigger(main()->ActionFileEdit);
 }
 
+TEST_F(EditorJourneys, LogEditorCalculatorsSayWhatIsMissing) {
+    ClickLogs({book::kErrorDive});
+    const struct {
+        logedit::Field field; // set to `value` before the click
+        const char* value;
+        bool oxygen;          // the partial-pressure calculator, else the consumption one
+        const char* box;
+    } cases[] = {
+        {logedit::StartPre, "", false, "Beginning air pressure is not entered."},
+        {logedit::EndPre, "", false, "Ending air pressure is not entered."},
+        {logedit::AveDepth, "", false, "Average depth figure is not entered."},
+        {logedit::DiveHour, "", false, "Diving time is not entered."},
+        {logedit::DiveMin, "", false, "Diving time is not entered."},
+        {logedit::DiveMin, "0", false, "Must have one minute diving time for calculation"},
+        {logedit::PO2Percent, "", true, "O2% is not entered."},
+        {logedit::MaxDepth, "", true, "Max depth is not entered."},
+    };
+    boxes.expectDialog(OnDialog<TLogEditForm>([&](TLogEditForm& f) {
+        Click(f.RadioNx);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.box);
+            const std::pair<logedit::Field, const char*> filled[] = {
+                {logedit::StartPre, "200"}, {logedit::EndPre, "50"},    {logedit::AveDepth, "10"},
+                {logedit::DiveHour, "0"},   {logedit::DiveMin, "40"},   {logedit::PO2Percent, "32"},
+                {logedit::MaxDepth, "30"},  {logedit::Consum, ""},      {logedit::PO2ATA, ""}};
+            for (const auto& [field, text] : filled) TypeInto(f.Edit(field), text);
+            TypeInto(f.Edit(c.field), c.value);
+            boxes.expect(c.box);
+            Click(c.oxygen ? f.PO2ATAButton : f.ConsButton);
+            EXPECT_TRUE(f.Edit(c.oxygen ? logedit::PO2ATA : logedit::Consum)->text().isEmpty()) << "a value without input";
+        }
+        Click(f.CancelButton);
+    }));
+    Trigger(main()->ActionFileEdit);
+    EXPECT_EQ(boxes.shown().size(), std::size(cases));
+}
+
 TEST_F(EditorJourneys, AlbumButtonOfTheLogEditorAddsAPictureToTheLogsAlbum) {
     const std::string added = picture("wreck.jpg");
     ClickLogs({book::kAlbumDive});
@@ -116,21 +207,26 @@ TEST_F(EditorJourneys, AlbumButtonOfTheLogEditorAddsAPictureToTheLogsAlbum) {
         Click(f.AlbEditButton);
         Click(f.OkButton);
     }));
-    boxes.expectDialog(OnDialog<TAlbEditForm>([this](TAlbEditForm& f) {
-        noteGrid(f);
-        ASSERT_EQ(f.Grid()->GetCount(), book::kAlbumItems);
+    boxes.expectDialog(OnDialog<TAlbEditForm>([](TAlbEditForm& f) {
+        expectGridShows(f, book::kAlbumItems);
+        // The new picture goes behind the last one: the user picks the empty clip first.
+        clickClip(f, book::kAlbumItems);
         Click(f.AddButton);
-        EXPECT_EQ(f.Grid()->GetCount(), book::kAlbumItems + 1);
+        expectGridShows(f, book::kAlbumItems + 1);
+        // A comment typed under the new picture.
+        clickClip(f, book::kAlbumItems);
+        TypeInto(f.Grid()->Clip(book::kAlbumItems).CommentEdit, "wreck");
         Click(f.OkButton);
     }));
     boxes.expectDialog(chooseFile(added));
     Trigger(main()->ActionFileEdit);
-    EXPECT_EQ(albumItemsOf(DiveFolderPath(logDir(), book::kAlbumDive)), book::kAlbumItems + 1);
+    EXPECT_EQ(commentsOf(DiveFolderPath(logDir(), book::kAlbumDive)),
+              (std::vector<std::string>{"reef 1", "reef 2", "wreck"}));
 
     Trigger(main()->ActionToggleLogListAndAlbum);
     ASSERT_NE(main()->Album, nullptr);
     EXPECT_EQ(main()->Album->GetCount(), book::kAlbumItems + 1);
-    skipWhenTheGridWasHidden();
+    EXPECT_TRUE(main()->Album->Clip(book::kAlbumItems).Panel->isVisible());
 }
 
 TEST_F(EditorJourneys, AlbumEditorDeletesTheChosenClip) {
@@ -139,16 +235,19 @@ TEST_F(EditorJourneys, AlbumEditorDeletesTheChosenClip) {
         Click(f.AlbEditButton);
         Click(f.OkButton);
     }));
-    boxes.expectDialog(OnDialog<TAlbEditForm>([this](TAlbEditForm& f) {
-        noteGrid(f);
-        f.Grid()->SelectClip(0);
+    boxes.expectDialog(OnDialog<TAlbEditForm>([](TAlbEditForm& f) {
+        expectGridShows(f, book::kAlbumItems);
+        // The user clicks the second picture and deletes it; the first moves nowhere.
+        clickClip(f, 1);
+        ASSERT_EQ(f.Grid()->GetSelected(), 1);
+        EXPECT_EQ(f.Grid()->Clip(1).CommentEdit->text(), "reef 2");
         Click(f.DelButton);
-        EXPECT_EQ(f.Grid()->GetCount(), book::kAlbumItems - 1);
+        expectGridShows(f, book::kAlbumItems - 1);
+        EXPECT_EQ(f.Grid()->Clip(0).CommentEdit->text(), "reef 1");
         Click(f.OkButton);
     }));
     Trigger(main()->ActionFileEdit);
-    EXPECT_EQ(albumItemsOf(DiveFolderPath(logDir(), book::kAlbumDive)), book::kAlbumItems - 1);
-    skipWhenTheGridWasHidden();
+    EXPECT_EQ(commentsOf(DiveFolderPath(logDir(), book::kAlbumDive)), std::vector<std::string>{"reef 1"});
 }
 
 TEST_F(EditorJourneys, AlbumEditorTakesAMovieWithTheFrameTheUserChooses) {
@@ -159,49 +258,65 @@ TEST_F(EditorJourneys, AlbumEditorTakesAMovieWithTheFrameTheUserChooses) {
         Click(f.AlbEditButton);
         Click(f.OkButton);
     }));
-    boxes.expectDialog(OnDialog<TAlbEditForm>([this](TAlbEditForm& f) {
-        noteGrid(f);
+    // The grey of the frame a clip shows: the test movie's frames are flat greys, given as video
+    // levels (16 is black).
+    const auto clipGrey = [](TAlbEditForm& f) {
+        const QImage shown = f.Grid()->Clip(0).Image->pixmap().toImage();
+        return shown.isNull() ? -1 : qGray(shown.pixel(shown.rect().center()));
+    };
+    const auto frameGrey = [](int frame) { return (testsupport::TestMovieLevel(frame) - 16) * 255 / 219; };
+    constexpr int kFrames = 10, kGreyTolerance = 6;
+    boxes.expectDialog(OnDialog<TAlbEditForm>([&](TAlbEditForm& f) {
+        expectGridShows(f, 0);
         Click(f.AddButton);
-        ASSERT_EQ(f.Grid()->GetCount(), 1);
+        expectGridShows(f, 1);
+        EXPECT_NEAR(clipGrey(f), frameGrey(kFrames - 1), kGreyTolerance) << "not the last frame";
         // Another frame for the movie's thumbnail.
-        f.Grid()->SelectClip(0);
+        clickClip(f, 0);
         Click(f.MovieButton);
+        EXPECT_NEAR(clipGrey(f), frameGrey(0), kGreyTolerance) << "not the first frame";
         Click(f.OkButton);
     }));
     boxes.expectDialog(chooseFile(movie));
-    // Adding a movie asks for its frame at once (no Cancel there), and the Movie button again.
-    for (QToolButton* TMovieEditForm::*position : {&TMovieEditForm::btnLast, &TMovieEditForm::btnTop})
-        boxes.expectDialog(OnDialog<TMovieEditForm>([position](TMovieEditForm& m) {
-            EXPECT_EQ(m.Status, TMovieEditForm::StatusReady);
-            Click(m.*position);
-            Click(m.btnAccept);
-        }));
+    // Adding a movie asks for its frame at once (no Cancel there): the user takes the last.
+    boxes.expectDialog(OnDialog<TMovieEditForm>([](TMovieEditForm& m) {
+        EXPECT_EQ(m.Status, TMovieEditForm::StatusReady);
+        Click(m.btnLast);
+        Click(m.btnAccept);
+    }));
+    // The Movie button: the user plays the movie a while, stops it and takes the first frame.
+    boxes.expectDialog(OnDialog<TMovieEditForm>([](TMovieEditForm& m) {
+        EXPECT_EQ(m.Status, TMovieEditForm::StatusReady);
+        Click(m.btnPlayPause);
+        EXPECT_TRUE(QTest::qWaitFor([&m] { return m.CurrentPos > 0; }, 10000)) << "the movie did not play";
+        Click(m.btnStop);
+        EXPECT_EQ(m.PlayState, TMovieEditForm::Stopped);
+        Click(m.btnTop);
+        EXPECT_EQ(m.CurrentPos, 0);
+        Click(m.btnAccept);
+    }));
     Trigger(main()->ActionFileEdit);
     const std::string folder = DiveFolderPath(logDir(), 2);
     std::vector<album::AlbumEntry> items;
     ASSERT_EQ(album::ReadAlbum(album::AlbumFilePath(folder), items), 1);
     const std::string thumb = album::ThumbnailPath(folder, items[0].Item);
-    EXPECT_FALSE(thumb.empty());
-    EXPECT_TRUE(fs::exists(thumb)) << thumb;
-    skipWhenTheGridWasHidden();
+    ASSERT_FALSE(thumb.empty());
+    const QImage written(QString::fromStdString(thumb));
+    ASSERT_FALSE(written.isNull()) << thumb;
+    EXPECT_NEAR(qGray(written.pixel(written.rect().center())), frameGrey(0), kGreyTolerance);
 }
 
 TEST_F(EditorJourneys, AlbumButtonOfTheTripEditorGivesTheTripAnAlbum) {
     const std::string added = picture("beach.jpg");
-    boxes.expectDialog(OnDialog<TTravelSelectForm>([](TTravelSelectForm& f) {
-        f.TravelListBox->setCurrentRow(book::kTripWithLogs - 1);
-        Click(f.btn_Ok);
-    }));
-    Trigger(main()->ActionTravelSelect);
-    ASSERT_TRUE(main()->IsTripMode());
+    ShowTrip(book::kTripWithLogs);
     boxes.expectDialog(OnDialog<TTravelEditForm>([](TTravelEditForm& f) {
         Click(f.btn_Album);
         Click(f.btn_Ok);
     }));
-    boxes.expectDialog(OnDialog<TAlbEditForm>([this](TAlbEditForm& f) {
-        noteGrid(f);
+    boxes.expectDialog(OnDialog<TAlbEditForm>([](TAlbEditForm& f) {
+        expectGridShows(f, 0);
         Click(f.AddButton);
-        EXPECT_EQ(f.Grid()->GetCount(), 1);
+        expectGridShows(f, 1);
         Click(f.OkButton);
     }));
     boxes.expectDialog(chooseFile(added));
@@ -211,7 +326,7 @@ TEST_F(EditorJourneys, AlbumButtonOfTheTripEditorGivesTheTripAnAlbum) {
     Trigger(main()->ActionToggleLogListAndAlbum);
     ASSERT_NE(main()->Album, nullptr);
     EXPECT_EQ(main()->Album->GetCount(), 1);
-    skipWhenTheGridWasHidden();
+    EXPECT_TRUE(main()->Album->Clip(0).Panel->isVisible());
 }
 
 } // namespace

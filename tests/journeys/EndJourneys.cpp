@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -29,6 +30,14 @@ TEST_F(EndJourneys, ClosingTheMainWindowEndsTheProgramWithTheGraphWindowShown) {
 
 TEST_F(EndJourneys, FileExitEndsTheProgram) {
     CloseProgram([this] { Trigger(main()->ActionExitExit); });
+    EXPECT_TRUE(std::filesystem::exists(logDir() + "LogNx.nxb"));
+}
+
+TEST_F(EndJourneys, CtrlXEndsTheProgram) {
+    CloseProgram([this] {
+        main()->activateWindow();
+        QTest::keyClick(main(), Qt::Key_X, Qt::ControlModifier);
+    });
     EXPECT_TRUE(std::filesystem::exists(logDir() + "LogNx.nxb"));
 }
 

@@ -1,6 +1,5 @@
 // The File menu and its tool buttons: new log and trip, edit, delete and move in both display
-// modes, the HTML pages of logs and trips, and the three prints (the printer's stand-in is a
-// PDF file chosen in the print dialog).
+// modes, and the HTML pages of logs and trips. The prints have journeys of their own.
 #include "journeys/Journey.h"
 
 #include "morvane/core/DiveFolder.h"
@@ -8,6 +7,7 @@
 #include "morvane/editors/TravelEditUnit.h"
 #include "morvane/graph/html/HTMLUnit.h"
 #include "morvane/mainwindow/InfoPanels.h"
+#include "morvane/mainwindow/SearchUnit.h"
 #include "morvane/mainwindow/TravelSelectUnit.h"
 #include "platform/db/Table.h"
 
@@ -17,11 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
-#include <QtTest/QTest>
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -55,55 +51,10 @@ protected:
         for (t.First(); !t.Eof(); t.Next()) out.push_back(t.FieldByName("Title").AsString());
         return out;
     }
-    // The trip display of a trip, reached through View > Select Trip Summary.
-    void showTrip(int tripId) {
-        boxes.expectDialog(OnDialog<TTravelSelectForm>([tripId](TTravelSelectForm& f) {
-            f.TravelListBox->setCurrentRow(tripId - 1);
-            Click(f.btn_Ok);
-        }));
-        Trigger(main()->ActionTravelSelect);
-        ASSERT_TRUE(main()->IsTripMode());
-        ASSERT_EQ(main()->CurrentTripId, tripId);
-    }
     std::vector<int> sortedListed() const {
         std::vector<int> ids = listedIds();
         std::sort(ids.begin(), ids.end());
         return ids;
-    }
-    // The real print needs a printer; this machine may have none and then can only print to a
-    // PDF file, which is another helper's mending.
-    bool printerMissing(QAction* action) {
-        if (!QPrinterInfo::defaultPrinter().isNull()) return false;
-        boxes.expect("Default printer is not found.");
-        Trigger(action);
-        return true;
-    }
-    // The print dialog of a print library, worked through its captions; the printer's
-    // stand-in is a PDF file.
-    void printThroughTheDialog(const std::string& pdf) {
-        boxes.expectDialog([](QDialog& d) {
-            ShowModal(d);
-            QPushButton* print = nullptr;
-            for (auto* b : d.findChildren<QPushButton*>())
-                if (b->text().remove('&') == "Print") print = b;
-            EXPECT_NE(print, nullptr) << "no Print button";
-            if (print) Click(print);
-            return FinishModal(d);
-        });
-        boxes.expectDialog([pdf](QDialog& d) {
-            auto* printDialog = qobject_cast<QPrintDialog*>(&d);
-            EXPECT_NE(printDialog, nullptr);
-            if (!printDialog) return int(dialogs::mrCancel);
-            printDialog->printer()->setOutputFormat(QPrinter::PdfFormat);
-            printDialog->printer()->setOutputFileName(QString::fromStdString(pdf));
-            return int(QDialog::Accepted);
-        });
-        // The progress box stands until the job has printed its pages.
-        boxes.expectDialog([](QDialog& d) {
-            ShowModal(d);
-            for (int i = 0; i < 300 && d.isVisible(); ++i) QTest::qWait(100);
-            return FinishModal(d);
-        });
     }
 };
 
@@ -113,6 +64,7 @@ TEST_F(FileJourneys, NewLogFromTheToolBarIsListedAndStored) {
         f.DiveTypeCombo->setCurrentIndex(logedit::kSkin);
         TypeInto(f.Edit(logedit::TodayNo), "1");
         TypeInto(f.Edit(logedit::MaxDepth), "12.5");
+        TypeDatePart(f.Date, QDateTimeEdit::YearSection, "2021");
         Click(f.OkButton);
     }));
     boxes.expect("Continue registration?", msgbox::IDNO);
@@ -122,6 +74,28 @@ TEST_F(FileJourneys, NewLogFromTheToolBarIsListedAndStored) {
     ASSERT_NE(main()->CurrentLogItem(), nullptr);
     EXPECT_EQ(main()->CurrentLogItem()->Data.logId, id);
     EXPECT_EQ(logField(id, "DiveType"), "1");
+    EXPECT_TRUE(main()->LogInfoPanel->lbl_Date->text().contains("2021")) << main()->LogInfoPanel->lbl_Date->text().toStdString();
+}
+
+TEST_F(FileJourneys, NewLogsOneAfterAnotherWhileTheUserContinues) {
+    boxes.expectDialog(OnDialog<TLogEditForm>([this](TLogEditForm& f) {
+        for (const char* diveNo : {"21", "22"}) {
+            EXPECT_TRUE(f.Edit(logedit::DiveNo)->text().isEmpty()) << "the editor starts from an empty log";
+            TypeInto(f.Edit(logedit::TodayNo), "1");
+            TypeInto(f.Edit(logedit::DiveNo), diveNo);
+            Click(f.OkButton);
+        }
+        // The second answer ends the editor.
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(list().RowCount(), book::kDives + 2);
+    }));
+    boxes.expect("Continue registration?", msgbox::IDYES).expect("Continue registration?", msgbox::IDNO);
+    Trigger(main()->ActionFileLogNew);
+    EXPECT_EQ(list().RowCount(), book::kDives + 2);
+    EXPECT_EQ(logField(book::kDives + 1, "DiveNo"), "21");
+    EXPECT_EQ(logField(book::kDives + 2, "DiveNo"), "22");
+    ASSERT_NE(main()->CurrentLogItem(), nullptr);
+    EXPECT_EQ(main()->CurrentLogItem()->Data.logId, book::kDives + 2);
 }
 
 TEST_F(FileJourneys, EditShowsTheCurrentLogAndStoresTheChange) {
@@ -132,16 +106,37 @@ TEST_F(FileJourneys, EditShowsTheCurrentLogAndStoresTheChange) {
         TypeInto(f.Combo(logedit::Weather), "Rain");
         Click(f.OkButton);
     }));
-    Trigger(main()->ActionFileEdit);
+    ClickToolButton(main()->ActionFileEdit);
     EXPECT_EQ(logField(2, "Weather"), "Rain");
     EXPECT_EQ(main()->CurrentLogItem()->Data.logId, 2);
     EXPECT_EQ(main()->LogInfoPanel->lbl_Weather->text(), "Rain");
 }
 
+TEST_F(FileJourneys, EditThatTakesTheFoundLogOutOfTheSearchSaysSoAndListsEveryLog) {
+    boxes.expectDialog(OnDialog<TSearchForm>([](TSearchForm& f) {
+        TypeInto(f.DiveNoStart, "9");
+        TypeInto(f.DiveNoEnd, "9");
+        Click(f.btn_Ok);
+    }));
+    Trigger(main()->ActionViewSearchLog);
+    ASSERT_EQ(listedIds(), std::vector<int>{book::kErrorDive});
+    ClickLogs({book::kErrorDive});
+    boxes.expectDialog(OnDialog<TLogEditForm>([](TLogEditForm& f) {
+        TypeInto(f.Edit(logedit::DiveNo), "99");
+        Click(f.OkButton);
+    }));
+    boxes.expect("Found 0 log");
+    Trigger(main()->ActionFileEdit);
+    EXPECT_EQ(logField(book::kErrorDive, "DiveNo"), "99");
+    EXPECT_FALSE(main()->SearchOn);
+    EXPECT_EQ(list().RowCount(), book::kDives);
+    EXPECT_EQ(main()->ActionViewSearchLog->text(), "&Search...");
+}
+
 TEST_F(FileJourneys, DeleteTakesTheSelectedLogsWithTheirFolders) {
     ClickLogs({2, 3});
     boxes.expect("", msgbox::IDOK);
-    Trigger(main()->ActionFileDel);
+    ClickToolButton(main()->ActionFileDel);
     EXPECT_EQ(list().RowCount(), book::kDives - 2);
     const auto left = tripOfLogs();
     EXPECT_EQ(left.count(2) + left.count(3), 0u);
@@ -156,7 +151,7 @@ TEST_F(FileJourneys, MoveLogsPutsTheSelectedLogsIntoTheChosenTrip) {
         f.TravelListBox->setCurrentRow(1);
         Click(f.btn_Ok);
     }));
-    Trigger(main()->ActionFileMoveLog);
+    ClickToolButton(main()->ActionFileMoveLog);
     const auto trips = tripOfLogs();
     EXPECT_EQ(trips.at(5), 2);
     EXPECT_EQ(trips.at(6), 2);
@@ -166,6 +161,10 @@ TEST_F(FileJourneys, MoveLogsPutsTheSelectedLogsIntoTheChosenTrip) {
 TEST_F(FileJourneys, NewTripIsStoredAndOfferedInTheTripCombo) {
     boxes.expectDialog(OnDialog<TTravelEditForm>([](TTravelEditForm& f) {
         TypeInto(f.Title, "Reef week");
+        // The year typed into both dates, as the keyboard does.
+        TypeDatePart(f.StartDate, QDateTimeEdit::YearSection, "2019");
+        TypeDatePart(f.EndDate, QDateTimeEdit::YearSection, "2019");
+        EXPECT_EQ(f.StartDate->date().year(), 2019);
         Click(f.btn_Ok);
     }));
     ClickToolButton(main()->ActionFileTravelNew);
@@ -176,10 +175,14 @@ TEST_F(FileJourneys, NewTripIsStoredAndOfferedInTheTripCombo) {
     for (int i = 0; i < main()->TravelSelectCombo->count(); ++i)
         offered = offered || main()->TravelSelectCombo->itemText(i).endsWith("Reef week");
     EXPECT_TRUE(offered);
+    ShowTrip(book::kTrips + 1);
+    EXPECT_EQ(main()->TravelInfoPanel->lbl_TravelTitle->text(), "Reef week");
+    EXPECT_TRUE(main()->TravelInfoPanel->lbl_StartDay->text().contains("2019"))
+        << main()->TravelInfoPanel->lbl_StartDay->text().toStdString();
 }
 
 TEST_F(FileJourneys, EditInTripDisplayShowsTheTripAndStoresItsTitle) {
-    showTrip(book::kTripWithLogs);
+    ShowTrip(book::kTripWithLogs);
     boxes.expectDialog(OnDialog<TTravelEditForm>([](TTravelEditForm& f) {
         EXPECT_EQ(f.Title->text(), "Trip 1");
         TypeInto(f.Title, "Lagoon");
@@ -192,7 +195,7 @@ TEST_F(FileJourneys, EditInTripDisplayShowsTheTripAndStoresItsTitle) {
 }
 
 TEST_F(FileJourneys, DeleteInTripDisplayReleasesTheLogsAndReturnsToAllLogs) {
-    showTrip(book::kTripWithLogs);
+    ShowTrip(book::kTripWithLogs);
     boxes.expect("", msgbox::IDOK);
     Trigger(main()->ActionFileDel);
     EXPECT_EQ(tripTitles(), std::vector<std::string>{"Trip 2"});
@@ -202,7 +205,7 @@ TEST_F(FileJourneys, DeleteInTripDisplayReleasesTheLogsAndReturnsToAllLogs) {
 }
 
 TEST_F(FileJourneys, MoveInTripDisplayTakesTheSelectedLogOutOfTheTrip) {
-    showTrip(book::kTripWithLogs);
+    ShowTrip(book::kTripWithLogs);
     ClickLogs({3});
     boxes.expect("", msgbox::IDOK);
     Trigger(main()->ActionFileMoveLog);
@@ -229,7 +232,7 @@ TEST_F(FileJourneys, HtmlOfTheSelectedLogsIsPreviewedAndSaved) {
 }
 
 TEST_F(FileJourneys, HtmlOfTheCurrentTripIsSaved) {
-    showTrip(book::kTripWithLogs);
+    ShowTrip(book::kTripWithLogs);
     const std::string page = folders.makeDir("pages") + "/trip.htm";
     boxes.expectDialog(OnDialog<THTMLForm>([](THTMLForm& f) {
         EXPECT_EQ(f.RecordKind, 1);
@@ -238,35 +241,6 @@ TEST_F(FileJourneys, HtmlOfTheCurrentTripIsSaved) {
     boxes.expectFile(QString::fromStdString(page));
     ClickToolButton(main()->ActionFileHTMLTravel);
     EXPECT_NE(readFile(page).find("Trip 1"), std::string::npos);
-}
-
-TEST_F(FileJourneys, PrintOfTheSelectedLogsGoesToThePrinter) {
-    ClickLogs({1, 2});
-    if (printerMissing(main()->ActionFilePrintLog))
-        GTEST_SKIP() << "printing to a PDF file where no system printer is configured";
-    const std::string pdf = folders.root() + "/logs.pdf";
-    printThroughTheDialog(pdf);
-    Trigger(main()->ActionFilePrintLog);
-    EXPECT_GT(fs::file_size(pdf), 0u);
-}
-
-TEST_F(FileJourneys, PrintOfTheCurrentTripGoesToThePrinter) {
-    showTrip(book::kTripWithLogs);
-    if (printerMissing(main()->ActionFilePrintTravel))
-        GTEST_SKIP() << "printing to a PDF file where no system printer is configured";
-    const std::string pdf = folders.root() + "/trip.pdf";
-    printThroughTheDialog(pdf);
-    Trigger(main()->ActionFilePrintTravel);
-    EXPECT_GT(fs::file_size(pdf), 0u);
-}
-
-TEST_F(FileJourneys, PrintOfTheLogListGoesToThePrinter) {
-    if (printerMissing(main()->ActionFilePrintList))
-        GTEST_SKIP() << "printing to a PDF file where no system printer is configured";
-    const std::string pdf = folders.root() + "/list.pdf";
-    printThroughTheDialog(pdf);
-    Trigger(main()->ActionFilePrintList);
-    EXPECT_GT(fs::file_size(pdf), 0u);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The graph window's own buttons and keys: the cursor steps and what they read off, Main,
-// End (Escape) and Print.
+// The graph window's own buttons and keys: the cursor steps and what they read off, Main and
+// End (Escape). Its Print button has a journey with the other prints.
 #include "journeys/Journey.h"
 
 #include "morvane/graph/GraphUnit.h"
@@ -10,12 +10,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QtTest/QTest>
-#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace journeys {
@@ -93,26 +89,6 @@ TEST_F(GraphJourneys, DoubleClickOnTheSmallChartOpensTheGraphWindow) {
     EXPECT_EQ(main()->ActionViewGraphToggle->text(), "End &Graph");
     EXPECT_EQ(g.DepthSeries[0]->Count(), book::kDepthPoints);
     EXPECT_EQ(g.DepthSeries[1]->Count(), book::kDepthPoints);
-}
-
-TEST_F(GraphJourneys, PrintButtonPrintsTheWindowsPicture) {
-    TGraphForm& g = graphOfTheFirstDive();
-    if (QPrinterInfo::defaultPrinter().isNull()) {
-        boxes.expect("Default printer is not found.");
-        Click(g.btn_PrintOut);
-        GTEST_SKIP() << "printing to a PDF file where no system printer is configured";
-    }
-    const std::string pdf = folders.root() + "/graph.pdf";
-    boxes.expectDialog([pdf](QDialog& d) {
-        auto* printDialog = qobject_cast<QPrintDialog*>(&d);
-        EXPECT_NE(printDialog, nullptr) << d.metaObject()->className();
-        if (!printDialog) return int(dialogs::mrCancel);
-        printDialog->printer()->setOutputFormat(QPrinter::PdfFormat);
-        printDialog->printer()->setOutputFileName(QString::fromStdString(pdf));
-        return int(QDialog::Accepted);
-    });
-    Click(g.btn_PrintOut);
-    EXPECT_GT(std::filesystem::file_size(pdf), 0u);
 }
 
 } // namespace

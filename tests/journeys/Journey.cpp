@@ -1,5 +1,6 @@
 #include "journeys/Journey.h"
 
+#include "morvane/mainwindow/TravelSelectUnit.h"
 #include "platform/sys/gui/Pump.h"
 #include "platform/sys/gui/Shell.h"
 
@@ -8,8 +9,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
@@ -69,23 +72,13 @@ void Journey::SetUp() {
 
 void Journey::TearDown() {
     if (program && main()) CloseProgram();
-    std::string pending;
-    for (const std::string& name : tooSmallDialogs()) {
-        const auto it = layoutPending_.find(name);
-        if (it != layoutPending_.end()) pending = it->second;
-        else ADD_FAILURE() << name << " stood smaller than its controls need";
-    }
+    for (const std::string& name : tooSmallDialogs()) ADD_FAILURE() << name << " stood smaller than its controls need";
     tooSmallDialogs().clear();
     shell::setHandler({});
     MainWindowTest::TearDown();
     qputenv("HOME", oldHome_);
     if (oldConfigHome_.isNull()) qunsetenv("XDG_CONFIG_HOME");
     else qputenv("XDG_CONFIG_HOME", oldConfigHome_);
-    if (!pending.empty()) GTEST_SKIP() << pending;
-}
-
-void Journey::LayoutPending(const std::string& dialogClass, const std::string& behaviour) {
-    layoutPending_[dialogClass] = behaviour;
 }
 
 void Journey::Settle() {
@@ -131,20 +124,42 @@ int Journey::RowOf(int logId) const {
     return -1;
 }
 
+void Journey::clickRow(int logId, Qt::KeyboardModifiers modifiers) {
+    const int row = RowOf(logId);
+    ASSERT_GE(row, 0) << "log " << logId << " is not listed";
+    TLogListItem* item = list().Row(row);
+    list().scrollToItem(item);
+    // The row's rectangle spans every column; the click lands in its visible part.
+    const QRect r = list().visualItemRect(item);
+    const QPoint at(std::min(r.left() + 20, list().viewport()->width() / 2), r.center().y());
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, modifiers, at);
+}
+
 void Journey::ClickLogs(std::initializer_list<int> ids) {
     bool first = true;
     for (const int id : ids) {
-        const int row = RowOf(id);
-        ASSERT_GE(row, 0) << "log " << id << " is not listed";
-        TLogListItem* item = list().Row(row);
-        list().scrollToItem(item);
-        // The row's rectangle spans every column; the click lands in its visible part.
-        const QRect r = list().visualItemRect(item);
-        const QPoint at(std::min(r.left() + 20, list().viewport()->width() / 2), r.center().y());
-        QTest::mouseClick(list().viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier, at);
+        clickRow(id, first ? Qt::NoModifier : Qt::ControlModifier);
         first = false;
     }
     Settle();
+}
+
+void Journey::CtrlClickLog(int id) {
+    clickRow(id, Qt::ControlModifier);
+    Settle();
+}
+
+void Journey::ShowTrip(int tripId) {
+    boxes.expectDialog(OnDialog<TTravelSelectForm>([tripId](TTravelSelectForm& f) {
+        QListWidgetItem* row = f.TravelListBox->item(tripId - 1);
+        ASSERT_NE(row, nullptr) << "trip " << tripId << " is not offered";
+        QTest::mouseClick(f.TravelListBox->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          f.TravelListBox->visualItemRect(row).center());
+        Click(f.btn_Ok);
+    }));
+    Trigger(main()->ActionTravelSelect);
+    ASSERT_TRUE(main()->IsTripMode());
+    ASSERT_EQ(main()->CurrentTripId, tripId);
 }
 
 void Journey::CloseProgram(std::function<void()> userAct) {
@@ -223,7 +238,25 @@ void TypeInto(QWidget* control, const QString& text) {
     }
     target->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) QTest::keyClick(target, Qt::Key_Delete);
     QTest::keyClicks(target, text);
+}
+
+void TypeDatePart(QDateTimeEdit* date, QDateTimeEdit::Section part, const QString& text) {
+    ASSERT_NE(date, nullptr);
+    EXPECT_TRUE(date->isVisible() && date->isEnabled()) << date->objectName().toStdString();
+    QLineEdit* box = date->findChild<QLineEdit*>();
+    ASSERT_NE(box, nullptr);
+    // The part's place in the shown text; the click lands inside it, not on its edge.
+    const QString shown = box->text();
+    const int start = shown.indexOf(date->sectionText(part));
+    ASSERT_GE(start, 0) << shown.toStdString();
+    const int x = box->contentsRect().left() + box->textMargins().left() + 2 +
+                  box->fontMetrics().horizontalAdvance(shown.left(start + 1));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(x, box->height() / 2));
+    EXPECT_EQ(date->currentSection(), part);
+    QTest::keyClicks(date, text);
+    pump::runIdleUntilDone();
 }
 
 } // namespace journeys

@@ -11,11 +11,11 @@
 #include "support/BoxScript.h"
 #include "tests/mainwindow/MainWindowHarness.h"
 
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QStringList>
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -31,7 +31,7 @@ inline constexpr int kDives = 10;
 inline constexpr int kTrips = 2;
 // Dives 1..8 came from a watch and have profiles (8 in feet, the others in metres); 3 and 4
 // belong to trip 1; 9 was entered by hand and carries dive-error flags; 10 is a skin dive.
-// Dive 1 has an album of two pictures.
+// Dive 1 has an album of two pictures. Every dive was made in "Palau", each at its own site.
 inline constexpr int kTripWithLogs = 1;
 inline constexpr int kErrorDive = 9;
 inline constexpr int kSkinDive = 10;
@@ -41,6 +41,8 @@ inline constexpr int kAlbumItems = 2;
 inline constexpr int kDepthPoints = 73;
 inline constexpr int kWaterPoints = 1;
 std::vector<testsupport::DiveRow> Dives();
+// The dive site of a log: "Wall A" for the first.
+std::string SiteOf(int logId);
 // Writes the book into the log folder: tables, dive folders with profiles, the album.
 void Make(const std::string& logDir);
 } // namespace book
@@ -60,12 +62,14 @@ protected:
     void ClickToolButton(QAction* action);
     // Clicks on the list rows of these logs: the first plainly, the others with Ctrl.
     void ClickLogs(std::initializer_list<int> ids);
+    // A click with Ctrl on the list row of a log: a selected row is deselected.
+    void CtrlClickLog(int id);
     int RowOf(int logId) const;
+    // The trip display of a trip, reached through View > Select Trip Summary: the user clicks
+    // the trip's row in the chooser and OK.
+    void ShowTrip(int tripId);
     // Lets the program run until it is idle, as it does between the user's acts.
     void Settle();
-    // A dialog of this class that stands smaller than its controls need skips the journey at
-    // its end with the behaviour named, instead of failing it, while that layout is mended.
-    void LayoutPending(const std::string& dialogClass, const std::string& behaviour);
 
     // Ends the program as the user does (the main window's close box, or `userAct`) inside the
     // program's event loop, and checks that the process would end: the loop ends, no window
@@ -87,8 +91,8 @@ protected:
     QStringList opened;
 
 private:
+    void clickRow(int logId, Qt::KeyboardModifiers modifiers);
     QByteArray oldHome_, oldConfigHome_;
-    std::map<std::string, std::string> layoutPending_;
 };
 
 // ---- modal dialogs, worked as the user works them ----
@@ -117,7 +121,11 @@ template <class Form> std::function<int(QDialog&)> OnDialog(std::function<void(F
 // before the user's next act.
 void Click(QAbstractButton* button);
 
-// Replaces the text of an enabled, editable control by typing, as the keyboard does.
+// Replaces the text of an enabled, editable control by typing, as the keyboard does (an empty
+// text deletes it).
 void TypeInto(QWidget* control, const QString& text);
+
+// Clicks inside one part (year, month, day) of a date box and types over it.
+void TypeDatePart(QDateTimeEdit* date, QDateTimeEdit::Section part, const QString& text);
 
 } // namespace journeys

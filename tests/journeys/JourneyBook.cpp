@@ -2,6 +2,7 @@
 #include "graph/GraphDiveFixture.h"
 #include "journeys/Journey.h"
 #include "morvane/editors/AlbumFile.h"
+#include "platform/db/Table.h"
 
 #include <QImage>
 
@@ -31,8 +32,20 @@ std::vector<testsupport::DiveRow> Dives() {
     return rows;
 }
 
+std::string SiteOf(int logId) { return std::string("Wall ") + char('A' + logId - 1); }
+
 void Make(const std::string& logDir) {
     testsupport::MakeLogBook(logDir, Dives(), kTrips);
+    {
+        db::TTable logs(logDir, "LogNx.db");
+        logs.Open();
+        for (logs.First(); !logs.Eof(); logs.Next()) {
+            logs.Edit();
+            logs.FieldByName("Location").SetAsString("Palau");
+            logs.FieldByName("Point").SetAsString(SiteOf(static_cast<int>(logs.FieldByName("ID").AsInteger())));
+            logs.Post();
+        }
+    }
     const std::string folder = DiveFolderPath(logDir, kAlbumDive);
     std::vector<album::AlbumEntry> items;
     for (int i = 1; i <= kAlbumItems; ++i) {

@@ -10,6 +10,8 @@
 #include "morvane/mainwindow/SearchUnit.h"
 #include "morvane/mainwindow/TravelSelectUnit.h"
 #include "platform/chart/ChartSeries.h"
+#include "platform/report/Printers.h"
+#include "platform/sys/gui/Pump.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -56,7 +58,7 @@ TEST_F(ViewJourneys, GraphWindowDrawsTheSelectedDivesAndFollowsTheSelection) {
     for (const auto& sel : selections) {
         ClickLogs(sel.logs);
         if (first) {
-            Trigger(main()->ActionViewGraphToggle);
+            ClickToolButton(main()->ActionViewGraphToggle);
             first = false;
         }
         TGraphForm* g = program->Graph();
@@ -97,7 +99,7 @@ TEST_F(ViewJourneys, SearchListsTheFoundLogsAndItsSecondUseEndsIt) {
         TypeInto(f.DiveNoEnd, "5");
         Click(f.btn_Ok);
     }));
-    Trigger(main()->ActionViewSearchLog);
+    ClickToolButton(main()->ActionViewSearchLog);
     EXPECT_EQ(sorted(listedIds()), (std::vector<int>{3, 4, 5}));
     EXPECT_EQ(main()->ActionViewSearchLog->text(), "Cancel &Search");
 
@@ -163,7 +165,7 @@ TEST_F(ViewJourneys, TripComboTakesAClickAndTheKeysButNoTab) {
 
 TEST_F(ViewJourneys, AlbumViewShowsTheCurrentLogsAlbumAndTheListComesBack) {
     ClickLogs({book::kAlbumDive});
-    Trigger(main()->ActionToggleLogListAndAlbum);
+    ClickToolButton(main()->ActionToggleLogListAndAlbum);
     EXPECT_TRUE(main()->AlbumPanel->isVisible());
     EXPECT_FALSE(list().isVisible());
     ASSERT_NE(main()->Album, nullptr);
@@ -178,7 +180,7 @@ TEST_F(ViewJourneys, AlbumViewShowsTheCurrentLogsAlbumAndTheListComesBack) {
 
 TEST_F(ViewJourneys, InformationPanelCollapsesAndComesBack) {
     const int width = main()->InfoPanel->width();
-    Trigger(main()->ActionToggleInfoPanelVisible);
+    ClickToolButton(main()->ActionToggleInfoPanelVisible);
     EXPECT_LE(main()->InfoPanel->width(), 1);
     EXPECT_EQ(main()->ActionToggleInfoPanelVisible->text(), "Show &Infomation Panel");
     Trigger(main()->ActionToggleInfoPanelVisible);
@@ -192,7 +194,7 @@ TEST_F(ViewJourneys, DiveErrorsListTheCurrentLogsErrors) {
         EXPECT_FALSE(f.Memo->toPlainText().trimmed().isEmpty());
         Click(f.OkButton);
     }));
-    Trigger(main()->ActionViewDiveError);
+    ClickToolButton(main()->ActionViewDiveError);
 }
 
 TEST_F(ViewJourneys, PreviousAndNextStepThroughTheListAndThePanelFollows) {
@@ -232,6 +234,62 @@ TEST_F(ViewJourneys, ShortcutsOfTheMainWindowReachTheirActions) {
         Settle();
         EXPECT_TRUE(s.done()) << s.what;
     }
+}
+
+TEST_F(ViewJourneys, ShortcutsOpenTheirWindows) {
+    // The print windows open where no printer exists, whatever this machine has.
+    struct NoPrinter {
+        NoPrinter() { report::SetPrinterStateProbe([] { return report::TPrinterState::None; }); }
+        ~NoPrinter() { report::SetPrinterStateProbe({}); }
+    } noPrinter;
+    const struct {
+        QKeyCombination keys;
+        bool tripDisplay;
+        const char* window; // the dialog that comes up (its class or its title); the user leaves it with Escape
+        bool fileDialog;    // the window is a file dialog, which the user cancels
+    } shortcuts[] = {
+        {Qt::CTRL | Qt::ALT | Qt::Key_N, false, "TLogEditForm", false},
+        {Qt::CTRL | Qt::Key_N, false, "TTravelEditForm", false},
+        {QKeyCombination(Qt::Key_Insert), false, "TLogEditForm", false},
+        {Qt::CTRL | Qt::Key_M, false, "TTravelSelectForm", false},
+        {Qt::CTRL | Qt::Key_T, false, "TTravelSelectForm", false},
+        {Qt::CTRL | Qt::Key_S, false, "TSearchForm", false},
+        {Qt::CTRL | Qt::Key_E, false, "TErrorDispForm", false},
+        {Qt::CTRL | Qt::Key_F9, false, "Print", false},
+        {Qt::CTRL | Qt::Key_F11, false, nullptr, true},
+        {QKeyCombination(Qt::Key_F11), false, "TImpForm", false},
+        {QKeyCombination(Qt::Key_Insert), true, "TTravelEditForm", false},
+        {Qt::CTRL | Qt::Key_F10, true, "Print", false},
+    };
+    ClickLogs({book::kErrorDive});
+    for (const auto& s : shortcuts) {
+        SCOPED_TRACE(QKeySequence(s.keys).toString().toStdString());
+        if (s.tripDisplay && !main()->IsTripMode()) ShowTrip(book::kTripWithLogs);
+        std::string came, title;
+        if (s.window)
+            boxes.expectDialog([&came, &title](QDialog& d) {
+                came = d.metaObject()->className();
+                title = d.windowTitle().toStdString();
+                ShowModal(d);
+                QTest::keyClick(&d, Qt::Key_Escape);
+                pump::runIdleUntilDone();
+                return FinishModal(d);
+            });
+        if (s.fileDialog) boxes.expectFile(QString());
+        main()->activateWindow();
+        Settle();
+        QTest::keyClick(main(), s.keys.key(), s.keys.keyboardModifiers());
+        Settle();
+        if (s.window) {
+            EXPECT_TRUE(came == s.window || title == s.window) << "came: " << came << " \"" << title << '"';
+        }
+    }
+    // Back to all logs.
+    main()->activateWindow();
+    Settle();
+    QTest::keyClick(main(), Qt::Key_L, Qt::ControlModifier);
+    Settle();
+    EXPECT_FALSE(main()->IsTripMode());
 }
 
 } // namespace
