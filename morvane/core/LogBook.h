@@ -30,6 +30,7 @@
 // - a failure to write a backup or to rebuild the tables is reported, never taken for success.
 #include "morvane/core/FieldTables.h"
 #include "platform/db/Table.h"
+#include "platform/sys/FolderNames.h"
 
 #include <chrono>
 #include <cstdint>
@@ -190,6 +191,9 @@ public:
 private:
     // LogBookFiles.cpp: files of the log folder, found in any spelling.
     std::string pathOf(std::string_view name) const;
+    // The log folder holds a folder per dive: its names are listed once for the lookups of the
+    // backup files at an open, rather than once per lookup of a file that is not there.
+    mutable sys::TFolderNames folderNames_;
     bool present(std::string_view name) const;
     bool complete(const TGeneration& g) const;
     bool removeFile(std::string_view name);

@@ -89,6 +89,10 @@ void TDatabase::settleJournals(const FileEntry& entry) noexcept {
         // A file that cannot be read shows its damage where it is used.
     }
     try {
+        // The tables of one connection lie in one folder; a folder without any super-journal
+        // (every start after a clean end) needs no look per table file.
+        const std::string folder = std::filesystem::path(entry.path).parent_path().string();
+        if (!FolderHasSuperJournals(folder)) return;
         RemoveOrphanSuperJournals(entry.path);
         for (const auto& other : files_) RemoveOrphanSuperJournals(other.path);
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Sqlite.h"
+#include "platform/sys/FolderNames.h"
 #include "platform/sys/RegularFile.h"
 #include "platform/sys/ReplaceFile.h"
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,6 +156,14 @@ std::vector<std::string> CompanionFileSuffixes(const std::string& tablePath) {
     std::sort(superJournals.begin(), superJournals.end());
     out.insert(out.end(), superJournals.begin(), superJournals.end());
     return out;
+}
+
+bool FolderHasSuperJournals(const std::string& folder) {
+    // Kept between opens: a folder unchanged since it was last read is not read again.
+    static std::mutex lock;
+    static sys::TFolderNames names;
+    const std::lock_guard<std::mutex> guard(lock);
+    return names.AnyContains(folder.empty() ? std::string(".") : folder, kSuperJournalMark);
 }
 
 void RemoveOrphanSuperJournals(const std::string& tablePath) {

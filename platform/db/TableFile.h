@@ -33,6 +33,9 @@ std::vector<std::string> CompanionFileSuffixes(const std::string& tablePath);
 // making one and naming it in the journals leaves it for good, as the engine only removes a
 // super-journal while it rolls back the journals that name it.
 void RemoveOrphanSuperJournals(const std::string& tablePath);
+// True when a folder holds a super-journal of any table file: one pass over a folder that may
+// hold thousands of dive folders, so that a clean folder costs no further listing.
+bool FolderHasSuperJournals(const std::string& folder);
 
 // Deletes a table file and its companions. True when none of them is left.
 bool DeleteTableFiles(const std::string& tablePath);

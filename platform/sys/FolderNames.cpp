@@ -116,6 +116,14 @@ void TFolderNames::read(const std::string& folder) {
 
 std::string_view TFolderNames::nameAt(std::uint32_t start) const { return names_.c_str() + start; }
 
+bool TFolderNames::AnyContains(const std::string& folder, std::string_view part) {
+    if (!current(folder)) read(folder);
+    if (!valid_) return false;
+    for (std::uint32_t start : starts_)
+        if (nameAt(start).find(part) != std::string_view::npos) return true;
+    return false;
+}
+
 std::optional<std::string> TFolderNames::Find(const std::string& folder, std::string_view name) {
     if (!current(folder)) read(folder);
     if (!valid_) return std::nullopt;

@@ -21,6 +21,9 @@ public:
     // exactly that spelling when there is one, else the first found in another. Nothing for a
     // folder that cannot be read.
     std::optional<std::string> Find(const std::string& folder, std::string_view name);
+    // True when a name of `folder` contains `part` (as it is spelled); false also for a folder
+    // that cannot be read.
+    bool AnyContains(const std::string& folder, std::string_view part);
     // Forgets what was read, so that the next Find reads the folder again.
     void Clear();
 

@@ -59,3 +59,19 @@ TEST_F(FolderNamesTest, KeptNamesFollowTheFolder) {
     kept.Clear();
     EXPECT_EQ(kept.Find(dir, "qnnx0002.NXL"), dir + "/QNNX0002.nxl");
 }
+
+// The super-journal look of every table open: a part of a name, as spelled, in kept names that
+// follow the folder.
+TEST_F(FolderNamesTest, AnyContainsSeesAPartOfANameAsTheFolderChanges) {
+    const std::string dir = folders.makeDir("Log");
+    writeFile(dir + "/LogNx.db", "x");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    TFolderNames kept;
+    EXPECT_FALSE(kept.AnyContains(dir, "-mj"));
+    writeFile(dir + "/LogNx.db-mj1A2B3C4D", "x");
+    EXPECT_TRUE(kept.AnyContains(dir, "-mj"));
+    EXPECT_FALSE(kept.AnyContains(dir, "-MJ"));
+    std::filesystem::remove(dir + "/LogNx.db-mj1A2B3C4D");
+    EXPECT_FALSE(kept.AnyContains(dir, "-mj"));
+    EXPECT_FALSE(kept.AnyContains(dir + "/missing", "-mj"));
+}
