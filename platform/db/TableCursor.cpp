@@ -383,13 +383,11 @@ bool TTable::Locate(const std::string& keyFields, const std::vector<TValue>& key
 
 bool TTable::Lookup(const std::string& keyFields, const std::vector<TValue>& keyValues,
                     const std::string& resultFields, std::vector<TValue>& result) {
-    checkActive();
     result.clear();
-    const Row* row = find(keyFields, keyValues, 0);
-    if (!row) return false;
-    const std::vector<int>& fields = fieldList(resultFields_, resultFields);
-    result.reserve(fields.size());
-    for (int field : fields) result.push_back(ValueOf(cellOf(*row, field)));
+    std::vector<TCellRef> cells;
+    if (!LookupCells(keyFields, keyValues, resultFields, cells)) return false;
+    result.reserve(cells.size());
+    for (const TCellRef& cell : cells) result.push_back(ValueOf(cell));
     return true;
 }
 
