@@ -77,9 +77,15 @@ private:
         size_t next = 0;
         int ignored = 0;
         bool cut = false;
-        while (!stop_) {
+        for (;;) {
+            // Once told to stop, the bytes the receiver wrote last are still read, so the
+            // record of what it sent never depends on how fast this thread was scheduled.
+            const bool stopping = stop_;
             pollfd p{master_, POLLIN, 0};
-            if (::poll(&p, 1, 10) <= 0 || !(p.revents & POLLIN)) continue;
+            if (::poll(&p, 1, stopping ? 100 : 10) <= 0 || !(p.revents & POLLIN)) {
+                if (stopping) return;
+                continue;
+            }
             uint8_t byte;
             if (::read(master_, &byte, 1) != 1) continue;
             bool wake = false;
