@@ -1,6 +1,6 @@
 // The log-list print's progress box, in English and in Japanese, as its entry point shows it
 // while a list prints to a PDF file.
-#include "layout/FormInspector.h"
+#include "layout/FormProbe.h"
 
 #include "common/Qncommon.h"
 #include "davrelle/Davrelle.h"
@@ -47,7 +47,7 @@ TEST_P(DavrelleLayoutTest, ProgressBoxOfTheListPrint) {
         logs[i].Location = "Palau";
     }
     QTemporaryDir temp;
-    FormInspector inspector(GetParam());
+    FormProbe probe(GetParam());
     testsupport::BoxScript script;
     script
         .expectDialog([&](QDialog& d) {
@@ -56,12 +56,12 @@ TEST_P(DavrelleLayoutTest, ProgressBoxOfTheListPrint) {
             return int(QDialog::Accepted);
         })
         .expectDialog([&](QDialog& progress) {
-            inspector.Inspect(progress, "ListPrintProgress", QSize(202, 120));
+            probe.Inspect(progress, "ListPrintProgress", QSize(202, 120));
             progress.hide();
             return 1;
         });
     EXPECT_TRUE(_LinePrinter(logs, 3, data.get(), nullptr));
-    EXPECT_EQ(inspector.Count(), 1);
+    EXPECT_EQ(probe.Count(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DavrelleLayoutTest, ::testing::Values(std::string("en"), std::string("ja")),

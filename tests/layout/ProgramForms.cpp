@@ -10,7 +10,7 @@ namespace layouttest {
 
 void ProgramForms::Open(const std::string& language, bool settle) {
     language_ = std::make_unique<Language>(language);
-    inspector_ = std::make_unique<FormInspector>(language);
+    probe_ = std::make_unique<FormProbe>(language);
     script_ = std::make_unique<testsupport::BoxScript>();
     withHelpFolder();
     MakeLayoutBook(logDir());
@@ -22,10 +22,10 @@ void ProgramForms::TearDown() {
     if (program && program->Graph()) program->Graph()->hide();
     MainWindowTest::TearDown();
     script_.reset();
-    if (inspector_) {
-        EXPECT_GE(inspector_->Count(), 1) << "no window was inspected";
+    if (probe_) {
+        EXPECT_GE(probe_->Count(), 1) << "no window was inspected";
     }
-    inspector_.reset();
+    probe_.reset();
     language_.reset();
 }
 
@@ -68,7 +68,7 @@ void ProgramForms::OnDialog(QAction* action, const std::function<int(QDialog&)>&
 }
 
 int ProgramForms::InspectAndCancel(QDialog& d, const QString& name, QSize size, const layoutcheck::Options& options) {
-    inspector_->Inspect(d, name, size, options);
+    probe_->Inspect(d, name, size, options);
     d.hide();
     return dialogs::mrCancel;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The program started as its entry starts it, on a log book that gives every window content, in
 // the language of the test; helpers that bring a window up the way the user does.
-#include "layout/FormInspector.h"
+#include "layout/FormProbe.h"
 #include "layout/LayoutBook.h"
 #include "tests/mainwindow/MainWindowHarness.h"
 
@@ -19,7 +19,7 @@ public:
     void Open(const std::string& language, bool settle = true);
     void TearDown() override;
 
-    FormInspector& Inspector() { return *inspector_; }
+    FormProbe& Probe() { return *probe_; }
     TMainForm& Main() const { return *main(); }
     TGraphForm& Graph() const { return *program->Graph(); }
     // Shows the log in the log panel (a click on its row).
@@ -41,7 +41,7 @@ public:
 
 private:
     std::unique_ptr<Language> language_;
-    std::unique_ptr<FormInspector> inspector_;
+    std::unique_ptr<FormProbe> probe_;
     std::unique_ptr<testsupport::BoxScript> script_;
 };
 

@@ -90,7 +90,7 @@ layoutcheck::Options htmlOptions(QDialog& d) {
 void inspectPages(ProgramForms& t, QDialog& d, QTabWidget& pages, const QString& name, QSize size) {
     for (int i = 0; i < pages.count(); ++i) {
         pages.setCurrentIndex(i);
-        t.Inspector().Inspect(d, name + QStringLiteral("Page%1").arg(i + 1), size);
+        t.Probe().Inspect(d, name + QStringLiteral("Page%1").arg(i + 1), size);
     }
 }
 
@@ -125,11 +125,11 @@ void doubleClick(QWidget& w) {
 void listDialog(ProgramForms& t, QAction* action, const QString& name) {
     t.OnDialog(action, [&t, name](QDialog& d) {
         auto& form = as<TUserListForm>(d);
-        t.Inspector().Inspect(form, name);
+        t.Probe().Inspect(form, name);
         auto typeIn = [&t, name](const char* text, bool inspect) {
             t.Script().expectDialog([&t, name, text, inspect](QDialog& e) {
                 auto& entry = as<TFormUConfEdit>(e);
-                if (inspect) t.Inspector().Inspect(entry, name + "Entry");
+                if (inspect) t.Probe().Inspect(entry, name + "Entry");
                 entry.EditContent->setText(QString::fromLatin1(text));
                 entry.BtnOk->click();
                 entry.hide();
@@ -157,12 +157,12 @@ const FormCase kForms[] = {
          // The title picture fills the window; the progress line stands on it.
          layoutcheck::Options layered;
          layered.layered.push_back(t.Main().SplashForm);
-         t.Inspector().Inspect(*t.Main().SplashForm, "Splash", QSize(480, 360), layered);
+         t.Probe().Inspect(*t.Main().SplashForm, "Splash", QSize(480, 360), layered);
      }},
     {"MainWindow",
      [](ProgramForms& t) {
          t.ShowLog(kNitroxScuba);
-         t.Inspector().Inspect(t.Main(), "MainWindow", QSize(), mainWindowOptions(t.Main()));
+         t.Probe().Inspect(t.Main(), "MainWindow", QSize(), mainWindowOptions(t.Main()));
          expectProgramCellsWhole(t.Main(), "default size");
          t.Main().showMaximized();
          t.Settle();
@@ -171,19 +171,19 @@ const FormCase kForms[] = {
     {"MainWindowSkinDive",
      [](ProgramForms& t) {
          t.ShowLog(kSkinDive);
-         t.Inspector().Inspect(t.Main(), "MainWindowSkinDive", QSize(), mainWindowOptions(t.Main()));
+         t.Probe().Inspect(t.Main(), "MainWindowSkinDive", QSize(), mainWindowOptions(t.Main()));
      }},
     {"MainWindowTrip",
      [](ProgramForms& t) {
          t.OnDialog(t.Main().ActionTravelSelect, [&t](QDialog& d) {
              auto& chooser = as<TTravelSelectForm>(d);
-             t.Inspector().Inspect(chooser, "TripChooser");
+             t.Probe().Inspect(chooser, "TripChooser");
              chooser.TravelListBox->setCurrentRow(0);
              chooser.hide();
              return dialogs::mrOk;
          });
          t.Settle();
-         t.Inspector().Inspect(t.Main(), "MainWindowTrip", QSize(), mainWindowOptions(t.Main()));
+         t.Probe().Inspect(t.Main(), "MainWindowTrip", QSize(), mainWindowOptions(t.Main()));
      }},
     {"AlbumView",
      [](ProgramForms& t) {
@@ -191,7 +191,7 @@ const FormCase kForms[] = {
          t.Main().ActionToggleLogListAndAlbum->trigger();
          t.Settle();
          ASSERT_NE(t.Main().Album, nullptr);
-         t.Inspector().Inspect(t.Main(), "AlbumView", QSize(), albumOptions(*t.Main().Album, mainWindowOptions(t.Main())));
+         t.Probe().Inspect(t.Main(), "AlbumView", QSize(), albumOptions(*t.Main().Album, mainWindowOptions(t.Main())));
          t.Script().expectDialog([&t](QDialog& d) { return t.InspectAndCancel(d, "PictureViewer"); });
          doubleClick(*t.Main().Album->Clip(0).Overlay);
          t.Settle(30);
@@ -201,7 +201,7 @@ const FormCase kForms[] = {
          t.SelectLogs({kNitroxScuba, kSkinDive, 5, 6, 7, 8, 9, 10});
          t.Main().ActionViewGraphToggle->trigger();
          t.Settle();
-         t.Inspector().Inspect(t.Graph(), "GraphWindow");
+         t.Probe().Inspect(t.Graph(), "GraphWindow");
          // A metric and an imperial log together: the window asks for one unit.
          t.Script().expectDialog([&t](QDialog& d) { return t.InspectAndCancel(d, "UnitChoice", QSize(354, 115)); });
          t.SelectLogs({kNitroxScuba, kImperialScuba, 5, 6, 7, 8, 9, 10});
@@ -215,10 +215,10 @@ const FormCase kForms[] = {
          t.ShowLog(kNitroxScuba);
          t.OnDialog(t.Main().ActionFileEdit, [&t](QDialog& d) {
              auto& editor = as<TLogEditForm>(d);
-             t.Inspector().Inspect(editor, "LogEditorScuba", QSize(789, 515));
+             t.Probe().Inspect(editor, "LogEditorScuba", QSize(789, 515));
              t.Script().expectDialog([&t](QDialog& a) {
                  auto& album = as<TAlbEditForm>(a);
-                 t.Inspector().Inspect(album, "AlbumEditor", QSize(664, 520), albumOptions(*album.Grid()));
+                 t.Probe().Inspect(album, "AlbumEditor", QSize(664, 520), albumOptions(*album.Grid()));
                  // The movie is the fourth item.
                  album.Grid()->SelectClip(3);
                  t.Script().expectDialog([&t](QDialog& m) { return t.InspectAndCancel(m, "MovieFrameChooser", QSize(417, 331)); });
@@ -250,7 +250,7 @@ const FormCase kForms[] = {
          t.OnDialog(t.Main().ActionConfigFixedData, [&t](QDialog& d) {
              auto* pages = d.findChild<QTabWidget*>();
              if (pages) inspectPages(t, d, *pages, "FixedItems", QSize());
-             else t.Inspector().Inspect(d, "FixedItems");
+             else t.Probe().Inspect(d, "FixedItems");
              d.hide();
              return dialogs::mrCancel;
          });
@@ -260,7 +260,7 @@ const FormCase kForms[] = {
          t.OnDialog(t.Main().ActionConfigMain, [&t](QDialog& d) {
              auto* pages = d.findChild<QTabWidget*>();
              if (pages) inspectPages(t, d, *pages, "Settings", QSize());
-             else t.Inspector().Inspect(d, "Settings");
+             else t.Probe().Inspect(d, "Settings");
              d.hide();
              return dialogs::mrCancel;
          });
@@ -287,7 +287,7 @@ const FormCase kForms[] = {
          t.Main().BeginWork();
          t.Main().SetWorkMessage(LocaleText(643).toStdString());
          ASSERT_NE(t.Main().WorkingForm, nullptr);
-         t.Inspector().Inspect(*t.Main().WorkingForm, "Working", QSize(224, 57));
+         t.Probe().Inspect(*t.Main().WorkingForm, "Working", QSize(224, 57));
          t.Main().EndWork(false);
      }},
     {"HtmlLog",
@@ -305,7 +305,7 @@ const FormCase kForms[] = {
      [](ProgramForms& t) {
          t.OnDialog(t.Main().ActionDataTransfer, [&t](QDialog& d) {
              auto& transfer = as<TFormProfRecv>(d);
-             t.Inspector().Inspect(transfer, "Transfer");
+             t.Probe().Inspect(transfer, "Transfer");
              t.Script().expectDialog([&t](QDialog& f) { return t.InspectAndCancel(f, "InterfaceChoice"); });
              transfer.BtnInterface->click();
              transfer.hide();
@@ -316,7 +316,7 @@ const FormCase kForms[] = {
      [](ProgramForms& t) {
          // The watch's identity comes from outside: the identity dialog answers a watch.
          t.OnDialog(t.Main().ActionDataUserChange, [&t](QDialog& d) {
-             t.Inspector().Inspect(d, "WatchIdentity");
+             t.Probe().Inspect(d, "WatchIdentity");
              d.hide();
              t.Script().expectDialog([&t](QDialog& add) { return t.InspectAndCancel(add, "WatchUserName"); });
              return dialogs::mrOk;
@@ -333,16 +333,16 @@ const FormCase kForms[] = {
          const std::string target = t.MakeDir("ExportTarget");
          t.OnDialog(t.Main().ActionDataExport, [&t, target](QDialog& d) {
              auto& form = as<TExportForm>(d);
-             t.Inspector().Inspect(form, "ExportLogs", QSize(376, 149));
+             t.Probe().Inspect(form, "ExportLogs", QSize(376, 149));
              form.JandLRadioButton->click();
              t.Script().expectDialog([&t, target](QDialog& c) {
                  auto& chooser = as<TDirSelectForm>(c);
-                 t.Inspector().Inspect(chooser, "FolderChooser", QSize(404, 311));
+                 t.Probe().Inspect(chooser, "FolderChooser", QSize(404, 311));
                  chooser.DirectoryListBox->SetDirectory(target);
                  chooser.hide();
                  // The copy window stands while the export writes.
                  QTimer::singleShot(0, [&t] {
-                     if (auto* copy = shownWindow<TCopyForm>()) t.Inspector().Inspect(*copy, "CopyWindow", QSize(288, 111));
+                     if (auto* copy = shownWindow<TCopyForm>()) t.Probe().Inspect(*copy, "CopyWindow", QSize(288, 111));
                      else ADD_FAILURE() << "no copy window while the export writes";
                  });
                  return dialogs::mrOk;

@@ -1,7 +1,7 @@
 // The log and trip print's windows, in English and in Japanese, reached through the library's
 // entry points as the program calls them: the print dialog with its layout panels, the preview,
 // and the progress box of a print job. The printer is a PDF file.
-#include "layout/FormInspector.h"
+#include "layout/FormProbe.h"
 #include "stelbrin/PrintFixture.h"
 
 #include "platform/sys/gui/Pump.h"
@@ -27,11 +27,11 @@ protected:
         // The record of a run in the user's language.
         data = std::make_unique<CommonData>(4, GetParam() == "ja" ? 1041 : 1033);
         _QuenCommonData = data.get();
-        inspector = std::make_unique<FormInspector>(GetParam());
+        probe = std::make_unique<FormProbe>(GetParam());
     }
     void TearDown() override {
         PrintTest::TearDown();
-        inspector.reset();
+        probe.reset();
         language.reset();
     }
 
@@ -39,7 +39,7 @@ protected:
     std::function<int(QDialog&)> inspectDialog(const QString& name) {
         return [this, name](QDialog& d) {
             auto& form = dynamic_cast<TPrintForm&>(d);
-            inspector->Inspect(form, name, QSize(405, 185), panelsLayered(form));
+            probe->Inspect(form, name, QSize(405, 185), panelsLayered(form));
             form.CancelButton->click();
             return form.result();
         };
@@ -52,7 +52,7 @@ protected:
     }
 
     std::unique_ptr<Language> language;
-    std::unique_ptr<FormInspector> inspector;
+    std::unique_ptr<FormProbe> probe;
 };
 
 TEST_P(StelbrinLayoutTest, PrintDialogOfOneLogWithPreviewAndProgress) {
@@ -63,9 +63,9 @@ TEST_P(StelbrinLayoutTest, PrintDialogOfOneLogWithPreviewAndProgress) {
     QTemporaryDir temp;
     script.expectDialog([&](QDialog& d) {
         auto& form = dynamic_cast<TPrintForm&>(d);
-        inspector->Inspect(form, "PrintLog", QSize(405, 185), panelsLayered(form));
+        probe->Inspect(form, "PrintLog", QSize(405, 185), panelsLayered(form));
         script.expectDialog([&](QDialog& preview) {
-            inspector->Inspect(preview, "PrintPreview", QSize(444, 599));
+            probe->Inspect(preview, "PrintPreview", QSize(444, 599));
             preview.hide();
             return 1;
         });
@@ -78,7 +78,7 @@ TEST_P(StelbrinLayoutTest, PrintDialogOfOneLogWithPreviewAndProgress) {
             return 1;
         });
         script.expectDialog([&](QDialog& progress) {
-            inspector->Inspect(progress, "PrintProgress", QSize(203, 120));
+            probe->Inspect(progress, "PrintProgress", QSize(203, 120));
             for (int i = 0; PrintBusy && i < 100000; ++i) pump::pumpMessages();
             progress.hide();
             return PrintBusy ? 2 : 1;

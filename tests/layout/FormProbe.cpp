@@ -1,4 +1,4 @@
-#include "layout/FormInspector.h"
+#include "layout/FormProbe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,7 +24,7 @@ Language::~Language() {
     else ::unsetenv("LC_ALL");
 }
 
-void FormInspector::Settle(int ms) {
+void FormProbe::Settle(int ms) {
     QElapsedTimer t;
     t.start();
     do {
@@ -33,7 +33,7 @@ void FormInspector::Settle(int ms) {
     } while (t.elapsed() < ms);
 }
 
-void FormInspector::Inspect(QWidget& window, const QString& name, QSize size, const layoutcheck::Options& options) {
+void FormProbe::Inspect(QWidget& window, const QString& name, QSize size, const layoutcheck::Options& options) {
     ++count_;
     if (!window.isVisible()) window.show();
     Settle();

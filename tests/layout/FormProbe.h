@@ -27,9 +27,9 @@ private:
     bool hadOld_ = false;
 };
 
-class FormInspector {
+class FormProbe {
 public:
-    explicit FormInspector(std::string language) : language_(std::move(language)) {}
+    explicit FormProbe(std::string language) : language_(std::move(language)) {}
 
     // Shows `window` when it is not yet shown, lets its layout settle, expects the designed
     // `size` (when given; larger only where the window's layout needs more for its captions) and
