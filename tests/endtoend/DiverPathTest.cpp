@@ -32,21 +32,6 @@ protected:
         }
         return rows;
     }
-    int columnOf(const QString& caption) const {
-        for (int c = 0; c < list().columnCount(); ++c)
-            if (list().headerItem()->text(c) == caption) return c;
-        return -1;
-    }
-    int rowOf(int logId) const {
-        for (int i = 0; i < list().RowCount(); ++i)
-            if (list().Row(i)->Data.logId == logId) return i;
-        return -1;
-    }
-    void selectOnly(int logId) {
-        ASSERT_GE(rowOf(logId), 0);
-        main()->SelectOnlyRow(list().Row(rowOf(logId)));
-        main()->UpdateActionStates();
-    }
     // Gives every time column a value: the backup brings a time without one back as the time
     // zero, so a book with empty times would not show the same rows after a rebuild.
     static void fillTimes(const std::string& folder) {
@@ -170,18 +155,7 @@ TEST_F(DiverPathTest, LogsExportedFromOneProgramFolderImportIntoAnotherWithTheSa
     for (int i = 0; i < list().RowCount(); ++i) exp.LogItems.push_back({list().Row(i)->Data.logId, true, true});
     ASSERT_EQ(exp.WriteLogExport(true, false), exchange::kExportOk);
     EXPECT_EQ(exp.RecordsWritten, 3);
-    ASSERT_TRUE(main()->close());
-    program.reset();
-
-    // A second installation: its own Windows and program folders, its log book still empty.
-    const std::string windows2 = folders.makeDir("windows2"), program2 = folders.makeDir("program2");
-    ::setenv("MORVANE_WINDOWS_DIR", windows2.c_str(), 1);
-    ::setenv("MORVANE_PROGRAM_DIR", program2.c_str(), 1);
-    sys::ensureDir(program2 + "/help");
-    ASSERT_TRUE(start());
-    idle();
-    ASSERT_EQ(main()->LogDir(), program2 + "/Log/");
-    ASSERT_EQ(list().RowCount(), 0);
+    ASSERT_NO_FATAL_FAILURE(startSecondInstallation());
 
     BoxScript boxes;
     boxes.expectDialog([&](QDialog& d) {

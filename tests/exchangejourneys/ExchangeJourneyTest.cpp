@@ -74,31 +74,6 @@ protected:
         WriteUserAlbum(logDir() + TripFolderName(1), {{pictures + "DSC0004.JPG", "Boat"}});
     }
 
-    // Closes the running program and starts a second installation with its own Windows and
-    // program folders and an empty log book.
-    void startSecondInstallation() {
-        ASSERT_TRUE(main()->close());
-        program.reset();
-        const std::string windows2 = folders.makeDir("windows2"), program2 = folders.makeDir("program2");
-        ::setenv("MORVANE_WINDOWS_DIR", windows2.c_str(), 1);
-        ::setenv("MORVANE_PROGRAM_DIR", program2.c_str(), 1);
-        sys::ensureDir(program2 + "/help");
-        ASSERT_TRUE(start());
-        idle();
-        ASSERT_EQ(main()->LogDir(), program2 + "/Log/");
-        ASSERT_EQ(list().RowCount(), 0);
-    }
-
-    int rowOf(int logId) const {
-        for (int i = 0; i < list().RowCount(); ++i)
-            if (list().Row(i)->Data.logId == logId) return i;
-        return -1;
-    }
-    void selectOnly(int logId) {
-        ASSERT_GE(rowOf(logId), 0);
-        main()->SelectOnlyRow(list().Row(rowOf(logId)));
-        main()->UpdateActionStates();
-    }
     void selectAll() {
         for (int i = 0; i < list().RowCount(); ++i) list().Row(i)->setSelected(true);
         main()->UpdateActionStates();
@@ -262,7 +237,7 @@ TEST_F(ExchangeJourneyTest, LogsAndTripWithTheirAlbumsTravelToASecondInstallatio
         main()->ActionDataExport->trigger();
     }
 
-    startSecondInstallation();
+    ASSERT_NO_FATAL_FAILURE(startSecondInstallation());
     {
         // The import shows its progress and message 480 in the copy window.
         std::unique_ptr<CopyWindowWatch> watch;
@@ -356,7 +331,7 @@ TEST_F(ExchangeJourneyTest, CancellingTheImportCopyKeepsOnlyWholeRecords) {
         s.expect(counts(3, 3, 3)).expect(filled(610, "3"));
         main()->ActionDataExport->trigger();
     }
-    startSecondInstallation();
+    ASSERT_NO_FATAL_FAILURE(startSecondInstallation());
 
     std::unique_ptr<CopyWindowWatch> cancel;
     BoxScript s;
@@ -407,7 +382,7 @@ TEST_F(ExchangeJourneyTest, ImportFollowsNoLinkOutOfTheExchangeFolder) {
     fs::create_symlink(outside + "pic0001.jpg", logs + "Qnnx0002.nxl/pic0001.jpg");
     const std::string via = folders.makeDir("via") + "/exports";
     fs::create_symlink(exports, via);
-    startSecondInstallation();
+    ASSERT_NO_FATAL_FAILURE(startSecondInstallation());
 
     BoxScript s;
     scriptImport(s, via + "/logs");

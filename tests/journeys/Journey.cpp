@@ -118,14 +118,8 @@ void Click(QAbstractButton* button) {
     pump::runIdleUntilDone();
 }
 
-int Journey::RowOf(int logId) const {
-    for (int i = 0; i < list().RowCount(); ++i)
-        if (list().Row(i)->Data.logId == logId) return i;
-    return -1;
-}
-
 void Journey::clickRow(int logId, Qt::KeyboardModifiers modifiers) {
-    const int row = RowOf(logId);
+    const int row = rowOf(logId);
     ASSERT_GE(row, 0) << "log " << logId << " is not listed";
     TLogListItem* item = list().Row(row);
     list().scrollToItem(item);

@@ -64,7 +64,6 @@ protected:
     void ClickLogs(std::initializer_list<int> ids);
     // A click with Ctrl on the list row of a log: a selected row is deselected.
     void CtrlClickLog(int id);
-    int RowOf(int logId) const;
     // The trip display of a trip, reached through View > Select Trip Summary: the user clicks
     // the trip's row in the chooser and OK.
     void ShowTrip(int tripId);

@@ -48,16 +48,6 @@ protected:
         idle();
     }
 
-    int rowOf(int id) const {
-        for (int i = 0; i < list().RowCount(); ++i)
-            if (list().Row(i)->Data.logId == id) return i;
-        return -1;
-    }
-    int columnOf(const QString& caption) const {
-        for (int c = 0; c < list().columnCount(); ++c)
-            if (list().headerItem()->text(c) == caption) return c;
-        return -1;
-    }
     // Selects the log and lets the panel's timer fire.
     void select(int id) {
         main()->SelectOnlyRow(list().Row(rowOf(id)));

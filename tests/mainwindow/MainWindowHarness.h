@@ -12,6 +12,7 @@
 #include "support/TempFolders.h"
 #include "tests/mainwindow/LogBookFixture.h"
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,38 @@ protected:
     void idle() { pump::runIdleUntilDone(); }
     TMainForm* main() const { return program->Main(); }
     TLogListView& list() const { return *main()->LogList; }
+
+    // Closes the running program and starts a second installation with its own Windows and
+    // program folders and an empty log book.
+    void startSecondInstallation() {
+        ASSERT_TRUE(main()->close());
+        program.reset();
+        const std::string windows2 = folders.makeDir("windows2"), program2 = folders.makeDir("program2");
+        ::setenv("MORVANE_WINDOWS_DIR", windows2.c_str(), 1);
+        ::setenv("MORVANE_PROGRAM_DIR", program2.c_str(), 1);
+        sys::ensureDir(program2 + "/help");
+        ASSERT_TRUE(start());
+        idle();
+        ASSERT_EQ(main()->LogDir(), program2 + "/Log/");
+        ASSERT_EQ(list().RowCount(), 0);
+    }
+
+    // The list row of a log, or -1 when it is not listed.
+    int rowOf(int logId) const {
+        for (int i = 0; i < list().RowCount(); ++i)
+            if (list().Row(i)->Data.logId == logId) return i;
+        return -1;
+    }
+    int columnOf(const QString& caption) const {
+        for (int c = 0; c < list().columnCount(); ++c)
+            if (list().headerItem()->text(c) == caption) return c;
+        return -1;
+    }
+    void selectOnly(int logId) {
+        ASSERT_GE(rowOf(logId), 0) << "log " << logId << " is not listed";
+        main()->SelectOnlyRow(list().Row(rowOf(logId)));
+        main()->UpdateActionStates();
+    }
 
     std::vector<int> listedIds() const {
         std::vector<int> ids;

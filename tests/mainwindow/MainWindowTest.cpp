@@ -44,12 +44,6 @@ std::vector<DiveRow> twelveDives() {
     return rows;
 }
 
-int columnOf(TLogListView& list, const QString& caption) {
-    for (int c = 0; c < list.columnCount(); ++c)
-        if (list.headerItem()->text(c) == caption) return c;
-    return -1;
-}
-
 TEST_F(MainWindowTest, StartsOverAnEmptyLogBookAndOpensAfterTheFirstIdleJobs) {
     withHelpFolder();
     ASSERT_TRUE(start());
@@ -106,7 +100,7 @@ TEST_F(MainWindowTest, ColumnClicksSortAscendingThenDescendingAndAreKept) {
     MakeLogBook(logDir(), twelveDives());
     ASSERT_TRUE(start());
     idle();
-    const int depth = columnOf(list(), "Max. Depth");
+    const int depth = columnOf("Max. Depth");
     ASSERT_GE(depth, 0);
 
     auto depths = [&] {
@@ -125,7 +119,7 @@ TEST_F(MainWindowTest, ColumnClicksSortAscendingThenDescendingAndAreKept) {
     EXPECT_EQ(main()->UserCnf->ReadInteger("Default", "Sort Field", 0), -16);
 
     // Another column always starts ascending.
-    main()->LogListColumnClick(columnOf(list(), "Dive No."));
+    main()->LogListColumnClick(columnOf("Dive No."));
     EXPECT_FALSE(main()->SortDescending);
     EXPECT_EQ(main()->UserCnf->ReadInteger("Default", "Sort Field", 0), 1);
 }
