@@ -1,7 +1,9 @@
 #include "platform/sys/gui/Application.h"
 
+#include "platform/sys/Locale.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
+#include <QLibraryInfo>
 #include <QSocketNotifier>
 #include <clocale>
 #include <csignal>
@@ -26,6 +28,10 @@ MorvaneApplication::MorvaneApplication(int& argc, char** argv) : QApplication(ar
     // The application object gives the C library the user's locale; the C number functions keep
     // the '.' that files hold. Numbers shown to the user take the separator from QLocale.
     std::setlocale(LC_NUMERIC, "C");
+    const QString language = QString::fromStdString(sys::userLanguage());
+    if (language != QLatin1String("en") &&
+        platformTexts_.load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&platformTexts_);
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) == 0) {
         notifier_ = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, &MorvaneApplication::onSignal);

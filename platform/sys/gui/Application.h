@@ -2,8 +2,11 @@
 // Stands in for the Windows class library's application object.
 // An exception that escapes an event handler ends that action in the standard error box, and
 // the program goes on, as on Windows. The end of the desktop session (SIGTERM, SIGHUP) is
-// delivered on the main thread, so the main window can close as if the user closed it.
+// delivered on the main thread, so the main window can close as if the user closed it. The
+// platform's own dialogs (file choosers, standard buttons) speak the user's language, as the
+// desktop's own dialogs do.
 #include <QApplication>
+#include <QTranslator>
 #include <functional>
 
 class QSocketNotifier;
@@ -25,5 +28,6 @@ public:
 private:
     void onSignal();
     QSocketNotifier* notifier_ = nullptr;
+    QTranslator platformTexts_;
     std::function<void()> sessionEnd_;
 };
