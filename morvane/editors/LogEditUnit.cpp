@@ -564,9 +564,17 @@ void TLogEditForm::UpdateNavButtons(int row) {
 
 void TLogEditForm::setText(Field f, const std::string& value) {
     QWidget* w = Control(f);
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(qs(value));
-    else if (auto* c = qobject_cast<QComboBox*>(w)) c->setEditText(qs(value));
-    else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->setPlainText(qs(value));
+    // A loaded value shows from its start: a text longer than its box would otherwise show its
+    // end ("Vet suit 5mm" for "Wet suit 5mm").
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setText(qs(value));
+        e->setCursorPosition(0);
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        c->setEditText(qs(value));
+        if (c->lineEdit()) c->lineEdit()->setCursorPosition(0);
+    } else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+        m->setPlainText(qs(value));
+    }
 }
 
 std::string TLogEditForm::text(Field f) const {

@@ -212,6 +212,21 @@ TEST_F(LogEditFormTest, EditStoresTheShownLogByItsIdWhateverAnotherWindowDid) {
     EXPECT_EQ(album.front(), "commit 2");
 }
 
+TEST_F(LogEditFormTest, LoadedTextsLongerThanTheirBoxesShowFromTheirStart) {
+    db::TRecord r = fullScubaLog(1);
+    col(r, logcol::Suit).SetAsString("Wet suit 5mm hooded");
+    add(r);
+    host->rows.push_back(1);
+    host->current = 0;
+    auto form = open(false);
+    form->show();
+    QLineEdit* suit = form->Combo(Suit)->lineEdit();
+    ASSERT_NE(suit, nullptr);
+    EXPECT_EQ(suit->text(), "Wet suit 5mm hooded");
+    EXPECT_EQ(suit->cursorPosition(), 0);
+    EXPECT_EQ(form->Edit(MaxDepth)->cursorPosition(), 0);
+}
+
 TEST_F(LogEditFormTest, ALogDeletedMeanwhileIsReportedNotRecreated) {
     addLogs({1});
     host->current = 0;
