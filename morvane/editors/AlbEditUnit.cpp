@@ -1,8 +1,8 @@
 #include "morvane/editors/AlbEditUnit.h"
 
 #include "morvane/core/Managedirunit.h"
-#include "morvane/editors/AlbumThumb.h"
-#include "morvane/editors/DelFileList.h"
+#include "morvane/formats/AlbumThumb.h"
+#include "morvane/formats/DelFileList.h"
 #include "morvane/editors/MovieEditUnit.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/Folders.h"

@@ -2,7 +2,7 @@
 
 #include "morvane/core/MainServices.h"
 #include "morvane/core/Managedirunit.h"
-#include "morvane/editors/AlbumFile.h"
+#include "morvane/formats/AlbumFile.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/IniFile.h"
 

@@ -12,7 +12,7 @@
 // - The stage's album is checked before it is committed: at most 50 items, thumbnail names bare
 //   (the album reader drops others). Copies follow no symbolic link, and the deletions of
 //   "DelFile.lst" stay inside the record folder and the import store (Managedirunit).
-#include "morvane/editors/AlbumFile.h"
+#include "morvane/formats/AlbumFile.h"
 
 #include <string>
 

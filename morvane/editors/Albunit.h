@@ -4,7 +4,7 @@
 // fitted into 144 x 108 and its comment below. A double click opens the item: a picture in the
 // picture viewer, a movie in the desktop's player. TAlbum makes and frees the clips' controls
 // on the host it is given; the album editor's grid (TEditAlbum) derives from it.
-#include "morvane/editors/AlbumFile.h"
+#include "morvane/formats/AlbumFile.h"
 
 #include <QImage>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "morvane/editors/LogEditLists.h"
 
-#include "morvane/editors/ListTextFile.h"
+#include "morvane/formats/ListTextFile.h"
 #include "platform/sys/Codepage.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/IniFile.h"

@@ -2,7 +2,7 @@
 
 #include "common/Localestring.h"
 #include "common/Qncommon.h"
-#include "morvane/editors/AlbumFile.h"
+#include "morvane/formats/AlbumFile.h"
 #include "morvane/editors/AlbumStage.h"
 #include "morvane/editors/FixedChoice.h"
 #include "morvane/editors/LogEditLists.h"

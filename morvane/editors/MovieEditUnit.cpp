@@ -1,6 +1,6 @@
 #include "morvane/editors/MovieEditUnit.h"
 
-#include "morvane/editors/AlbumThumb.h"
+#include "morvane/formats/AlbumThumb.h"
 #include "morvane/editors/Albunit.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/IniFile.h"

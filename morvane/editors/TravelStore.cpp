@@ -2,7 +2,7 @@
 
 #include "morvane/core/DiveFolder.h"
 #include "morvane/editors/AlbumStage.h"
-#include "morvane/editors/ListTextFile.h"
+#include "morvane/formats/ListTextFile.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Codepage.h"
 #include "platform/sys/FileNames.h"

@@ -2,7 +2,7 @@
 
 #include "morvane/editors/DiverList.h"
 #include "morvane/editors/FixedChoice.h"
-#include "morvane/editors/ListTextFile.h"
+#include "morvane/formats/ListTextFile.h"
 #include "morvane/editors/RecordServices.h"
 #include "morvane/editors/UconfEdit.h"
 #include "pellivar/Pellivar.h"

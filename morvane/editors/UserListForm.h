@@ -5,7 +5,7 @@
 // component and the defaults into "USER.CNF" through the settings library, both only on OK.
 // Each dialog (TFormConfItem, TFormTravelDiary, TFormUConfPoint) only states how it differs.
 #include "platform/sys/gui/DialogService.h"
-#include "morvane/editors/ListConfItem.h"
+#include "morvane/formats/ListConfItem.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "morvane/mainwindow/MainEditorHosts.h"
 
 #include "morvane/editors/AlbEditUnit.h"
-#include "morvane/editors/AlbumFile.h"
+#include "morvane/formats/AlbumFile.h"
 #include "morvane/mainwindow/MainUnit.h"
 
 namespace {

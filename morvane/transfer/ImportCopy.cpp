@@ -1,8 +1,8 @@
 // The ID rule of every importer and the copies of profiles and albums on import.
 #include "morvane/core/DiveFolder.h"
 #include "morvane/core/Managedirunit.h"
-#include "morvane/editors/AlbumFile.h"
-#include "morvane/editors/AlbumThumb.h"
+#include "morvane/formats/AlbumFile.h"
+#include "morvane/formats/AlbumThumb.h"
 #include "morvane/transfer/BatchCopy.h"
 #include "morvane/transfer/ImportSession.h"
 

@@ -1,4 +1,4 @@
-#include "morvane/editors/AlbumFile.h"
+#include "morvane/formats/AlbumFile.h"
 
 #include "support/TempFolders.h"
 

@@ -1,4 +1,4 @@
-#include "morvane/editors/DelFileList.h"
+#include "morvane/formats/DelFileList.h"
 
 #include "support/TempFolders.h"
 

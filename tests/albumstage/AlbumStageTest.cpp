@@ -1,6 +1,6 @@
 #include "morvane/editors/AlbumStage.h"
 
-#include "morvane/editors/AlbumFile.h"
+#include "morvane/formats/AlbumFile.h"
 #include "support/TempFolders.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "AlbumViewFixture.h"
 
 #include "morvane/editors/Albunit.h"
-#include "morvane/editors/AlbumThumb.h"
+#include "morvane/formats/AlbumThumb.h"
 
 #include <QImage>
 #include <QLineEdit>

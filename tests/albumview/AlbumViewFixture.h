@@ -1,7 +1,7 @@
 #pragma once
 // Folders, pictures and album files for the album window tests: a log folder configured in
 // "QUENTARO.INI", record folders in it, JPEG and BMP pictures made on the spot.
-#include "morvane/editors/AlbumFile.h"
+#include "morvane/formats/AlbumFile.h"
 #include "tests/support/BoxScript.h"
 #include "tests/support/TempFolders.h"
 

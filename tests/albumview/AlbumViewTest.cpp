@@ -1,6 +1,6 @@
 // The album grid, the picture viewer and the movie frame chooser.
 #include "morvane/editors/Albunit.h"
-#include "morvane/editors/AlbumThumb.h"
+#include "morvane/formats/AlbumThumb.h"
 #include "morvane/editors/MovieEditUnit.h"
 #include "morvane/editors/PicDispUnit.h"
 #include "platform/sys/gui/Shell.h"

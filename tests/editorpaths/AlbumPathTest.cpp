@@ -7,7 +7,7 @@
 #include "common/Localestring.h"
 #include "morvane/core/DiveFolder.h"
 #include "morvane/editors/AlbEditUnit.h"
-#include "morvane/editors/AlbumFile.h"
+#include "morvane/formats/AlbumFile.h"
 #include "morvane/editors/LogEditUnit.h"
 #include "morvane/editors/MovieEditUnit.h"
 #include "platform/sys/gui/Shell.h"

@@ -2,8 +2,8 @@
 // Albums as a user leaves them: the pictures and movies in a folder of the user's own, named
 // like a camera names them, and the record's "quen.alb" naming them by full path with the
 // thumbnails the album editor makes in the record's folder.
-#include "morvane/editors/AlbumFile.h"
-#include "morvane/editors/AlbumThumb.h"
+#include "morvane/formats/AlbumFile.h"
+#include "morvane/formats/AlbumThumb.h"
 #include "support/TempFolders.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // file dialog is scripted, and the written files are checked on disk.
 #include "common/Localestring.h"
 #include "exchange/ExchangeBook.h"
-#include "morvane/editors/AlbumFile.h"
+#include "morvane/formats/AlbumFile.h"
 #include "morvane/transfer/CsvExport.h"
 #include "morvane/transfer/DirSelectUnit.h"
 #include "morvane/transfer/ExchangeFormat.h"

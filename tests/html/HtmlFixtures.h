@@ -3,7 +3,7 @@
 // a Work folder and albums in the record folders.
 #include "common/OutputRecords.h"
 #include "morvane/core/DiveFolder.h"
-#include "morvane/editors/AlbumFile.h"
+#include "morvane/formats/AlbumFile.h"
 #include "platform/db/DateTime.h"
 
 #include <QImage>

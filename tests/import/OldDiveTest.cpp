@@ -2,8 +2,8 @@
 #include "ImportFixture.h"
 
 #include "morvane/core/DiveFolder.h"
-#include "morvane/editors/AlbumFile.h"
-#include "morvane/editors/AlbumThumb.h"
+#include "morvane/formats/AlbumFile.h"
+#include "morvane/formats/AlbumThumb.h"
 
 #include "pellivar/Pellivar.h"
 

@@ -1,5 +1,5 @@
 // The item and entry operations of the list component, in memory.
-#include "morvane/editors/ListConfItem.h"
+#include "morvane/formats/ListConfItem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The list component's index and content files: what it reads, what it writes and when.
-#include "morvane/editors/ListConfItem.h"
+#include "morvane/formats/ListConfItem.h"
 
 #include "platform/sys/Codepage.h"
 #include "support/TempFolders.h"

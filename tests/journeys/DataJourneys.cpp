@@ -4,7 +4,7 @@
 #include "journeys/Journey.h"
 
 #include "morvane/core/DiveFolder.h"
-#include "morvane/editors/AlbumFile.h"
+#include "morvane/formats/AlbumFile.h"
 #include "morvane/editors/Albunit.h"
 #include "morvane/transfer/DirSelectUnit.h"
 #include "morvane/transfer/ExpUnit.h"

@@ -5,7 +5,7 @@
 #include "media/MovieMaker.h"
 #include "morvane/core/DiveFolder.h"
 #include "morvane/editors/AlbEditUnit.h"
-#include "morvane/editors/AlbumFile.h"
+#include "morvane/formats/AlbumFile.h"
 #include "morvane/editors/LogEditUnit.h"
 #include "morvane/editors/MovieEditUnit.h"
 #include "morvane/editors/TravelEditUnit.h"

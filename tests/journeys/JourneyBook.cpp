@@ -1,7 +1,7 @@
 // The log book every journey starts from: ten dives, two trips, profiles and one album.
 #include "graph/GraphDiveFixture.h"
 #include "journeys/Journey.h"
-#include "morvane/editors/AlbumFile.h"
+#include "morvane/formats/AlbumFile.h"
 #include "platform/db/Table.h"
 
 #include <QImage>

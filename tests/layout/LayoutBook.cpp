@@ -2,7 +2,7 @@
 
 #include "media/MovieMaker.h"
 #include "morvane/core/DiveFolder.h"
-#include "morvane/editors/AlbumFile.h"
+#include "morvane/formats/AlbumFile.h"
 #include "platform/db/DateTime.h"
 #include "support/TempFolders.h"
 #include "tests/mainwindow/LogBookFixture.h"

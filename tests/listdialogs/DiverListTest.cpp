@@ -1,6 +1,6 @@
 // "DIVER.LST": read limits, hostile lines and the exact bytes written.
 #include "morvane/editors/DiverList.h"
-#include "morvane/editors/ListTextFile.h"
+#include "morvane/formats/ListTextFile.h"
 #include "platform/sys/Codepage.h"
 #include "support/TempFolders.h"
 

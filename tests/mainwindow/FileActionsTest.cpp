@@ -3,7 +3,7 @@
 // logs move into and out of trips; and the album view.
 #include "common/Localestring.h"
 #include "morvane/core/DiveFolder.h"
-#include "morvane/editors/AlbumFile.h"
+#include "morvane/formats/AlbumFile.h"
 #include "morvane/editors/Albunit.h"
 #include "morvane/editors/LogEditUnit.h"
 #include "morvane/editors/TravelEditUnit.h"

@@ -2,7 +2,7 @@
 // radio groups, Cancel, and the messages of a dialog that cannot start or cannot save.
 #include "listdialogs/ListDialogFixture.h"
 
-#include "morvane/editors/ListTextFile.h"
+#include "morvane/formats/ListTextFile.h"
 #include "morvane/editors/UconfFix.h"
 #include "platform/sys/IniFile.h"
 

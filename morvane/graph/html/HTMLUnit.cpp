@@ -5,7 +5,7 @@
 #include "common/Qncommon.h"
 #include "morvane/core/DiveFolder.h"
 #include "morvane/core/Managedirunit.h"
-#include "morvane/editors/AlbumFile.h"
+#include "morvane/formats/AlbumFile.h"
 #include "morvane/graph/html/HTMLLayouts.h"
 #include "morvane/graph/html/HTMLText.h"
 #include "platform/sys/Codepage.h"

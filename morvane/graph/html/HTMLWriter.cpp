@@ -3,7 +3,7 @@
 #include "common/LoGrAl.h"
 #include "morvane/core/DiveFolder.h"
 #include "morvane/core/Managedirunit.h"
-#include "morvane/editors/AlbumFile.h"
+#include "morvane/formats/AlbumFile.h"
 #include "morvane/graph/html/HTMLText.h"
 #include "platform/sys/Codepage.h"
 #include "platform/sys/FileNames.h"

@@ -1,6 +1,6 @@
-#include "morvane/editors/AlbumFile.h"
+#include "morvane/formats/AlbumFile.h"
 
-#include "morvane/editors/AlbumThumb.h"
+#include "morvane/formats/AlbumThumb.h"
 #include "pellivar/Pellivar.h"
 #include "platform/sys/Codepage.h"
 #include "platform/sys/FileNames.h"

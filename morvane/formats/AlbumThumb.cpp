@@ -1,4 +1,4 @@
-#include "morvane/editors/AlbumThumb.h"
+#include "morvane/formats/AlbumThumb.h"
 
 #include "platform/sys/FileNames.h"
 #include "platform/sys/RegularFile.h"

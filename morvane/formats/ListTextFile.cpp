@@ -1,4 +1,4 @@
-#include "morvane/editors/ListTextFile.h"
+#include "morvane/formats/ListTextFile.h"
 
 #include "platform/sys/Codepage.h"
 #include "platform/sys/FileNames.h"

@@ -1,6 +1,6 @@
-#include "morvane/editors/DelFileList.h"
+#include "morvane/formats/DelFileList.h"
 
-#include "morvane/editors/AlbumFile.h"
+#include "morvane/formats/AlbumFile.h"
 #include "pellivar/Pellivar.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "morvane/editors/ListConfItem.h"
+#include "morvane/formats/ListConfItem.h"
 
-#include "morvane/editors/ListTextFile.h"
+#include "morvane/formats/ListTextFile.h"
 #include "platform/sys/Codepage.h"
 #include "platform/sys/FileNames.h"
 
