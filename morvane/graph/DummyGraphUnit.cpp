@@ -3,7 +3,7 @@
 #include "common/Localestring.h"
 #include "common/Qncommon.h"
 #include "morvane/graph/GraphAxes.h"
-#include "morvane/graph/GraphLook.h"
+#include "morvane/settings/GraphLook.h"
 #include "morvane/graph/GraphUnit.h"
 #include "platform/chart/Chart.h"
 #include "platform/sys/FileNames.h"

@@ -2,7 +2,7 @@
 
 #include "common/Localestring.h"
 #include "morvane/core/FieldTables.h"
-#include "morvane/graph/ColorText.h"
+#include "morvane/settings/ColorText.h"
 
 #include <QString>
 #include <cstdio>

@@ -5,8 +5,8 @@
 
 #include "morvane/core/LogBook.h"
 #include "morvane/editors/ConfigUnit.h"
-#include "morvane/graph/ColorText.h"
-#include "morvane/graph/GraphLook.h"
+#include "morvane/settings/ColorText.h"
+#include "morvane/settings/GraphLook.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/gui/DialogService.h"

@@ -4,7 +4,7 @@
 #include "common/Qncommon.h"
 #include "morvane/transfer/CopyUnit.h"
 #include "morvane/transfer/CsvExport.h"
-#include "morvane/transfer/DirSelectUnit.h"
+#include "morvane/dialogs/DirSelectUnit.h"
 #include "morvane/transfer/ExchangeFormat.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/gui/DialogService.h"

@@ -2,7 +2,7 @@
 // Data > Import: the user picks a source folder, its kind is recognised by a marker file, the
 // log folder's drive must hold the whole source, and after a confirmation the kind's importer
 // runs with the copy window up. Lives inside one common-data record.
-#include "morvane/transfer/DirSelectUnit.h"
+#include "morvane/dialogs/DirSelectUnit.h"
 #include "morvane/transfer/ImportSession.h"
 
 #include <QDialog>

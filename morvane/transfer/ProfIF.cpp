@@ -2,7 +2,7 @@
 
 #include "common/Localestring.h"
 #include "common/Qncommon.h"
-#include "morvane/transfer/CablePort.h"
+#include "morvane/settings/CablePort.h"
 #include "pellivar/Pellivar.h"
 #include "platform/sys/gui/DialogService.h"
 

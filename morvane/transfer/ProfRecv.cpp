@@ -3,7 +3,7 @@
 #include "common/Localestring.h"
 #include "common/Qncommon.h"
 #include "morvane/core/MainServices.h"
-#include "morvane/transfer/CablePort.h"
+#include "morvane/settings/CablePort.h"
 #include "morvane/transfer/ObexUnit.h"
 #include "morvane/transfer/ProfIF.h"
 #include "morvane/transfer/ProfRecvTemp.h"

@@ -2,7 +2,7 @@
 // after OK, and the log-folder check.
 #include "morvane/editors/ConfigUnit.h"
 
-#include "morvane/transfer/DirSelectUnit.h"
+#include "morvane/dialogs/DirSelectUnit.h"
 
 #include "platform/sys/IniFile.h"
 #include "support/BoxScript.h"

@@ -4,7 +4,7 @@
 #include "morvane/editors/LogEditUnit.h"
 #include "morvane/transfer/ExportLogs.h"
 #include "morvane/transfer/ImpUnit.h"
-#include "morvane/transfer/DirSelectUnit.h"
+#include "morvane/dialogs/DirSelectUnit.h"
 #include "tests/mainwindow/MainWindowHarness.h"
 
 #include <QAction>

@@ -7,7 +7,7 @@
 #include "morvane/core/DiveFolder.h"
 #include "morvane/editors/Albunit.h"
 #include "morvane/transfer/CopyUnit.h"
-#include "morvane/transfer/DirSelectUnit.h"
+#include "morvane/dialogs/DirSelectUnit.h"
 #include "morvane/transfer/ExpUnit.h"
 #include "morvane/transfer/ImpUnit.h"
 #include "tests/mainwindow/MainWindowHarness.h"

@@ -4,7 +4,7 @@
 #include "exchange/ExchangeBook.h"
 #include "morvane/formats/AlbumFile.h"
 #include "morvane/transfer/CsvExport.h"
-#include "morvane/transfer/DirSelectUnit.h"
+#include "morvane/dialogs/DirSelectUnit.h"
 #include "morvane/transfer/ExchangeFormat.h"
 #include "morvane/transfer/ExpUnit.h"
 #include "platform/db/DateTime.h"

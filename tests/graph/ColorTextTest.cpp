@@ -1,5 +1,5 @@
 // Comma lists and colour texts of the settings files.
-#include "morvane/graph/ColorText.h"
+#include "morvane/settings/ColorText.h"
 
 #include <gtest/gtest.h>
 

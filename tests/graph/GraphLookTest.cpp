@@ -1,6 +1,6 @@
 // The graph look: "USER.CNF" sections [Graph] and [Line0] to [Line7], and a chart dressed
 // from them.
-#include "morvane/graph/GraphLook.h"
+#include "morvane/settings/GraphLook.h"
 #include "platform/sys/IniFile.h"
 #include "support/TempFolders.h"
 

@@ -3,7 +3,7 @@
 // It is kept as /tmp/morvane-chart-sample.png for a look by eye.
 #include "chart/SyntheticDive.h"
 #include "morvane/graph/GraphAxes.h"
-#include "morvane/graph/GraphLook.h"
+#include "morvane/settings/GraphLook.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 #include "morvane/mainwindow/TravelSelectUnit.h"
 #include "morvane/mainwindow/WorkingUnit.h"
 #include "morvane/transfer/CopyUnit.h"
-#include "morvane/transfer/DirSelectUnit.h"
+#include "morvane/dialogs/DirSelectUnit.h"
 #include "morvane/transfer/ExpUnit.h"
 #include "morvane/transfer/ProfRecv.h"
 #include "platform/chart/Chart.h"

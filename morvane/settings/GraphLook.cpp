@@ -1,6 +1,6 @@
-#include "morvane/graph/GraphLook.h"
+#include "morvane/settings/GraphLook.h"
 
-#include "morvane/graph/ColorText.h"
+#include "morvane/settings/ColorText.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/IniFile.h"

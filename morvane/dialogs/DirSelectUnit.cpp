@@ -1,4 +1,4 @@
-#include "morvane/transfer/DirSelectUnit.h"
+#include "morvane/dialogs/DirSelectUnit.h"
 
 #include "common/Localestring.h"
 #include "common/Qncommon.h"

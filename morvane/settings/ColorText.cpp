@@ -1,4 +1,4 @@
-#include "morvane/graph/ColorText.h"
+#include "morvane/settings/ColorText.h"
 
 #include <charconv>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "morvane/transfer/CablePort.h"
+#include "morvane/settings/CablePort.h"
 
 #include "pellivar/Pellivar.h"
 #include "platform/serial/CableSearch.h"
