@@ -2,6 +2,8 @@
 // The message catalogue: nearly every text the program shows, numbered 0 to 647, in English and
 // Japanese. Texts are UTF-8 here; the Japanese ones all fit code page 932, so they survive the
 // ANSI file boundary. Placeholders ("%s", "%d") stay in the texts for the caller to fill.
+#include "common/MessageIds.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,11 +13,6 @@ namespace catalogue {
 inline constexpr int32_t kMessageCount = 648;
 // The one locale id that selects Japanese; every other id, other Japanese variants included, reads English.
 inline constexpr int32_t kJapaneseLcid = 1041;
-
-// Messages that lookups and message boxes fall back on.
-inline constexpr int32_t kMsgEnvironmentBroken = 100;
-inline constexpr int32_t kMsgProductName = 101;
-inline constexpr int32_t kMsgHomePage = 646;
 
 // Each deliverable carries its own copy of the catalogue. Stelbrin's (the log-sheet print
 // library) spells a few English labels differently, e.g. message 103 "Tank Material".

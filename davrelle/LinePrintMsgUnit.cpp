@@ -1,5 +1,6 @@
 #include "davrelle/LinePrintMsgUnit.h"
 
+#include "common/MessageIds.h"
 #include "common/Qncommon.h"
 #include "davrelle/LinePrintObjct.h"
 #include "davrelle/LinePrintUnit.h"
@@ -27,7 +28,7 @@ TLinePrintMsgDlg::TLinePrintMsgDlg(QWidget* owner, const CommonData* data)
     Label1->move(8, 24);
     Label2 = new QLabel(this);
     Label2->move(8, 48);
-    CancelButton = new QPushButton(LinePrintText(data, 137), this);
+    CancelButton = new QPushButton(LinePrintText(data, catalogue::kMsgCancel), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->setGeometry(63, 80, 75, 25);
     connect(CancelButton, &QPushButton::clicked, this, &TLinePrintMsgDlg::CancelButtonClick);

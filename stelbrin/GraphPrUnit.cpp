@@ -1,5 +1,6 @@
 #include "stelbrin/GraphPrUnit.h"
 
+#include "common/MessageIds.h"
 #include "common/Qncommon.h"
 #include "pellivar/Pellivar.h"
 #include "platform/report/LRPagedSink.h"
@@ -44,7 +45,7 @@ TPrintGraphForm::TPrintGraphForm(QWidget* owner, const CommonData& data) : QDial
     PortRadioBtn->setChecked(true);
     PrintButton = new QPushButton(data_.GetMessage(335), this);
     PrSetButton = new QPushButton(data_.GetMessage(313), this);
-    CancelButton = new QPushButton(data_.GetMessage(137), this);
+    CancelButton = new QPushButton(data_.GetMessage(catalogue::kMsgCancel), this);
 
     LightRep.PaperSize = psA4;
     LightRep.Orientation = poLandscape;
@@ -58,7 +59,7 @@ TPrintGraphForm::TPrintGraphForm(QWidget* owner, const CommonData& data) : QDial
     LRLayoutPanel1->Height = 56;
     TitleText = LRLayoutPanel1->Add<TLRItem>();
     TitleText->SetBounds(728, 24, kTitleWidth, 32);
-    TitleText->Text = data_.GetMessage(101);
+    TitleText->Text = data_.GetMessage(catalogue::kMsgProductName);
     TitleText->Alignment = taRightJustify;
     TitleText->Font.Name = QStringLiteral("Arial");
     TitleText->Font.Bold = true;
@@ -92,7 +93,7 @@ void TPrintGraphForm::PrintButtonClick() {
     QPrintDialog dialog(&Printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     TPrintTarget target(Printer);
-    if (!target.Choose(dialog, parentWidget(), data_.GetMessage(335), data_.GetMessage(101))) {
+    if (!target.Choose(dialog, parentWidget(), data_.GetMessage(335), data_.GetMessage(catalogue::kMsgProductName))) {
         setResult(dialogs::mrCancel);
         return;
     }
@@ -130,7 +131,7 @@ void TPrintGraphForm::PrintTo(TLRSink& sink, bool landscape) {
     LRImage->Height = fit.height;
     LRImage->Stretch = true;
 
-    LightRep.Title = data_.GetMessage(101);
+    LightRep.Title = data_.GetMessage(catalogue::kMsgProductName);
     if (!LightRep.BeginDoc(sink)) throw EPrintJob("The print document could not be started.");
     const bool printed = LightRep.Print();
     if (!LightRep.EndDoc() || !printed) throw EPrintJob("The print document could not be written.");

@@ -1,5 +1,6 @@
 #include "stelbrin/MsgUnit.h"
 
+#include "common/MessageIds.h"
 #include "common/Qncommon.h"
 #include "stelbrin/PrintObjct.h"
 
@@ -9,13 +10,13 @@
 #include <QTimer>
 
 TPrintMsgDlg::TPrintMsgDlg(QWidget* owner, const CommonData& data) : QDialog(owner) {
-    setWindowTitle(data.GetMessage(101));
+    setWindowTitle(data.GetMessage(catalogue::kMsgProductName));
     setFixedSize(203, 120);
     Label1 = new QLabel(data.GetMessage(312), this);
     Label1->move(16, 24);
     Label2 = new QLabel(this);
     Label2->move(16, 48);
-    CancelButton = new QPushButton(data.GetMessage(137), this);
+    CancelButton = new QPushButton(data.GetMessage(catalogue::kMsgCancel), this);
     CancelButton->setGeometry(64, 80, 75, 25);
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
     ThTimer2 = new QTimer(this);

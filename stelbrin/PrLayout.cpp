@@ -3,6 +3,7 @@
 // each sub-panel.
 #include "stelbrin/PrFormatUnit.h"
 
+#include "common/MessageIds.h"
 #include "common/Qncommon.h"
 
 #include <QPainter>
@@ -167,7 +168,7 @@ void TPrForm::BuildHeader() {
     title->Font.Height = 25;
     title->Font.Color = Qt::blue;
     title->Transparent = true;
-    title->Text = data_.GetMessage(101);
+    title->Text = data_.GetMessage(catalogue::kMsgProductName);
     Name("LRTitleItem", title);
 }
 

@@ -1,5 +1,6 @@
 #include "stelbrin/PrintObjct.h"
 
+#include "common/MessageIds.h"
 #include "platform/report/LightRep.h"
 #include "platform/sys/gui/Pump.h"
 #include "stelbrin/PrFormatUnit.h"
@@ -83,7 +84,7 @@ void TLogPrint::Step() {
     Schedule();
 }
 
-void TLogPrint::SetJobTitle() { Report->LightRep.Title = Report->Data().GetMessage(101); }
+void TLogPrint::SetJobTitle() { Report->LightRep.Title = Report->Data().GetMessage(catalogue::kMsgProductName); }
 
 void TLogPrint::DoBeginDoc() {
     docOpen_ = Report->LightRep.BeginDoc(sink_);

@@ -1,5 +1,6 @@
 #include "stelbrin/PrintUnit.h"
 
+#include "common/MessageIds.h"
 #include "common/Qncommon.h"
 #include "pellivar/Pellivar.h"
 #include "common/PrintFailure.h"
@@ -139,8 +140,8 @@ TPrintForm::TPrintForm(QWidget* owner, const CommonData& data) : QDialog(owner),
     PrintButton = new QPushButton(data_.GetMessage(335), this);
     PrintButton->setDefault(true);
     PreviewButton = new QPushButton(data_.GetMessage(309), this);
-    CancelButton = new QPushButton(data_.GetMessage(137), this);
-    HelpButton = new QPushButton(data_.GetMessage(138), this);
+    CancelButton = new QPushButton(data_.GetMessage(catalogue::kMsgCancel), this);
+    HelpButton = new QPushButton(data_.GetMessage(catalogue::kMsgHelp), this);
     PlaceControls();
     connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(); });
     connect(PreviewButton, &QPushButton::clicked, this, [this] { PreviewButtonClick(); });
@@ -302,7 +303,7 @@ void TPrintForm::PrintButtonClick() {
     QPrintDialog dialog(&Printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     report::TPrintTarget target(Printer);
-    if (!target.Choose(dialog, this, data_.GetMessage(335), data_.GetMessage(101))) return;
+    if (!target.Choose(dialog, this, data_.GetMessage(335), data_.GetMessage(catalogue::kMsgProductName))) return;
 
     HandOver();
     bool failed = false;

@@ -1,6 +1,7 @@
 // libStelbrin.so: the exported entry points.
 #include "stelbrin/Stelbrin.h"
 
+#include "common/MessageIds.h"
 #include "common/PrintFailure.h"
 #include "platform/report/Printers.h"
 #include "platform/sys/gui/DialogService.h"
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr int kMsgNoDefaultPrinter = 640;
-constexpr int kMsgProductName = 101;
+using catalogue::kMsgProductName;
 
 void reportNoPrinter(const CommonData& data, QWidget* owner) {
     msgbox::show(data.GetMessage(kMsgNoDefaultPrinter), data.GetMessage(kMsgProductName),

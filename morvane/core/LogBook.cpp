@@ -1,5 +1,6 @@
 // The log-book switch, opening with the integrity check, and the rebuild from the text backup.
 #include "morvane/core/LogBook.h"
+#include "common/MessageIds.h"
 #include "morvane/core/BackupField.h"
 #include "morvane/core/MainServices.h"
 
@@ -114,7 +115,7 @@ TLogBook::~TLogBook() {
 
 int TLogBook::textBox(const std::string& text, unsigned flags) {
     if (ShowTextBox) return ShowTextBox(text, flags);
-    return msgbox::show(QString::fromStdString(text), QString::fromStdString(services_.Message(101)), flags);
+    return msgbox::show(QString::fromStdString(text), QString::fromStdString(services_.Message(catalogue::kMsgProductName)), flags);
 }
 
 void TLogBook::writeLogDirSetting() {

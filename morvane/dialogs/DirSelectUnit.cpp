@@ -26,9 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMsgOk = 136;
-constexpr int kMsgCancel = 137;
-constexpr int kMsgHelp = 138;
+using catalogue::kMsgCancel, catalogue::kMsgHelp, catalogue::kMsgOk;
 constexpr int kMsgSelectFolder = 367;
 constexpr int kMsgSpecifyPath = 368;
 constexpr int kMsgCreateFolder = 370;

@@ -350,10 +350,10 @@ TAlbEditForm::TAlbEditForm(QWidget* owner) : QDialog(owner) {
     AddButton = new QPushButton(Message(139), ToolPanel);
     DelButton = new QPushButton(Message(140), ToolPanel);
     MovieButton = new QPushButton(Message(243), ToolPanel);
-    OkButton = new QPushButton(Message(136), ToolPanel);
-    CancelButton = new QPushButton(Message(137), ToolPanel);
+    OkButton = new QPushButton(Message(catalogue::kMsgOk), ToolPanel);
+    CancelButton = new QPushButton(Message(catalogue::kMsgCancel), ToolPanel);
     HelpButton = new QToolButton(ToolPanel);
-    HelpButton->setText(Message(138));
+    HelpButton->setText(Message(catalogue::kMsgHelp));
     formsize::PlaceRow({{AddButton, 16, 75}, {DelButton, 104, 75}, {MovieButton, 192, 89}, {OkButton, 304, 75},
                         {CancelButton, 392, 75}, {HelpButton, 496, 75}},
                        3, 25, 8);

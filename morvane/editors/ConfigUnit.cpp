@@ -251,10 +251,10 @@ void TConfigForm::build() {
     }
     PageControl->addTab(lines, text(334));
 
-    btn_Ok = new QPushButton(text(136), this);
+    btn_Ok = new QPushButton(text(catalogue::kMsgOk), this);
     btn_Ok->setDefault(true);
-    btn_Cancel = new QPushButton(text(137), this);
-    btn_Help = new QPushButton(text(138), this);
+    btn_Cancel = new QPushButton(text(catalogue::kMsgCancel), this);
+    btn_Help = new QPushButton(text(catalogue::kMsgHelp), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QWidget* w : {btn_Ok, btn_Cancel, btn_Help}) buttons->addWidget(w);

@@ -462,7 +462,7 @@ void TLogEditForm::setCaptions() {
     PO2ATAButton->setText(LocaleText(291));
     ConsButton->setText(LocaleText(107));
     const std::pair<QPushButton*, int> captions[] = {{PreButton, 295}, {NextButton, 296}, {AlbEditButton, 242},
-                                                     {OkButton, 136},  {CancelButton, 137}, {HelpButton, 138}};
+                                                     {OkButton, catalogue::kMsgOk},  {CancelButton, catalogue::kMsgCancel}, {HelpButton, catalogue::kMsgHelp}};
     for (const auto& [b, id] : captions) b->setText(LocaleText(id));
 }
 

@@ -96,10 +96,10 @@ TMovieEditForm::TMovieEditForm(QWidget* owner) : QDialog(owner) {
     btnAccept->setGeometry(336, 8, 75, 25);
     btnAccept->setDefault(true);
     connect(btnAccept, &QPushButton::clicked, this, [this] { btnAcceptClick(); });
-    btnCancel = new QPushButton(LocaleText(137), this);
+    btnCancel = new QPushButton(LocaleText(catalogue::kMsgCancel), this);
     btnCancel->setGeometry(336, 40, 75, 25);
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
-    btnHelp = new QPushButton(LocaleText(138), this);
+    btnHelp = new QPushButton(LocaleText(catalogue::kMsgHelp), this);
     btnHelp->setGeometry(336, 80, 75, 25);
     connect(btnHelp, &QPushButton::clicked, this, [this] { btnHelpClick(); });
 

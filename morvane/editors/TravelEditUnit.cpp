@@ -1,5 +1,6 @@
 #include "morvane/editors/TravelEditUnit.h"
 
+#include "common/MessageIds.h"
 #include "morvane/editors/RecordEditorHost.h"
 #include "platform/db/Table.h"
 #include "platform/sys/IniFile.h"
@@ -23,7 +24,7 @@ namespace {
 // Catalogue texts.
 enum : int {
     MsgMemo = 279, MsgTitle = 318, MsgDate = 319, MsgCaptionNew = 403, MsgCaptionEdit = 404,
-    MsgOk = 136, MsgCancel = 137, MsgHelp = 138, MsgAlbum = 242, MsgTitleTaken = 506, MsgTitleRequired = 507,
+    MsgAlbum = 242, MsgTitleTaken = 506, MsgTitleRequired = 507,
 };
 constexpr unsigned BoxFlags = 0x30; // exclamation icon, OK button
 
@@ -143,9 +144,9 @@ void TTravelEditForm::buildControls() {
     grid->addWidget(lbl_Memo, 10, 0);
     grid->addWidget(Memo, 11, 0, 1, 4);
 
-    btn_Ok = new QPushButton(qs(s.Message(MsgOk)), this);
-    btn_Cancel = new QPushButton(qs(s.Message(MsgCancel)), this);
-    btn_Help = new QPushButton(qs(s.Message(MsgHelp)), this);
+    btn_Ok = new QPushButton(qs(s.Message(catalogue::kMsgOk)), this);
+    btn_Cancel = new QPushButton(qs(s.Message(catalogue::kMsgCancel)), this);
+    btn_Help = new QPushButton(qs(s.Message(catalogue::kMsgHelp)), this);
     btn_Album = new QPushButton(qs(s.Message(MsgAlbum)), this);
     btn_Ok->setDefault(true);
     connect(btn_Ok, &QPushButton::clicked, this, &TTravelEditForm::btn_OkClick);

@@ -1,5 +1,6 @@
 #include "morvane/editors/UConfMove.h"
 
+#include "common/MessageIds.h"
 #include "morvane/editors/RecordServices.h"
 #include "platform/sys/gui/DialogService.h"
 
@@ -9,9 +10,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kMsgOk = 136;
-constexpr int kMsgCancel = 137;
-constexpr int kMsgHelp = 138;
+using catalogue::kMsgCancel, catalogue::kMsgHelp, catalogue::kMsgOk;
 } // namespace
 
 TFormUConfMove::TFormUConfMove(QWidget* owner) : QDialog(owner) {

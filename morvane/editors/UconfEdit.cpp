@@ -1,5 +1,6 @@
 #include "morvane/editors/UconfEdit.h"
 
+#include "common/MessageIds.h"
 #include "morvane/editors/RecordServices.h"
 #include "platform/sys/Codepage.h"
 #include "platform/sys/gui/CodePageEntry.h"
@@ -11,8 +12,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kMsgOk = 136;
-constexpr int kMsgCancel = 137;
+using catalogue::kMsgOk;
+using catalogue::kMsgCancel;
 } // namespace
 
 namespace uconfedit {

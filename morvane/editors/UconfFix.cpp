@@ -1,5 +1,6 @@
 #include "morvane/editors/UconfFix.h"
 
+#include "common/MessageIds.h"
 #include "morvane/editors/DiverList.h"
 #include "morvane/editors/FixedChoice.h"
 #include "morvane/formats/ListTextFile.h"
@@ -29,7 +30,7 @@
 namespace {
 
 constexpr int kMsgCaption = 378;
-constexpr int kMsgOk = 136, kMsgCancel = 137, kMsgHelp = 138;
+using catalogue::kMsgCancel, catalogue::kMsgHelp, catalogue::kMsgOk;
 constexpr int kMsgAdd = 139, kMsgDelete = 140, kMsgModify = 374;
 constexpr int kMsgInitial = 377;
 constexpr int kMsgNoUserEnvironment = 523;

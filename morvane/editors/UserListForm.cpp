@@ -1,5 +1,6 @@
 #include "morvane/editors/UserListForm.h"
 
+#include "common/MessageIds.h"
 #include "morvane/editors/RecordServices.h"
 #include "morvane/editors/UConfMove.h"
 #include "morvane/editors/UconfEdit.h"
@@ -21,8 +22,8 @@
 
 namespace {
 
-constexpr int kMsgProductName = 101;
-constexpr int kMsgOk = 136, kMsgCancel = 137, kMsgHelp = 138;
+using catalogue::kMsgProductName;
+using catalogue::kMsgCancel, catalogue::kMsgHelp, catalogue::kMsgOk;
 constexpr int kMsgAdd = 139, kMsgDelete = 140, kMsgModify = 374, kMsgMove = 418;
 constexpr int kMsgInitial = 377;
 constexpr int kMsgCannotMove = 475;

@@ -81,10 +81,10 @@ TColSelForm::TColSelForm(TMainForm* owner) : QDialog(owner), owner_(owner) {
     BBtnCUp->setArrowType(Qt::UpArrow);
     BBtnCDown = new QToolButton(this);
     BBtnCDown->setArrowType(Qt::DownArrow);
-    OkButton = new QPushButton(LocaleText(136), this);
+    OkButton = new QPushButton(LocaleText(catalogue::kMsgOk), this);
     OkButton->setDefault(true);
-    CancelButton = new QPushButton(LocaleText(137), this);
-    HelpButton = new QPushButton(LocaleText(138), this);
+    CancelButton = new QPushButton(LocaleText(catalogue::kMsgCancel), this);
+    HelpButton = new QPushButton(LocaleText(catalogue::kMsgHelp), this);
     btn_Reset = new QPushButton(LocaleText(224), this);
 
     auto* layout = new QVBoxLayout(this);

@@ -46,7 +46,7 @@ TErrorDispForm::TErrorDispForm(QWidget* owner) : QDialog(owner) {
     layout->addWidget(Memo);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    OkButton = new QPushButton(LocaleText(136), this);
+    OkButton = new QPushButton(LocaleText(catalogue::kMsgOk), this);
     OkButton->setDefault(true);
     buttons->addWidget(OkButton);
     layout->addLayout(buttons);

@@ -379,9 +379,9 @@ void TSearchForm::SetCaptions() {
     lbl_PercentUnit->setText(QStringLiteral("%"));
     lbl_TermBar->setText(QStringLiteral("-"));
     lbl_DiveNoBar->setText(QStringLiteral("-"));
-    btn_Ok->setText(text(136));
-    btn_Cancel->setText(text(137));
-    btn_Help->setText(text(138));
+    btn_Ok->setText(text(catalogue::kMsgOk));
+    btn_Cancel->setText(text(catalogue::kMsgCancel));
+    btn_Help->setText(text(catalogue::kMsgHelp));
 }
 
 void TSearchForm::FillChoices() {

@@ -19,10 +19,10 @@ TTravelSelectForm::TTravelSelectForm(TMainForm* owner, const std::string& helpTo
 
     TravelListBox = new QListWidget(this);
     btn_AllLog = new QPushButton(LocaleText(238), this);
-    btn_Ok = new QPushButton(LocaleText(136), this);
+    btn_Ok = new QPushButton(LocaleText(catalogue::kMsgOk), this);
     btn_Ok->setDefault(true);
-    btn_Cancel = new QPushButton(LocaleText(137), this);
-    btn_Help = new QPushButton(LocaleText(138), this);
+    btn_Cancel = new QPushButton(LocaleText(catalogue::kMsgCancel), this);
+    btn_Help = new QPushButton(LocaleText(catalogue::kMsgHelp), this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(TravelListBox, 1);
     auto* buttons = new QHBoxLayout;

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int kMsgCancel = 137;
+using catalogue::kMsgCancel;
 constexpr int kMsgWaitForAMoment = 602;
 constexpr int kWidth = 288, kHeight = 111;
 // The bar's steps while a batch copy runs.

@@ -125,9 +125,9 @@ void TExportForm::FormCreate() {
     JandLRadioButton->setText(text(427));
     JandLandARadioButton->setText(text(428));
     TravelDiaryRadioButton->setText(text(429));
-    OkButton->setText(text(136));
-    CancelButton->setText(text(137));
-    HelpButton->setText(text(138));
+    OkButton->setText(text(catalogue::kMsgOk));
+    CancelButton->setText(text(catalogue::kMsgCancel));
+    HelpButton->setText(text(catalogue::kMsgHelp));
     formsize::FixAtLeast(*this, QSize(376, 149));
 }
 

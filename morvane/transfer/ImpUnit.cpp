@@ -25,9 +25,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int kMsgOk = 136;
-constexpr int kMsgCancel = 137;
-constexpr int kMsgHelp = 138;
+using catalogue::kMsgCancel, catalogue::kMsgHelp, catalogue::kMsgOk;
 constexpr int kMsgImportTo = 366;
 constexpr int kMsgMyDocuments = 451;
 constexpr int kMsgNotEnoughSpace = 494;

@@ -16,7 +16,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kMsgInterface = 19, kMsgOk = 136, kMsgCancel = 137, kMsgSerialPort = 362;
+using catalogue::kMsgCancel, catalogue::kMsgOk;
+constexpr int kMsgInterface = 19, kMsgSerialPort = 362;
 constexpr const char* kIni = "QUENTARO.INI";
 } // namespace
 

@@ -41,7 +41,8 @@
 namespace {
 
 // Catalogue texts.
-constexpr int kMsgInterface = 19, kMsgProductName = 101, kMsgHelp = 138, kMsgTransfer = 240;
+using catalogue::kMsgHelp, catalogue::kMsgProductName;
+constexpr int kMsgInterface = 19, kMsgTransfer = 240;
 constexpr int kMsgStart = 401, kMsgEnd = 402, kMsgLabel1 = 398, kMsgLabel2 = 399, kMsgLabel3 = 400;
 constexpr int kMsgReceivingCompleted = 482, kMsgLowDiskSpace = 492, kMsgSpecifyEnvironment = 525;
 constexpr int kMsgFileCreationFailed = 529, kMsgFileCantOpen = 530, kMsgSaveFailed = 542, kMsgReadFailed = 543;

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kMsgOk = 136, kMsgCancel = 137, kMsgHelp = 138;
+using catalogue::kMsgCancel, catalogue::kMsgHelp, catalogue::kMsgOk;
 constexpr int kMsgChangeUserName = 583, kMsgAddNewUserName = 584;
 constexpr int kMaxDiverNames = 1000;
 constexpr const char* kDiverList = "DIVER.LST";

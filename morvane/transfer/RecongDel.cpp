@@ -12,8 +12,9 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kMsgOk = 136, kMsgCancel = 137, kMsgHelp = 138, kMsgDelete = 140;
-constexpr int kMsgDeleteUserName = 582, kMsgExceededMaxNumber = 581, kMsgProductName = 101;
+using catalogue::kMsgCancel, catalogue::kMsgHelp, catalogue::kMsgOk, catalogue::kMsgProductName;
+constexpr int kMsgDelete = 140;
+constexpr int kMsgDeleteUserName = 582, kMsgExceededMaxNumber = 581;
 constexpr const char* kHelpTopic = "QTNX.chm::/Watch/Watch.html#del_user";
 } // namespace
 

@@ -190,6 +190,26 @@ TEST(MessageCatalogue, HomePageIsOneAddressInBothLanguages) {
     EXPECT_EQ(en(catalogue::kMsgHomePage), ja(catalogue::kMsgHomePage));
 }
 
+// Every unit names the shared ids through common/MessageIds.h; each must still name its text.
+TEST(MessageCatalogue, SharedIdsNameTheirTexts) {
+    struct Case {
+        int32_t id;
+        const char* english;
+        const char* japanese;
+    };
+    const Case cases[] = {
+        {catalogue::kMsgEnvironmentBroken, "Environment broken.", "環境が壊れています。"},
+        {catalogue::kMsgProductName, "QUENTARO GRAPH Nx", "QUENTARO GRAPH Nx"},
+        {catalogue::kMsgOk, "OK", "OK"},
+        {catalogue::kMsgCancel, "Cancel", "キャンセル"},
+        {catalogue::kMsgHelp, "Help", "ヘルプ"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(en(c.id), c.english) << "message " << c.id;
+        EXPECT_EQ(ja(c.id), c.japanese) << "message " << c.id;
+    }
+}
+
 TEST(LocaleString, OnlyLocale1041ReadsJapanese) {
     EXPECT_EQ(CLocaleString(1041).GetString(443), "日");
     for (int32_t lcid : {1033, 2057, 2052, 0, -1, 1041 + 0x10000, INT_MIN}) {

@@ -134,7 +134,7 @@ protected:
     // A dialog handler: Help, then whatever else the user does, then the window is cancelled.
     std::function<int(QDialog&)> help(std::function<void(QDialog&)> then = {}) const {
         return [this, then](QDialog& d) {
-            if (QAbstractButton* b = button(d, 138)) b->click();
+            if (QAbstractButton* b = button(d, catalogue::kMsgHelp)) b->click();
             if (then) then(d);
             return int(dialogs::mrCancel);
         };
@@ -230,7 +230,7 @@ TEST_P(HelpTest, TheDataWindowsOpenTheirTopics) {
             {help([this](QDialog& d) {
                  for (QRadioButton* r : d.findChildren<QRadioButton*>())
                      if (r->text() == caption(427)) r->click();
-                 if (QAbstractButton* ok = button(d, 136)) ok->click();
+                 if (QAbstractButton* ok = button(d, catalogue::kMsgOk)) ok->click();
              }),
              help()},
             {"QTNX.chm::/Export/Export.html", "QTNX.chm::/FolderSelect/FolderSelect.html"});

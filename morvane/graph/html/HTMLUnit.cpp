@@ -125,8 +125,8 @@ THTMLForm::THTMLForm(QWidget* owner, int count, const void* records, int kind, c
     PictureButton->setText(Text(323));
     SaveButton->setText(Text(324));
     PreviewBtn->setText(Text(309));
-    CancelButton->setText(Text(137));
-    HelpButton->setText(Text(138));
+    CancelButton->setText(Text(catalogue::kMsgCancel));
+    HelpButton->setText(Text(catalogue::kMsgHelp));
 
     Labels = html::HTMLLabels::FromCatalogue(lcid_);
     Labels.LoadUnits();
