@@ -5,6 +5,21 @@
 #include <QLocale>
 #include <QString>
 
+namespace {
+
+// The locale that reads numbers with the user's separator: the system's where its separator is
+// taken, else C's, whose '.' is the fallback.
+const QLocale& userNumberLocale() {
+    static const QLocale locale = [] {
+        QLocale l = UserDecimalSeparator() == '.' ? QLocale::c() : QLocale::system();
+        l.setNumberOptions(QLocale::RejectGroupSeparator);
+        return l;
+    }();
+    return locale;
+}
+
+} // namespace
+
 char UserDecimalSeparator() {
     // Read once: the list asks for every cell, and the locale stays for the whole run.
     static const char separator = [] {
@@ -12,6 +27,13 @@ char UserDecimalSeparator() {
         return point.size() == 1 && point.at(0).unicode() < 0x80 ? static_cast<char>(point.at(0).unicode()) : '.';
     }();
     return separator;
+}
+
+std::optional<double> UserNumberValue(std::string_view text) {
+    bool ok = false;
+    const double value = userNumberLocale().toDouble(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed(), &ok);
+    if (!ok) return std::nullopt;
+    return value;
 }
 
 std::string WithDecimalSeparator(std::string text, char separator) {

@@ -10,6 +10,7 @@
 #include "platform/sys/Codepage.h"
 
 #include <QDate>
+#include <optional>
 
 using namespace report;
 
@@ -92,15 +93,9 @@ void TPrForm::FillSheet(const LogStruct& log, bool skin) {
     set("LRAveWaterItem", withUnit((log.Reserve & kAveWaterInvalid) ? std::string() : log.AveWater, temperature));
 
     std::string minWater = log.MinWater;
-    if (!minWater.empty()) {
-        bool ok = false;
-        // The record carries the user's decimal separator.
-        std::string plain = minWater;
-        for (char& c : plain)
-            if (c == UserDecimalSeparator()) c = '.';
-        const double value = QString::fromStdString(plain).trimmed().toDouble(&ok);
-        if (ok && value > (log.Mode == 1 ? kMaxCentigrade : kMaxFahrenheit)) minWater.clear();
-    }
+    // The record carries the user's decimal separator.
+    if (const std::optional<double> value = UserNumberValue(minWater))
+        if (*value > (log.Mode == 1 ? kMaxCentigrade : kMaxFahrenheit)) minWater.clear();
     set("LRMinWaterItem", withUnit(minWater, temperature));
     set("LRCLHItem", withUnit(log.ClarityH, length));
     set("LRCLVItem", withUnit(log.ClarityV, length));

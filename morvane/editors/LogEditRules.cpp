@@ -1,5 +1,7 @@
 #include "morvane/editors/LogEditRules.h"
 
+#include "common/DecimalText.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -30,12 +32,6 @@ std::string twoDigits(int v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d", v);
     return buf;
-}
-
-std::string withSeparator(std::string s, char decimal) {
-    for (char& c : s)
-        if (c == '.') c = decimal;
-    return s;
 }
 
 } // namespace
@@ -103,7 +99,7 @@ bool TryStrToFloat(std::string_view text, double& value, char decimal) {
 std::string FloatText(double value, char decimal) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.15g", value);
-    return withSeparator(buf, decimal);
+    return WithDecimalSeparator(buf, decimal);
 }
 
 std::string FormatDecimals(double value, int decimals, char decimal) {
@@ -115,7 +111,7 @@ std::string FormatDecimals(double value, int decimals, char decimal) {
         if (s.back() == '.') s.pop_back();
     }
     if (s == "-0") s = "0";
-    return withSeparator(s, decimal);
+    return WithDecimalSeparator(s, decimal);
 }
 
 FieldCheck CheckFieldText(CheckKind kind, std::string_view text, std::string_view other, char decimal) {

@@ -1,5 +1,6 @@
 #include "morvane/editors/LogEditUnit.h"
 
+#include "common/DecimalText.h"
 #include "common/Localestring.h"
 #include "common/Qncommon.h"
 #include "morvane/formats/AlbumFile.h"
@@ -585,10 +586,7 @@ std::string TLogEditForm::text(Field f) const {
     return {};
 }
 
-char TLogEditForm::decimal() const {
-    const QString point = QLocale::system().decimalPoint();
-    return point.size() == 1 && point[0].unicode() < 128 ? static_cast<char>(point[0].unicode()) : '.';
-}
+char TLogEditForm::decimal() const { return UserDecimalSeparator(); }
 
 LogEditModel TLogEditForm::ToModel() const {
     LogEditModel m;

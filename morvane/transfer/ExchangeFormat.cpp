@@ -1,5 +1,6 @@
 #include "morvane/transfer/ExchangeFormat.h"
 
+#include "common/DecimalText.h"
 #include "common/Qncommon.h"
 #include "morvane/core/FieldTables.h"
 #include "platform/db/Table.h"
@@ -145,8 +146,7 @@ TSeparators UserSeparators() {
     }
     TSeparators s;
     const QLocale locale = QLocale::system();
-    const QString point = locale.decimalPoint();
-    if (point.size() == 1 && point[0].unicode() < 0x80) s.decimal = static_cast<char>(point[0].unicode());
+    s.decimal = UserDecimalSeparator();
     s.date = DateSeparator();
     // The user's time separator: the first character of the short time format that is no
     // letter, blank or quote.

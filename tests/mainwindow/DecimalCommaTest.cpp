@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <cstdlib>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -94,6 +95,17 @@ TEST_F(DecimalCommaTest, TheListAndThePanelShowTheCommaAndASearchTypedWithItFind
         main()->ActionViewSearchLog->trigger(); // the search off again
         idle();
     }
+}
+
+// What the sheets and pages read back from a record: the comma is the decimal separator, and a
+// point, the group separator here, never passes for one.
+TEST_F(DecimalCommaTest, NumbersShownWithTheCommaReadBack) {
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {{"12,5", 12.5}, {" 40,5 ", 40.5}, {"-3,25", -3.25}, {"104", 104},
+                 {"12.5", std::nullopt}, {"1.234,5", std::nullopt}, {"", std::nullopt}};
+    for (const Case& c : cases) EXPECT_EQ(UserNumberValue(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST_F(DecimalCommaTest, ThePrintedSheetSaysWhatTheListSays) {

@@ -1,10 +1,11 @@
 #include "morvane/graph/html/HTMLTable.h"
 
+#include "common/DecimalText.h"
 #include "common/Localestring.h"
 #include "morvane/graph/html/HTMLText.h"
 #include "pellivar/Pellivar.h"
 
-#include <cstdlib>
+#include <optional>
 #include <string_view>
 
 namespace html {
@@ -65,14 +66,11 @@ std::string timeOrEmpty(TDateTime t, bool empty) { return empty ? std::string() 
 
 // The minimum water temperature, empty above the plausible limit of the log's unit.
 std::string minWaterText(const _tagDIVELOGSTRUCT& log) {
-    std::string number = log.MinWater;
-    for (char& c : number)
-        if (c == ',') c = '.';
-    char* end = nullptr;
-    const double value = std::strtod(number.c_str(), &end);
-    if (number.empty() || end == number.c_str()) return log.MinWater;
+    // The record carries the user's decimal separator.
+    const std::optional<double> value = UserNumberValue(log.MinWater);
+    if (!value) return log.MinWater;
     const double limit = log.Mode == 1 ? kMaxMinWaterC : kMaxMinWaterF;
-    return value > limit ? std::string() : log.MinWater;
+    return *value > limit ? std::string() : log.MinWater;
 }
 
 } // namespace
