@@ -1,0 +1,73 @@
+#include "layers/IncludeLayers.h"
+
+#include <sstream>
+#include <string_view>
+
+namespace layers {
+
+const std::vector<Folder>& SourceFolders() {
+    static const std::vector<Folder> folders = {
+        {"platform", 0},
+        // the libraries on the platform alone
+        {"pellivar", 1}, {"ostrane", 1}, {"rvx", 1},
+        {"common", 2},
+        // the print libraries and the log-book core
+        {"stelbrin", 3}, {"davrelle", 3}, {"morvane/core", 3},
+        // what several feature folders share
+        {"morvane/formats", 4}, {"morvane/settings", 4}, {"morvane/dialogs", 4},
+        // the feature folders
+        {"morvane/transfer", 5}, {"morvane/graph", 5}, {"morvane/graph/html", 5}, {"morvane/editors", 5},
+        {"morvane/mainwindow", 6},
+        {"morvane", 7},
+    };
+    return folders;
+}
+
+std::string FolderOf(const std::vector<Folder>& folders, const std::string& path) {
+    std::string best;
+    for (const Folder& f : folders)
+        if (path.size() > f.path.size() && path.compare(0, f.path.size(), f.path) == 0 && path[f.path.size()] == '/' &&
+            f.path.size() > best.size())
+            best = f.path;
+    return best;
+}
+
+std::vector<std::string> QuotedIncludes(const std::string& text) {
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::string_view s = line;
+        const auto skipBlanks = [&s] {
+            while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+        };
+        skipBlanks();
+        if (s.empty() || s.front() != '#') continue;
+        s.remove_prefix(1);
+        skipBlanks();
+        if (s.substr(0, 7) != "include") continue;
+        s.remove_prefix(7);
+        skipBlanks();
+        if (s.empty() || s.front() != '"') continue;
+        s.remove_prefix(1);
+        if (const size_t end = s.find('"'); end != std::string_view::npos) found.emplace_back(s.substr(0, end));
+    }
+    return found;
+}
+
+std::vector<std::string> Violations(const std::vector<Folder>& folders, const std::map<std::string, std::string>& files) {
+    std::map<std::string, int> tier;
+    for (const Folder& f : folders) tier[f.path] = f.tier;
+    std::vector<std::string> found;
+    for (const auto& [file, text] : files) {
+        const std::string own = FolderOf(folders, file);
+        if (own.empty()) continue;
+        for (const std::string& inc : QuotedIncludes(text)) {
+            const std::string theirs = FolderOf(folders, inc);
+            if (theirs.empty() || theirs == own) continue;
+            if (tier[theirs] >= tier[own]) found.push_back(file + ": " + inc);
+        }
+    }
+    return found;
+}
+
+} // namespace layers
