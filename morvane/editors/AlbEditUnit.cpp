@@ -1,9 +1,9 @@
 #include "morvane/editors/AlbEditUnit.h"
 
 #include "morvane/core/Managedirunit.h"
+#include "morvane/editors/MovieEditUnit.h"
 #include "morvane/formats/AlbumThumb.h"
 #include "morvane/formats/DelFileList.h"
-#include "morvane/editors/MovieEditUnit.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/gui/CodePageEntry.h"

@@ -1,8 +1,8 @@
 #include "morvane/editors/Albunit.h"
 
-#include "morvane/formats/AlbumThumb.h"
 #include "morvane/editors/MovieEditUnit.h"
 #include "morvane/editors/PicDispUnit.h"
+#include "morvane/formats/AlbumThumb.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/gui/Application.h"
 #include "platform/sys/gui/DialogService.h"

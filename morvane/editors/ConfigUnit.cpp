@@ -2,9 +2,9 @@
 
 #include "common/Localestring.h"
 #include "common/Qncommon.h"
-#include "morvane/settings/GraphLook.h"
-#include "morvane/settings/CablePort.h"
 #include "morvane/dialogs/DirSelectUnit.h"
+#include "morvane/settings/CablePort.h"
+#include "morvane/settings/GraphLook.h"
 #include "pellivar/Pellivar.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/IniFile.h"

@@ -1,7 +1,7 @@
 #include "morvane/editors/MovieEditUnit.h"
 
-#include "morvane/formats/AlbumThumb.h"
 #include "morvane/editors/Albunit.h"
+#include "morvane/formats/AlbumThumb.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/Locale.h"

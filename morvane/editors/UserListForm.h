@@ -4,8 +4,8 @@
 // item and entry pairs that new records start with. The lists are written through the list
 // component and the defaults into "USER.CNF" through the settings library, both only on OK.
 // Each dialog (TFormConfItem, TFormTravelDiary, TFormUConfPoint) only states how it differs.
-#include "platform/sys/gui/DialogService.h"
 #include "morvane/formats/ListConfItem.h"
+#include "platform/sys/gui/DialogService.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -2,9 +2,9 @@
 
 #include "common/Localestring.h"
 #include "common/Qncommon.h"
+#include "morvane/dialogs/DirSelectUnit.h"
 #include "morvane/transfer/CopyUnit.h"
 #include "morvane/transfer/CsvExport.h"
-#include "morvane/dialogs/DirSelectUnit.h"
 #include "morvane/transfer/ExchangeFormat.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/gui/DialogService.h"

@@ -1,9 +1,9 @@
 // The album editor: adding with the 50-item limit, deleting, reordering, comments, the commit
 // into the stage and Cancel.
 #include "morvane/editors/AlbEditUnit.h"
+#include "morvane/editors/MovieEditUnit.h"
 #include "morvane/formats/AlbumThumb.h"
 #include "morvane/formats/DelFileList.h"
-#include "morvane/editors/MovieEditUnit.h"
 
 #include "AlbumViewFixture.h"
 #include "tests/media/MovieMaker.h"

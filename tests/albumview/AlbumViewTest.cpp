@@ -1,8 +1,8 @@
 // The album grid, the picture viewer and the movie frame chooser.
 #include "morvane/editors/Albunit.h"
-#include "morvane/formats/AlbumThumb.h"
 #include "morvane/editors/MovieEditUnit.h"
 #include "morvane/editors/PicDispUnit.h"
+#include "morvane/formats/AlbumThumb.h"
 #include "platform/sys/gui/Shell.h"
 
 #include "AlbumViewFixture.h"

@@ -2,9 +2,9 @@
 // file dialog is scripted, and the written files are checked on disk.
 #include "common/Localestring.h"
 #include "exchange/ExchangeBook.h"
+#include "morvane/dialogs/DirSelectUnit.h"
 #include "morvane/formats/AlbumFile.h"
 #include "morvane/transfer/CsvExport.h"
-#include "morvane/dialogs/DirSelectUnit.h"
 #include "morvane/transfer/ExchangeFormat.h"
 #include "morvane/transfer/ExpUnit.h"
 #include "platform/db/DateTime.h"

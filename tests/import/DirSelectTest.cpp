@@ -1,6 +1,6 @@
 // The folder chooser and the copy window on temporary folders, boxes and queries scripted.
-#include "morvane/transfer/CopyUnit.h"
 #include "morvane/dialogs/DirSelectUnit.h"
+#include "morvane/transfer/CopyUnit.h"
 #include "platform/sys/DiskSpace.h"
 #include "support/BoxScript.h"
 #include "support/TempFolders.h"

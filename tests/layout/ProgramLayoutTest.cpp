@@ -5,6 +5,7 @@
 
 #include "common/Localestring.h"
 #include "morvane/core/FieldTables.h"
+#include "morvane/dialogs/DirSelectUnit.h"
 #include "morvane/editors/AlbEditUnit.h"
 #include "morvane/editors/LogEditUnit.h"
 #include "morvane/editors/UconfEdit.h"
@@ -16,7 +17,6 @@
 #include "morvane/mainwindow/TravelSelectUnit.h"
 #include "morvane/mainwindow/WorkingUnit.h"
 #include "morvane/transfer/CopyUnit.h"
-#include "morvane/dialogs/DirSelectUnit.h"
 #include "morvane/transfer/ExpUnit.h"
 #include "morvane/transfer/ProfRecv.h"
 #include "platform/chart/Chart.h"

@@ -3,10 +3,10 @@
 // logs move into and out of trips; and the album view.
 #include "common/Localestring.h"
 #include "morvane/core/DiveFolder.h"
-#include "morvane/formats/AlbumFile.h"
 #include "morvane/editors/Albunit.h"
 #include "morvane/editors/LogEditUnit.h"
 #include "morvane/editors/TravelEditUnit.h"
+#include "morvane/formats/AlbumFile.h"
 #include "morvane/mainwindow/TravelSelectUnit.h"
 #include "platform/sys/IniFile.h"
 #include "tests/mainwindow/MainWindowHarness.h"

@@ -2,8 +2,8 @@
 // radio groups, Cancel, and the messages of a dialog that cannot start or cannot save.
 #include "listdialogs/ListDialogFixture.h"
 
-#include "morvane/formats/ListTextFile.h"
 #include "morvane/editors/UconfFix.h"
+#include "morvane/formats/ListTextFile.h"
 #include "platform/sys/IniFile.h"
 
 #include <QButtonGroup>
