@@ -30,8 +30,9 @@ char UserDecimalSeparator() {
 }
 
 std::optional<double> UserNumberValue(std::string_view text) {
+    const QString number = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed();
     bool ok = false;
-    const double value = userNumberLocale().toDouble(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed(), &ok);
+    const double value = userNumberLocale().toDouble(number, &ok);
     if (!ok) return std::nullopt;
     return value;
 }
