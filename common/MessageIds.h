@@ -1,7 +1,7 @@
 #pragma once
-// Message ids that several units share, each defined here once: the texts that lookups and
-// message boxes fall back on, and the captions of the dialogs' standard buttons. An id that one
-// unit alone uses stays beside its use.
+// The message ids that the dialogs and libraries all over the program use, defined once: the
+// texts that lookups and message boxes fall back on, the product name of box and print titles,
+// and the captions of the dialogs' standard buttons.
 #include <cstdint>
 
 namespace catalogue {
