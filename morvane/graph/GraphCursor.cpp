@@ -33,7 +33,8 @@ QString readAt(db::TTable* table, TDateTime t, const char* field, bool tenths) {
     const db::TField f = table->FieldByName(field);
     if (!tenths) return QString::number(f.AsInteger());
     // Read as the user writes numbers, as every other number the program shows.
-    return QString::fromStdString(WithDecimalSeparator(FormatTenths(f.AsFloat()).toStdString(), UserDecimalSeparator()));
+    const std::string number = FormatTenths(f.AsFloat()).toStdString();
+    return QString::fromStdString(WithDecimalSeparator(number, UserDecimalSeparator()));
 }
 
 } // namespace

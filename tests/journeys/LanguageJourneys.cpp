@@ -30,8 +30,8 @@ struct Words {
 const Words kWords[] = {
     {"en", "OK", "Cancel", "&Yes", "&No"},
     {"ja", "OK", QString::fromUtf8("\xe3\x82\xad\xe3\x83\xa3\xe3\x83\xb3\xe3\x82\xbb\xe3\x83\xab"), // キャンセル
-     QString::fromUtf8("\xe3\x81\xaf\xe3\x81\x84(&Y)"),                                                     // はい(&Y)
-     QString::fromUtf8("\xe3\x81\x84\xe3\x81\x84\xe3\x81\x88(&N)")},                                        // いいえ(&N)
+     QString::fromUtf8("\xe3\x81\xaf\xe3\x81\x84(&Y)"),                         // はい(&Y)
+     QString::fromUtf8("\xe3\x81\x84\xe3\x81\x84\xe3\x81\x88(&N)")},            // いいえ(&N)
 };
 
 void PrintTo(const Words& w, std::ostream* os) { *os << w.language; }

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace journeys {
@@ -49,8 +50,8 @@ std::string describe(const PanelPlaces& s) {
                std::to_string(q.height());
     };
     return "content " + std::to_string(s.contentWidth) + " of " + std::to_string(s.viewWidth) + ", picture " +
-           r(s.picture) + ", day number to " + std::to_string(s.dayNumberRight) + ", exit time " + r(s.exitTime) + ", stop " +
-           r(s.safetyStop);
+           r(s.picture) + ", day number to " + std::to_string(s.dayNumberRight) + ", exit time " + r(s.exitTime) +
+           ", stop " + r(s.safetyStop);
 }
 
 TEST_F(WindowJourneys, TheLogPanelKeepsItsPlaceWhateverTheLog) {

@@ -64,7 +64,8 @@ TEST(MessageBoxService, TheRealBoxOffersThePlatformsStandardButtons) {
         QMessageBox::StandardButton byDefault, pressed;
         int answer;
     } cases[] = {
-        {MB_OKCANCEL | MB_DEFBUTTON2, {QMessageBox::Ok, QMessageBox::Cancel}, QMessageBox::Cancel, QMessageBox::Ok, IDOK},
+        {MB_OKCANCEL | MB_DEFBUTTON2, {QMessageBox::Ok, QMessageBox::Cancel}, QMessageBox::Cancel, QMessageBox::Ok,
+         IDOK},
         {MB_YESNO, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::Yes, QMessageBox::No, IDNO},
         {MB_YESNOCANCEL | MB_DEFBUTTON3, {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}, QMessageBox::Cancel,
          QMessageBox::Yes, IDYES},
