@@ -32,20 +32,15 @@ constexpr int kPanelHeight = 120;
 constexpr int kAlternativeLeft = 104;
 constexpr int kPanelTop = 8;
 
-// A sketch of a page arrangement: the sections of the layout's name top-down (Lo lines, Gr a
-// profile, Al three pictures); several logs repeat their block, and a trailing "2" puts one
-// graph of all logs at the end.
-QPixmap layoutSketch(int code) {
-    QImage image(80, 100, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.setPen(Qt::black);
-    p.drawRect(0, 0, 79, 99);
+} // namespace
+
+std::vector<std::string> LayoutSketchBlocks(int code) {
     std::string name = LoGrAl::name(code);
     const bool multi = !name.empty() && name[0] == 'M';
     if (multi) name.erase(0, 1);
-    const bool combined = !name.empty() && name.back() == '2';
-    if (combined) name.pop_back();
+    // A trailing "Gr2" is the one graph of all logs at the end, not a graph per log.
+    const bool combined = name.size() >= 3 && name.compare(name.size() - 3, 3, "Gr2") == 0;
+    if (combined) name.resize(name.size() - 3);
     std::vector<std::string> sections;
     for (size_t i = 0; i + 1 < name.size(); i += 2) sections.push_back(name.substr(i, 2));
 
@@ -55,6 +50,19 @@ QPixmap layoutSketch(int code) {
         blocks.insert(blocks.end(), sections.begin(), sections.end());
     }
     if (combined) blocks.push_back("Gr");
+    return blocks;
+}
+
+namespace {
+
+// A sketch of a page arrangement, its blocks top-down.
+QPixmap layoutSketch(int code) {
+    QImage image(80, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(Qt::black);
+    p.drawRect(0, 0, 79, 99);
+    const std::vector<std::string> blocks = LayoutSketchBlocks(code);
     const int step = blocks.empty() ? 0 : 90 / static_cast<int>(blocks.size());
     int y = 5;
     for (const std::string& b : blocks) {

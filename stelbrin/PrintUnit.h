@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -23,6 +24,11 @@ class QWidget;
 struct CommonData;
 class TPrForm;
 class TPrintPreviewForm;
+
+// The blocks a layout's sketch draws top-down, as the layout prints them: "H" a log's heading,
+// "Lo" its table, "Gr" a profile, "Al" its pictures. Layouts of several logs show two logs; a
+// name ending in "Gr2" has no graph per log but one graph of all logs at the end.
+std::vector<std::string> LayoutSketchBlocks(int code);
 
 // A layout panel: a small sketch of its page arrangement; the chosen one is lowered.
 class TLayoutPanel : public QFrame {

@@ -10,6 +10,7 @@
 #include "platform/sys/IniFile.h"
 #include "platform/sys/Locale.h"
 #include "platform/sys/WinVersion.h"
+#include "platform/sys/gui/Application.h"
 #include "platform/sys/gui/CodePageEntry.h"
 #include "platform/sys/gui/DialogService.h"
 #include "platform/sys/gui/MessageBoxService.h"
@@ -432,7 +433,7 @@ void TConfigForm::btn_OkClick() {
     }
     const unsigned flags = msgbox::MB_OK | msgbox::MB_ICONWARNING;
     if (host_.ShowMessageBox) host_.ShowMessageBox(kMsgNoLogFolder, 0, flags);
-    else msgbox::show(text(kMsgNoLogFolder), QApplication::applicationDisplayName(), flags, this);
+    else msgbox::show(text(kMsgNoLogFolder), MorvaneApplication::title(), flags, this);
     LogDir->setFocus();
 }
 

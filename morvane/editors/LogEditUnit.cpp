@@ -240,6 +240,9 @@ void TLogEditForm::buildControls() {
     head->addWidget(unit("AltUnit"));
     head->addStretch(1);
     top->addLayout(head);
+    // Tab walks the row as it reads: the date, its numbers, then the dive's type and altitude.
+    QWidget* headOrder[] = {Date, DateEdit, Control(TodayNo), Control(DiveNo), DiveTypeCombo, AltCheck, Control(Alt)};
+    for (size_t k = 1; k < std::size(headOrder); ++k) setTabOrder(headOrder[k - 1], headOrder[k]);
 
     // People and places.
     auto* people = new QGridLayout;

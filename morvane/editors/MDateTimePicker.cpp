@@ -17,6 +17,8 @@ using DllGetVersionProc = std::int32_t (*)(DllVersionInfo*);
 
 TMDateTimePicker::TMDateTimePicker(QWidget* owner) : QDateTimeEdit(owner) {}
 
+bool TMDateTimePicker::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
+
 void TMDateTimePicker::CreateParams(std::uint32_t controlsVersion) {
     const QString shortFormat = QLocale().dateFormat(QLocale::ShortFormat);
     setDisplayFormat(UsesCenturyFormat(controlsVersion) ? CenturyShortDateFormat(shortFormat) : shortFormat);

@@ -31,4 +31,8 @@ public:
     // The shown value as the platform's date-time, and back.
     TDateTime DateTimeValue() const;
     void SetDateTimeValue(TDateTime value);
+
+protected:
+    // Tab leaves the picker, as it leaves the platform's; the parts are reached with the arrows.
+    bool focusNextPrevChild(bool next) override;
 };

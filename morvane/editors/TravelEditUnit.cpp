@@ -72,6 +72,7 @@ TTravelEditForm::TTravelEditForm(TRecordEditorHost& host, QWidget* owner, db::TT
         setWindowTitle(qs(host_.Services().Message(MsgCaptionNew)));
         // The defaults go into the texts only; the entry lists follow when the user picks an item.
         for (int i = 0; i < travel::ItemCount; ++i) {
+            const QSignalBlocker quiet(UArt[i]);
             UArt[i]->setEditText(qs(userCnf_.ReadString("Travel Diary Item", std::to_string(i + 1), "")));
             UArtCont[i]->setEditText(qs(userCnf_.ReadString("Travel Diary Entry", std::to_string(i + 1), "")));
         }
@@ -82,7 +83,9 @@ TTravelEditForm::TTravelEditForm(TRecordEditorHost& host, QWidget* owner, db::TT
             Title->setText(qs(t.Title));
             StartDate->setDate(toQDate(t.Start));
             EndDate->setDate(toQDate(t.End));
+            // As for a new trip: the stored texts only, no entry lists.
             for (int i = 0; i < travel::ItemCount; ++i) {
+                const QSignalBlocker quiet(UArt[i]);
                 UArt[i]->setEditText(qs(t.UArt[i]));
                 UArtCont[i]->setEditText(qs(t.UArtCont[i]));
             }
@@ -131,6 +134,8 @@ void TTravelEditForm::buildControls() {
         UArt[i]->setObjectName(QString("UArt%1").arg(i + 1));
         UArtCont[i]->setObjectName(QString("UArtCont%1").arg(i + 1));
         connect(UArt[i], &QComboBox::currentTextChanged, this, [this, i] { UArtChange(i); });
+        // Choosing the item already in the box changes no text, yet it fills the entries.
+        connect(UArt[i], &QComboBox::activated, this, [this, i] { UArtChange(i); });
         grid->addWidget(UArt[i], 2 + i, 0, 1, 2);
         grid->addWidget(UArtCont[i], 2 + i, 2, 1, 2);
     }

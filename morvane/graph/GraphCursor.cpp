@@ -1,5 +1,6 @@
 #include "morvane/graph/GraphCursor.h"
 
+#include "common/DecimalText.h"
 #include "morvane/graph/GraphSource.h"
 #include "platform/chart/ChartAxis.h"
 #include "platform/db/Table.h"
@@ -30,7 +31,10 @@ QString readAt(db::TTable* table, TDateTime t, const char* field, bool tenths) {
     if (!table || !table->Active() || !table->HasField(field)) return {};
     if (!table->Locate(kTimeField, {db::TValue{t}})) return {};
     const db::TField f = table->FieldByName(field);
-    return tenths ? FormatTenths(f.AsFloat()) : QString::number(f.AsInteger());
+    if (!tenths) return QString::number(f.AsInteger());
+    // Read as the user writes numbers, as every other number the program shows.
+    const std::string number = FormatTenths(f.AsFloat()).toStdString();
+    return QString::fromStdString(WithDecimalSeparator(number, UserDecimalSeparator()));
 }
 
 } // namespace

@@ -27,6 +27,7 @@ QString FormatTenths(double value);
 int SlotReadUnit(int unitMode, int slotUnit);
 
 struct SlotReadout {
+    // Tenths with the user's decimal separator.
     QString depth; // "Meter" as "0.0" (unit 1) or "Feet" (else); empty without a row
     QString water; // "Centi" as "0.0" (unit 1) or "Fahr" (else); empty without a row
 };

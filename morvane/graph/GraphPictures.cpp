@@ -11,6 +11,7 @@
 #include "platform/chart/Chart.h"
 #include "platform/db/Table.h"
 #include "platform/sys/DiskSpace.h"
+#include "platform/sys/gui/Application.h"
 #include "platform/sys/gui/MessageBoxService.h"
 #include "platform/sys/gui/Pump.h"
 
@@ -123,7 +124,7 @@ int MakeGraphPictures(const GraphPictureRun& run) {
     if (sys::freeDiskSpace(run.logDir) < kGraphPicturesMinFreeBytes) {
         if (run.showNoSpace) run.showNoSpace();
         else
-            msgbox::show(LocaleText(kMsgNoDiskSpace), QApplication::applicationDisplayName(), msgbox::MB_ICONWARNING,
+            msgbox::show(LocaleText(kMsgNoDiskSpace), MorvaneApplication::title(), msgbox::MB_ICONWARNING,
                          run.owner);
         return kGraphPicturesRefused;
     }

@@ -95,6 +95,8 @@ TLogInfoPanel::TLogInfoPanel(QWidget* parent) : QWidget(parent) {
     MainGraphCover = new QLabel(MainGraph);
     MainGraphCover->setAutoFillBackground(true);
     MainGraphCover->setScaledContents(true);
+    // The picture is scaled to the chart: its own size must not widen the panel.
+    MainGraphCover->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     coverLayout->addWidget(MainGraphCover);
     outer->addWidget(MainGraph);
 
@@ -227,6 +229,14 @@ TLogInfoPanel::TLogInfoPanel(QWidget* parent) : QWidget(parent) {
     LogMemo->setFixedHeight(80);
     outer->addWidget(LogMemo);
     outer->addStretch(1);
+}
+
+// A palette colour rather than a style sheet: a style sheet set and taken away again leaves the
+// label with the application's font instead of the panel's.
+void TLogInfoPanel::ShowRed(QLabel* label, bool red) {
+    QPalette colours;
+    if (red) colours.setColor(QPalette::WindowText, Qt::red);
+    label->setPalette(colours);
 }
 
 void TLogInfoPanel::PlaceByDiveType(bool skin) {

@@ -24,6 +24,8 @@ public:
     void SetCaptions();
     // Empties every value label and the memo.
     void ClearValues();
+    // A value in red (implausible or flagged), or back in the panel's text colour.
+    static void ShowRed(QLabel* label, bool red);
     // A skin dive has no safety stop: its average depth and dive time move down and right.
     void PlaceByDiveType(bool skin);
 

@@ -79,8 +79,8 @@ void TMainForm::CreateActions() {
     ActionFileEdit = NewAction("ActionFileEdit", QKeySequence(Qt::Key_Insert));
     ActionFileDel = NewAction("ActionFileDel");
     ActionFileMoveLog = NewAction("ActionFileMoveLog", QKeySequence(QStringLiteral("Ctrl+M")));
-    ActionFileHTML = NewAction("ActionFileHTML");
-    ActionFileHTMLTravel = NewAction("ActionFileHTMLTravel");
+    ActionFileHTML = NewAction("ActionFileHTML", QKeySequence(QStringLiteral("Ctrl+F7")));
+    ActionFileHTMLTravel = NewAction("ActionFileHTMLTravel", QKeySequence(QStringLiteral("Ctrl+F8")));
     ActionFilePrintLog = NewAction("ActionFilePrintLog", QKeySequence(QStringLiteral("Ctrl+F9")));
     ActionFilePrintTravel = NewAction("ActionFilePrintTravel", QKeySequence(QStringLiteral("Ctrl+F10")));
     ActionFilePrintList = NewAction("ActionFilePrintList", QKeySequence(QStringLiteral("Ctrl+F11")));

@@ -189,12 +189,11 @@ void TMainForm::ShowErrorFlags(int flags) {
         return;
     }
     ActionViewDiveError->setEnabled((flags & diveerror::kShownBits) != 0);
-    const QString red = QStringLiteral("color: red;");
     if (flags & 0x600)
         for (QLabel* l : {LogInfoPanel->lbl_DiveTime, LogInfoPanel->lbl_ExitTime, LogInfoPanel->lbl_MaxDepth,
                           LogInfoPanel->lbl_AveDepth, LogInfoPanel->lbl_MinWater})
-            l->setStyleSheet(red);
-    if (flags & 0x100) LogInfoPanel->lbl_AveWater->setStyleSheet(red);
+            TLogInfoPanel::ShowRed(l, true);
+    if (flags & 0x100) TLogInfoPanel::ShowRed(LogInfoPanel->lbl_AveWater, true);
 }
 
 void TMainForm::SetSearchMode(bool on) {

@@ -27,7 +27,6 @@ namespace {
 constexpr int kMsgDatabaseError = 636; // "A meaningful error was detected in the database."
 constexpr int kMsgMetre = 99;
 constexpr int kMsgFeet = 98;
-const QString kRed = QStringLiteral("color: red;");
 
 QString shortDate(TDateTime value) {
     int y = 0, m = 0, d = 0;
@@ -122,8 +121,8 @@ void TMainForm::ShowLogPanel() {
             if (flags & 0x600)
                 for (QLabel* l : {p.lbl_MaxDepth, p.lbl_AveDepth, p.lbl_MinWater, p.lbl_AveWater, p.lbl_DiveTime,
                                   p.lbl_ExitTime})
-                    l->setStyleSheet(kRed);
-            if (flags & 0x100) p.lbl_AveWater->setStyleSheet(kRed);
+                    TLogInfoPanel::ShowRed(l, true);
+            if (flags & 0x100) TLogInfoPanel::ShowRed(p.lbl_AveWater, true);
             ShowErrorFlags(flags);
             if (IsAlbumShown()) ShowAlbum(AlbumPanel, true, row->Data.logId);
         }
@@ -157,7 +156,7 @@ void TMainForm::FillLogPanelValues(db::TTable& logs, bool skin, bool nitrox, boo
     p.lbl_TimeOnDay->show();
     for (QLabel* l : {p.lbl_StartTime, p.lbl_DiveTime, p.lbl_ExitTime, p.lbl_SITime, p.lbl_AveDepth, p.lbl_MaxDepth,
                       p.lbl_AveWater, p.lbl_MinWater})
-        l->setStyleSheet(QString());
+        TLogInfoPanel::ShowRed(l, false);
 
     const bool metric = logs.FieldByName("Mode").AsInteger() == 1;
     const QString length = LocaleText(metric ? kMsgMetre : kMsgFeet);
@@ -188,7 +187,7 @@ void TMainForm::FillLogPanelValues(db::TTable& logs, bool skin, bool nitrox, boo
     p.lbl_MaxDepth->setText(text(logs, "MaxDepth"));
     if (!p.lbl_MaxDepth->text().isEmpty() &&
         panel::MaxDepthImplausible(static_cast<float>(logs.FieldByName("MaxDepth").AsFloat()), metric))
-        p.lbl_MaxDepth->setStyleSheet(kRed);
+        TLogInfoPanel::ShowRed(p.lbl_MaxDepth, true);
     const int descents = logs.FieldByName("DiveCount").AsInteger();
     p.lbl_DecentNo->setText(descents == 0 ? QString() : QString::number(descents));
 
@@ -217,8 +216,8 @@ void TMainForm::FillLogPanelValues(db::TTable& logs, bool skin, bool nitrox, boo
 
     const int reserve = logs.FieldByName("Reserve").AsInteger();
     p.lbl_AveWater->setVisible((reserve & 4) == 0);
-    if (reserve & 2) p.lbl_AveWater->setStyleSheet(kRed);
-    if (reserve & 1) p.lbl_AveDepth->setStyleSheet(kRed);
+    if (reserve & 2) TLogInfoPanel::ShowRed(p.lbl_AveWater, true);
+    if (reserve & 1) TLogInfoPanel::ShowRed(p.lbl_AveDepth, true);
 
     ShowProfileChart(logs, logs.FieldByName("ID").AsInteger());
     p.PlaceByDiveType(skin);

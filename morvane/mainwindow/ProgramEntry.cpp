@@ -40,7 +40,7 @@ bool TProgram::Start() {
              "QUENTARO GRAPH NxはWindows95/NTでは動作しません。");
         return false;
     }
-    QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
+    MorvaneApplication::setTitle(QString::fromUtf8(kApplicationTitle));
 
     // Only a holder means another program of the family; a lock that cannot be made at all
     // (a settings folder that cannot be written) lets the program run on without it.

@@ -145,6 +145,7 @@ private:
         double step = 0.0;      // label increment after thinning out crowded labels
         double labelExtent = 0; // widest label (vertical axes) or label height (bottom)
         double titleExtent = 0; // room the title takes across the axis
+        double titleGap = 0;    // between the labels and the title
     };
 
     std::array<TChartAxis*, 3> Axes() { return {&left_, &right_, &bottom_}; }

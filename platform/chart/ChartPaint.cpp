@@ -63,6 +63,9 @@ void TChart::MeasureAxis(const QFontMetricsF& fm, TChartAxis& axis, AxisLayout& 
     if (!axis.TitleCaption.isEmpty()) {
         const bool across = titleAcross(axis.TitleAngle) != axis.Horizontal();
         out.titleExtent = across ? fm.horizontalAdvance(axis.TitleCaption) : fm.height();
+        // A character's width more, so that the title stands apart from the labels also where its
+        // glyphs fill their whole cell, as Japanese ones do.
+        out.titleGap = kGap + fm.averageCharWidth();
     }
 }
 
@@ -107,7 +110,7 @@ void TChart::Layout(const QFontMetricsF& fm, QSize size) {
     MeasureAxis(fm, bottom_, axisLayout_[2]);
     const auto reserve = [](const TChartAxis& a, const AxisLayout& l) {
         if (!a.Visible) return 0.0;
-        return kTick + kGap + l.labelExtent + (l.titleExtent > 0 ? kGap + l.titleExtent : 0.0);
+        return kTick + kGap + l.labelExtent + (l.titleExtent > 0 ? l.titleGap + l.titleExtent : 0.0);
     };
     left += reserve(left_, axisLayout_[0]);
     right -= reserve(right_, axisLayout_[1]);
@@ -286,7 +289,7 @@ void TChart::DrawAxes(QPainter& p, const QFontMetricsF& fm) const {
 
         if (axis->TitleCaption.isEmpty()) continue;
         p.setPen(labelColor);
-        const double away = kTick + kGap + lay.labelExtent + kGap + lay.titleExtent / 2;
+        const double away = kTick + kGap + lay.labelExtent + lay.titleGap + lay.titleExtent / 2;
         QPointF centre;
         if (where == TChartAxis::Bottom) centre = QPointF(f.center().x(), f.bottom() + away);
         else if (where == TChartAxis::Left) centre = QPointF(edgeX - away, f.center().y());

@@ -3,6 +3,7 @@
 #include "platform/chart/Chart.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -167,3 +168,44 @@ TEST_F(ChartGeometry, AfterDrawSeesTheGeometryOfThisRender) {
 }
 
 } // namespace
+
+// The columns right of the plot that hold ink (the right axis' ticks, labels and title), as
+// distances from the plot's right edge.
+std::vector<int> inkRightOf(const QImage& img, const QRect& plot) {
+    std::vector<int> columns;
+    // Inside the picture's frame, along the plot's height.
+    for (int x = plot.right() + 2; x < img.width() - 3; ++x) {
+        bool ink = false;
+        for (int y = plot.top(); y <= plot.bottom() && !ink; ++y) ink = qGray(img.pixel(x, y)) < 200;
+        if (ink) columns.push_back(x - plot.right());
+    }
+    return columns;
+}
+
+TEST_F(ChartGeometry, AxisTitlesStandApartFromTheirLabels) {
+    const struct {
+        const char* title;
+        const char* family;
+    } cases[] = {{"C", "DejaVu Sans"}, {"\xe6\x91\x82\xe6\xb0\x8f", "IPAPGothic"}}; // 摂氏
+    chart.BottomAxis().Visible = false;
+    water->SetXY({10.0 / 1440, 40.0 / 1440}, {24, 26}); // an axis without data is not drawn
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        chart.setFont(QFont(QString::fromLatin1(c.family), 9));
+        chart.RightAxis().TitleAngle = 0; // across, as the profile charts set it
+        chart.RightAxis().TitleCaption.clear();
+        const QImage plain = chart.RenderToImage(kPicture);
+        const std::vector<int> labels = inkRightOf(plain, chart.ChartRect());
+        ASSERT_FALSE(labels.empty());
+        chart.RightAxis().TitleCaption = QString::fromUtf8(c.title);
+        const QImage titled = chart.RenderToImage(kPicture);
+        const std::vector<int> all = inkRightOf(titled, chart.ChartRect());
+        // The labels may lie a pixel off between the two renders; the title is what lies beyond.
+        const auto title = std::upper_bound(all.begin(), all.end(), labels.back() + 1);
+        ASSERT_NE(title, all.end()) << "no title drawn";
+        ASSERT_NE(title, all.begin());
+        const int labelsEnd = *std::prev(title);
+        EXPECT_GE(*title - labelsEnd - 1, QFontMetrics(chart.font()).averageCharWidth())
+            << "labels end " << labelsEnd << " px right of the plot, the title starts at " << *title;
+    }
+}

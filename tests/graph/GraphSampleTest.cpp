@@ -62,14 +62,15 @@ TEST(GraphSample, TwoDivesOverlayPicture) {
     const int yDeep = chart.LeftAxis().CalcPosValue(d0.depth[static_cast<std::size_t>(deepest)]);
     EXPECT_EQ(yStart, r.top());
     EXPECT_GT(yDeep, r.top() + r.height() * 3 / 4);
-    // The profile's colour is where its deepest sample is drawn (the line is smoothed, so
-    // its own pixel may be blended with the wall).
+    // The profile's colour is where its deepest sample is drawn (the line is smoothed and
+    // antialiased, so its own pixel may be blended with the wall: a neighbour shows it).
     const int x = chart.BottomAxis().CalcPosValue(d0.time[static_cast<std::size_t>(deepest)]);
     bool red = false;
-    for (int dy = -1; dy <= 1; ++dy) {
-        const QColor c(img.pixel(x, yDeep + dy));
-        red = red || (c.red() > 200 && c.green() < 90);
-    }
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const QColor c(img.pixel(x + dx, yDeep + dy));
+            red = red || (c.red() > 200 && c.green() < 90);
+        }
     EXPECT_TRUE(red);
     // The legend sits right of the plot; the temperature labels between them.
     EXPECT_GT(chart.LegendRect().left(), r.right() + 20);

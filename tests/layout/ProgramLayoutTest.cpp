@@ -173,6 +173,13 @@ const FormCase kForms[] = {
          t.ShowLog(kSkinDive);
          t.Probe().Inspect(t.Main(), "MainWindowSkinDive", QSize(), mainWindowOptions(t.Main()));
      }},
+    {"MainWindowTypedLog",
+     [](ProgramForms& t) {
+         // A log without a profile shows the chart's cover, which must not widen the panel.
+         t.ShowLog(kTypedLog);
+         ASSERT_FALSE(t.Main().LogInfoPanel->MainGraphCover->isHidden());
+         t.Probe().Inspect(t.Main(), "MainWindowTypedLog", QSize(), mainWindowOptions(t.Main()));
+     }},
     {"MainWindowTrip",
      [](ProgramForms& t) {
          t.OnDialog(t.Main().ActionTravelSelect, [&t](QDialog& d) {

@@ -62,7 +62,7 @@ protected:
         settle();
     }
     TLogInfoPanel& panel() { return *main()->LogInfoPanel; }
-    static bool red(const QLabel* l) { return l->styleSheet().contains("red"); }
+    static bool red(const QLabel* l) { return l->palette().color(QPalette::WindowText) == QColor(Qt::red); }
 };
 
 std::vector<DiveRow> dives(int n) {
@@ -175,7 +175,7 @@ TEST_F(PanelsTest, ErrorFlagsColourAndEnableTheDiveErrorAction) {
                  {0x2000, false, false, false}, {0, false, false, false}};
     for (const auto& c : cases) {
         main()->ClearLogPanel();
-        for (QLabel* l : {p.lbl_MaxDepth, p.lbl_AveWater}) l->setStyleSheet(QString());
+        for (QLabel* l : {p.lbl_MaxDepth, p.lbl_AveWater}) TLogInfoPanel::ShowRed(l, false);
         main()->ShowErrorFlags(c.flags);
         EXPECT_EQ(main()->ActionViewDiveError->isEnabled(), c.enabled) << c.flags;
         EXPECT_EQ(red(p.lbl_MaxDepth), c.depthRed) << c.flags;

@@ -122,10 +122,47 @@ TEST_F(PrintDialogTest, TheAlternativeLayoutPanelSwitchesTheLayout) {
     EXPECT_EQ(form.Layout, 205);
     EXPECT_TRUE(form.Panel(205)->Lowered());
     EXPECT_FALSE(form.Panel(204)->Lowered());
+    EXPECT_EQ(form.Panel(204)->frameWidth(), 0);
     form.BuildPrintItems();
     EXPECT_EQ(form.Items[form.ItemCount - 1], 6);
     // The scratch folder lives as long as the dialog.
     EXPECT_TRUE(std::filesystem::is_directory(form.PrintFolder()));
+}
+
+TEST_F(PrintDialogTest, EachLayoutSketchShowsWhatTheLayoutPrints) {
+    using Blocks = std::vector<std::string>;
+    const struct {
+        int code;
+        Blocks blocks;
+    } cases[] = {
+        {101, {"Lo", "Gr", "Al"}},
+        {102, {"Lo", "Al", "Gr"}},
+        {107, {"Lo"}},
+        {201, {"H", "Lo", "Gr", "Al", "H", "Lo", "Gr", "Al"}},
+        {203, {"H", "Lo", "Al", "H", "Lo", "Al", "Gr"}},
+        {204, {"H", "Lo", "Gr", "H", "Lo", "Gr"}},
+        {205, {"H", "Lo", "H", "Lo", "Gr"}},
+        {210, {"H", "Al", "H", "Al", "Gr"}},
+        {212, {"H", "Al", "H", "Al"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LayoutSketchBlocks(c.code), c.blocks) << c.code;
+
+    // In the dialog the two choices of three logs with a graph look different.
+    LogStruct logs[3] = {scubaLog(1), scubaLog(2), scubaLog(3)};
+    logs[0].WatchData = 1;
+    writeProfile(1);
+    TPrintForm form(nullptr, *data);
+    form.SetupLogs(logs, 3);
+    form.show();
+    form.FormShow();
+    ASSERT_TRUE(form.Panel(204)->isVisible());
+    ASSERT_TRUE(form.Panel(205)->isVisible());
+    auto sketch = [&form](int code) {
+        const QLabel* picture = form.Panel(code)->findChild<QLabel*>();
+        return picture ? picture->pixmap().toImage() : QImage();
+    };
+    EXPECT_FALSE(sketch(204).isNull());
+    EXPECT_NE(sketch(204), sketch(205));
 }
 
 TEST_F(PrintDialogTest, PrintingAJobOfThreePagesGivesTwoPageBreaks) {
@@ -433,9 +470,12 @@ TEST_F(PrintDialogTest, OnlyTheChosenLayoutPanelLooksChosen) {
         ASSERT_EQ(form.Layout, c.chosen);
         EXPECT_TRUE(edgeIsDark(*form.Panel(c.chosen)));
         EXPECT_FALSE(edgeIsDark(*form.Panel(c.other)));
+        // Not a lighter bevel either: no frame at all.
+        EXPECT_EQ(form.Panel(c.other)->frameWidth(), 0);
         // Choosing the other one moves the bevel with it.
         form.LayoutClick(c.other);
         EXPECT_FALSE(edgeIsDark(*form.Panel(c.chosen)));
+        EXPECT_EQ(form.Panel(c.chosen)->frameWidth(), 0);
         EXPECT_TRUE(edgeIsDark(*form.Panel(c.other)));
     }
 }

@@ -1,7 +1,11 @@
 #include "platform/sys/gui/MessageBoxService.h"
 #include "support/BoxScript.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
@@ -49,4 +53,44 @@ TEST(DialogService, ScriptedDialogReturnsTheHandlersResult) {
     EXPECT_NONFATAL_FAILURE(dialogs::exec(d), "Unexpected modal dialog");
     script.expectFile("/tmp/x.nxe");
     EXPECT_EQ(dialogs::getOpenFileName(nullptr, "Open", "", "*.nxe"), "/tmp/x.nxe");
+}
+
+TEST(MessageBoxService, TheRealBoxOffersThePlatformsStandardButtons) {
+    const Handler script = handler();
+    setHandler({});
+    const struct {
+        unsigned flags;
+        std::vector<QMessageBox::StandardButton> buttons;
+        QMessageBox::StandardButton byDefault, pressed;
+        int answer;
+    } cases[] = {
+        {MB_OKCANCEL | MB_DEFBUTTON2, {QMessageBox::Ok, QMessageBox::Cancel}, QMessageBox::Cancel, QMessageBox::Ok,
+         IDOK},
+        {MB_YESNO, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::Yes, QMessageBox::No, IDNO},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}, QMessageBox::Cancel,
+         QMessageBox::Yes, IDYES},
+        {MB_ABORTRETRYIGNORE, {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore}, QMessageBox::Abort,
+         QMessageBox::Ignore, IDIGNORE},
+    };
+    for (const auto& c : cases) {
+        bool seen = false;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            watch.stop();
+            seen = true;
+            // Standard buttons: their texts are the platform's, translated by Qt's own catalogues.
+            for (QMessageBox::StandardButton b : c.buttons) EXPECT_NE(box->button(b), nullptr) << c.flags;
+            EXPECT_EQ(box->buttons().size(), static_cast<qsizetype>(c.buttons.size())) << c.flags;
+            EXPECT_EQ(box->defaultButton(), box->button(c.byDefault)) << c.flags;
+            if (QAbstractButton* b = box->button(c.pressed)) b->click();
+            else box->reject();
+        });
+        watch.start();
+        EXPECT_EQ(show("Go on?", "Morvane", c.flags), c.answer) << c.flags;
+        EXPECT_TRUE(seen) << c.flags;
+    }
+    setHandler(script);
 }

@@ -264,6 +264,32 @@ TEST_F(TravelEditTest, ItemListsFollowTheDiaryFiles) {
     EXPECT_EQ(form.UArtCont[1]->count(), 0);
 }
 
+TEST_F(TravelEditTest, ItemTextsPutInOfferNoEntriesUntilTheItemIsChosen) {
+    const std::string uconf = host.topDir + "USERCONF/";
+    writeFile(uconf + "TRDIARY.LST", "Hotel,TRD0001.LST\r\nFlight,TRD0002.LST\r\n");
+    writeFile(uconf + "TRD0002.LST", "Flight\r\nWindow\r\nAisle\r\n");
+    userCnf->WriteString("Travel Diary Item", "2", "Flight");
+    addTrip(5, "Five");
+    ASSERT_TRUE(table.Locate("ID", {std::int64_t{5}}));
+    table.Edit();
+    table.FieldByName("UArt3").SetAsString("Flight");
+    table.Post();
+    host.tripId = 5;
+    const struct {
+        bool isNew;
+        int item;
+    } cases[] = {{true, 1}, {false, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.isNew ? "new trip" : "trip 5");
+        TTravelEditForm form(host, nullptr, table, *userCnf, c.isNew);
+        ASSERT_EQ(form.UArt[c.item]->currentText(), "Flight");
+        EXPECT_EQ(form.UArtCont[c.item]->count(), 0);
+        // Chosen from the list, though the box shows it already.
+        emit form.UArt[c.item]->activated(form.UArt[c.item]->findText("Flight"));
+        EXPECT_EQ(form.UArtCont[c.item]->count(), 2);
+    }
+}
+
 TEST_F(TravelEditTest, FailedStoreKeepsTheTripFolder) {
     addTrip(7, "Seven");
     writeFile(host.logDir + "Qnnx0007.nxt/thumb01.jpg", "old");

@@ -2,6 +2,7 @@
 
 #include "platform/sys/Locale.h"
 #include "platform/sys/gui/MessageBoxService.h"
+#include "platform/sys/gui/ProcessSlot.h"
 
 #include <QLibraryInfo>
 #include <QSocketNotifier>
@@ -28,14 +29,28 @@ MorvaneApplication::MorvaneApplication(int& argc, char** argv) : QApplication(ar
     // The application object gives the C library the user's locale; the C number functions keep
     // the '.' that files hold. Numbers shown to the user take the separator from QLocale.
     std::setlocale(LC_NUMERIC, "C");
-    const QString language = QString::fromStdString(sys::userLanguage());
-    if (language != QLatin1String("en") &&
-        platformTexts_.load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(&platformTexts_);
+    loadPlatformTexts();
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) == 0) {
         notifier_ = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, &MorvaneApplication::onSignal);
     }
+}
+
+void MorvaneApplication::loadPlatformTexts() {
+    removeTranslator(&platformTexts_);
+    const QString language = QString::fromStdString(sys::userLanguage());
+    if (language != QLatin1String("en") &&
+        platformTexts_.load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&platformTexts_);
+}
+
+void MorvaneApplication::setTitle(const QString& title) {
+    processslot::get<QString>("morvane.application.title") = title;
+}
+
+QString MorvaneApplication::title() {
+    const QString& t = processslot::get<QString>("morvane.application.title");
+    return t.isEmpty() ? QApplication::applicationName() : t;
 }
 
 MorvaneApplication::~MorvaneApplication() {
@@ -60,8 +75,7 @@ bool MorvaneApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void MorvaneApplication::showException(const QString& what) {
-    QString caption = QApplication::applicationDisplayName();
-    if (caption.isEmpty()) caption = QApplication::applicationName();
+    const QString caption = title();
     QString text = what;
     if (!text.isEmpty() && !text.endsWith('.')) text += '.';
     msgbox::show(text, caption, msgbox::MB_OK | msgbox::MB_ICONHAND);

@@ -22,6 +22,14 @@ public:
     // Shows an exception's text in the standard error box (caption: the application title).
     static void showException(const QString& what);
 
+    // The title the program's boxes carry. It is not the platform's application display name,
+    // which the desktop would append to every window title, where the program already names it.
+    static void setTitle(const QString& title);
+    static QString title();
+
+    // Loads Qt's own translations for the user's language (again after the language changed).
+    void loadPlatformTexts();
+
     // Called on the main thread when SIGTERM or SIGHUP arrives.
     void setSessionEndHandler(std::function<void()> handler);
 

@@ -19,3 +19,5 @@ bool TDatePicker::eventFilter(QObject* watched, QEvent* event) {
     }
     return QDateEdit::eventFilter(watched, event);
 }
+
+bool TDatePicker::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }

@@ -13,17 +13,18 @@ namespace {
 Handler& handlerRef() { return processslot::get<Handler>("morvane.msgbox.handler"); }
 bool& sessionEndedRef() { return processslot::get<bool>("morvane.msgbox.sessionEnded"); }
 
-QString buttonText(int id) {
+// The platform's standard buttons: their texts come translated with Qt's own translations,
+// as the desktop's other boxes show them.
+QMessageBox::StandardButton standardButton(int id) {
     switch (id) {
-    case IDOK: return QStringLiteral("OK");
-    case IDCANCEL: return QObject::tr("Cancel");
-    case IDABORT: return QObject::tr("&Abort");
-    case IDRETRY: return QObject::tr("&Retry");
-    case IDIGNORE: return QObject::tr("&Ignore");
-    case IDYES: return QObject::tr("&Yes");
-    case IDNO: return QObject::tr("&No");
+    case IDCANCEL: return QMessageBox::Cancel;
+    case IDABORT: return QMessageBox::Abort;
+    case IDRETRY: return QMessageBox::Retry;
+    case IDIGNORE: return QMessageBox::Ignore;
+    case IDYES: return QMessageBox::Yes;
+    case IDNO: return QMessageBox::No;
     }
-    return QString();
+    return QMessageBox::Ok;
 }
 
 int escapeAnswer(const std::vector<int>& buttons) {
@@ -57,6 +58,7 @@ bool sessionEnded() { return sessionEndedRef(); }
 
 void setHandler(Handler handler) { handlerRef() = std::move(handler); }
 bool hasHandler() { return static_cast<bool>(handlerRef()); }
+Handler handler() { return handlerRef(); }
 
 int show(const QString& text, const QString& caption, unsigned flags, QWidget* parent) {
     if (sessionEndedRef()) return escapeAnswer(buttonsOf(flags));
@@ -80,7 +82,7 @@ int show(const QString& text, const QString& caption, unsigned flags, QWidget* p
     std::vector<std::pair<QPushButton*, int>> map;
     int def = defaultButtonOf(flags);
     for (int id : buttons) {
-        QPushButton* b = box.addButton(buttonText(id), QMessageBox::ActionRole);
+        QPushButton* b = box.addButton(standardButton(id));
         map.emplace_back(b, id);
         if (id == def) box.setDefaultButton(b);
     }

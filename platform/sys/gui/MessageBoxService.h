@@ -61,6 +61,8 @@ bool sessionEnded();
 // Replaces the real box by a handler (tests); an empty handler restores the real box.
 void setHandler(Handler handler);
 bool hasHandler();
+// The handler in place (empty: the real box).
+Handler handler();
 
 // The buttons a flag set offers, as result ids in Windows order.
 std::vector<int> buttonsOf(unsigned flags);
