@@ -276,7 +276,8 @@ int TExportForm::ExportLogList() {
         std::string chosen =
             ChooseCsvFile ? ChooseCsvFile(path)
                           : dialogs::getSaveFileName(this, windowTitle(), qs(path),
-                                                     qs(exchange::FileDialogFilter(text(618).toStdString())), false)
+                                                     qs(exchange::FileDialogFilter(text(618).toStdString())), false,
+                                                     QStringLiteral("csv"))
                                 .toStdString();
         if (chosen.empty()) return exchange::kExportCancelled;
         chosen = exchange::WithCsvExtension(chosen);
