@@ -63,7 +63,10 @@ TEST(SaveDialog, ANameWithoutSuffixIsAskedAboutUnderItsRealName) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("%PDF-1.4\n");
     }
-    // The desktop's own dialog, not the test's stand-in.
+    // The desktop's own dialog, not the test's stand-in; the stand-in is back however the test ends.
+    struct StandInBack {
+        ~StandInBack() { testsupport::installStrictBoxes(); }
+    } standInBack;
     dialogs::setFileHandler({});
     const struct {
         QMessageBox::StandardButton answer;
@@ -78,7 +81,6 @@ TEST(SaveDialog, ANameWithoutSuffixIsAskedAboutUnderItsRealName) {
         EXPECT_TRUE(user.questions.front().contains(QStringLiteral("report.pdf"))) << user.questions.front().toStdString();
         EXPECT_EQ(chosen, c.chosen);
     }
-    testsupport::installStrictBoxes();
 }
 
 } // namespace
