@@ -1,7 +1,11 @@
-// The album as a user fills it: a picture the thumbnail maker cannot read (a PNG typed into the
-// Add button's file dialog) stays a picture shown from its own file, in the album editor and
-// in the main window's album view.
+// The album as a user fills it and brings it in: a picture the thumbnail maker cannot read (a
+// PNG typed into the Add button's file dialog) stays a picture shown from its own file, in the
+// album editor and in the main window's album view; a movie of an older generation whose frame
+// is a bitmap shows that frame in the album view.
 #include "journeys/Journey.h"
+
+#include "import/ImportFixture.h"
+#include "morvane/transfer/ImpUnit.h"
 
 #include "morvane/core/DiveFolder.h"
 #include "morvane/editors/AlbEditUnit.h"
@@ -82,6 +86,36 @@ TEST_F(AlbumJourneys, APictureTheThumbnailMakerCannotReadStaysAPictureShownFromI
     ASSERT_NE(main()->Album, nullptr);
     ASSERT_EQ(main()->Album->GetCount(), added + 1);
     expectShowsOwnPicture(main()->Album->Clip(added), own);
+}
+
+TEST_F(AlbumJourneys, AnOlderGenerationsMovieShowsItsBitmapFrameInTheAlbumView) {
+    const std::string source = folders.makeDir("ver2") + "/";
+    testsupport::writeFile(source + "logtable.csv", importtest::qt2Record(7));
+    testsupport::writeFile(source + "QUEN0007.LOG", "M,profile");
+    testsupport::writeFile(source + "QUEN0007.VID/clip.avi", "movie");
+    QImage frame(320, 240, QImage::Format_RGB888);
+    frame.fill(Qt::darkBlue);
+    ASSERT_TRUE(frame.save(QString::fromStdString(source + "QUEN0007.VID/clip.bmp"), "BMP"));
+    testsupport::writeFile(source + "QUEN0007.ALB",
+                           "[List]\r\nCount=1\r\n1=clip.avi\r\n[clip.avi]\r\nKind=2\r\nImage Index=clip.bmp\r\n");
+
+    boxes.expectDialog(OnDialog<TImpForm>([source](TImpForm& f) {
+        f.DirectoryListBox->SetDirectory(source);
+        Click(f.OkButton);
+    }));
+    boxes.expect("Start importing data from Ver.2", msgbox::IDYES).expect("1 new profile data received");
+    Trigger(main()->ActionDataImport);
+    const int imported = book::kDives + 1;
+    ASSERT_EQ(list().RowCount(), imported);
+
+    ClickLogs({imported});
+    Trigger(main()->ActionToggleLogListAndAlbum);
+    ASSERT_NE(main()->Album, nullptr);
+    ASSERT_EQ(main()->Album->GetCount(), 1);
+    const _tagTAlbumClip& clip = main()->Album->Clip(0);
+    EXPECT_NE(clip.Picture, albumgrid::Placeholder()) << "the movie shows the placeholder";
+    EXPECT_EQ(clip.Picture.size(), QSize(224, 168)); // the frame, made the album's thumbnail
+    EXPECT_EQ(clip.Picture.pixelColor(112, 84).blue(), QColor(Qt::darkBlue).blue());
 }
 
 } // namespace
