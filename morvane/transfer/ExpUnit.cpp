@@ -319,9 +319,10 @@ void RunExportDialog(QWidget* owner, bool tripMode, db::TTable& logTable, db::TT
                          .arg(e.AlbumCopies)
                          .arg(e.RecordsWritten);
     // Items that did not travel are named by their count, never reported as exported.
-    if (e.LeftOutItems() > 0)
-        counts += LocaleText(catalogue::Added::AlbumItemsLeftOut).replace(QStringLiteral("%d"), QString::number(e.LeftOutItems())) +
-                  QStringLiteral("\r\n");
+    if (e.LeftOutItems() > 0) {
+        QString leftOut = LocaleText(catalogue::Added::AlbumItemsLeftOut);
+        counts += leftOut.replace(QStringLiteral("%d"), QString::number(e.LeftOutItems())) + QStringLiteral("\r\n");
+    }
     msgbox::show(counts, QStringLiteral("Result"), msgbox::MB_OK, owner);
     msgbox::show(text(exchange::expmsg::Complete)
                      .replace(QStringLiteral("%d"), QString::number(form.Mode == 2 ? e.TripsWritten : e.RecordsWritten)),

@@ -78,7 +78,8 @@ TEST(SaveDialog, ANameWithoutSuffixIsAskedAboutUnderItsRealName) {
                                                         QStringLiteral("PDF (*.pdf)"), true, QStringLiteral("pdf"));
         EXPECT_TRUE(user.typedName);
         ASSERT_EQ(user.questions.size(), 1) << "no question about the existing file";
-        EXPECT_TRUE(user.questions.front().contains(QStringLiteral("report.pdf"))) << user.questions.front().toStdString();
+        const QString& question = user.questions.front();
+        EXPECT_TRUE(question.contains(QStringLiteral("report.pdf"))) << question.toStdString();
         EXPECT_EQ(chosen, c.chosen);
     }
 }
