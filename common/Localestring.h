@@ -22,6 +22,23 @@ enum class Edition { Main, Stelbrin };
 // (the morvane_common_stelbrin target), else the main program's.
 Edition builtEdition();
 
+// Texts this program shows beyond the numbered messages, in both languages like them. A "%s"
+// or "%d" stays in the text for the caller to fill.
+enum class Added : int32_t {
+    CharacterCannotBeStored, // a typed character the code page cannot hold
+    NoMoreTextFits,          // typing past a box's byte limit
+    MovieTypeNotSupported,   // the movie screen's errors
+    NoMoviePlayer,
+    MovieCannotBePlayed,
+    LogBookInUse,            // "%s": the log folder another running program holds
+    AlbumItemsLeftOut,       // "%d": album items an export left out
+    Count
+};
+inline constexpr int32_t kAddedCount = static_cast<int32_t>(Added::Count);
+
+// The added text in the language of a locale id.
+std::string_view text(int32_t lcid, Added id);
+
 // True for ids 0 to 647. Ids compare unsigned, so a negative id is outside.
 bool contains(int32_t id);
 
@@ -38,6 +55,7 @@ public:
 
     // The text of id in this locale's language; "0" for an id outside 0 to 647.
     std::string GetString(int32_t id) const;
+    std::string GetString(catalogue::Added id) const;
 
     int32_t Lcid;
 };
@@ -54,6 +72,11 @@ extern CLocaleString* AppLocale;
 // The windows work in QString. Outside AppLocale's life the user's own locale is read, which is
 // what AppLocale would hold.
 inline QString LocaleText(int32_t id) {
+    const CLocaleString fallback(sys::userLocaleId());
+    const CLocaleString& locale = AppLocale ? *AppLocale : fallback;
+    return QString::fromUtf8(locale.GetString(id));
+}
+inline QString LocaleText(catalogue::Added id) {
     const CLocaleString fallback(sys::userLocaleId());
     const CLocaleString& locale = AppLocale ? *AppLocale : fallback;
     return QString::fromUtf8(locale.GetString(id));

@@ -12,5 +12,7 @@ inline constexpr std::string_view kHomePageAddress = "https://www.example.org/mo
 
 extern const std::string_view kEnglish[kMessageCount];
 extern const std::string_view kJapanese[kMessageCount];
+extern const std::string_view kEnglishAdded[kAddedCount];
+extern const std::string_view kJapaneseAdded[kAddedCount];
 
 } // namespace catalogue

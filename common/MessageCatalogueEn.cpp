@@ -655,6 +655,17 @@ constinit const std::string_view kEnglish[kMessageCount] = {
     /* 646 */ kHomePageAddress,
     /* 647 */ "",
 };
+
+// Texts beyond the numbered ones, in the order of catalogue::Added.
+constinit const std::string_view kEnglishAdded[kAddedCount] = {
+    "This character cannot be stored.",
+    "No more text fits in this box.",
+    "Data of this type is not supported.",
+    "No movie player is available for this file.",
+    "The movie cannot be played.",
+    "The log folder %s is in use by another running QUENTARO GRAPH Nx.",
+    "Album items left out:%d",
+};
 // clang-format on
 
 } // namespace catalogue

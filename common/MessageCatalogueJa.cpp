@@ -656,6 +656,17 @@ constinit const std::string_view kJapanese[kMessageCount] = {
     /* 646 */ kHomePageAddress,
     /* 647 */ "",
 };
+
+// Texts beyond the numbered ones, in the order of catalogue::Added.
+constinit const std::string_view kJapaneseAdded[kAddedCount] = {
+    "この文字は保存できません。",
+    "これ以上は入力できません。",
+    "この種類のデータはサポートされていません。",
+    "動画を再生する環境がありません。",
+    "この動画は再生できません。",
+    "ログフォルダ %s は、他で起動中の QUENTARO GRAPH Nx が使用しています。",
+    "書き出さなかったアルバム項目:%d",
+};
 // clang-format on
 
 } // namespace catalogue

@@ -1,5 +1,6 @@
 // The log-book switch, opening with the integrity check, and the rebuild from the text backup.
 #include "morvane/core/LogBook.h"
+#include "common/Localestring.h"
 #include "common/MessageIds.h"
 #include "morvane/core/BackupField.h"
 #include "morvane/core/MainServices.h"
@@ -89,11 +90,12 @@ bool sameFolder(const std::string& a, const std::string& b) {
     return fs::equivalent(fs::path(a), fs::path(b), ec);
 }
 
-// The fixed text for a log book another running program holds; the catalogue has none.
+// The text for a log book another running program holds.
 std::string logBookInUseText(const std::string& folder) {
-    return sys::userLocaleId() == sys::kLocaleJapanese
-               ? "ログフォルダ " + folder + " は、他で起動中の QUENTARO GRAPH Nx が使用しています。"
-               : "The log folder " + folder + " is in use by another running QUENTARO GRAPH Nx.";
+    const CLocaleString fallback(sys::userLocaleId());
+    std::string text = (AppLocale ? *AppLocale : fallback).GetString(catalogue::Added::LogBookInUse);
+    if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, folder);
+    return text;
 }
 
 std::int64_t fileSize(std::FILE* f) {

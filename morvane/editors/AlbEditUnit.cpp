@@ -224,7 +224,10 @@ int TEditAlbum::AddFiles(const QStringList& files) {
             c.ThumbName = thumb;
         } else {
             c.Kind = album::KindThumbnail;
-            if (!thumbPath.empty() && MakeThumbnail(path, thumbPath, album::ThumbBox, album::ThumbBox, Owner)) {
+            // A file that is no picture by its name (a PNG typed into the file dialog, say) is
+            // beyond the thumbnail maker: when it fails there, that is no error to report.
+            const bool quiet = albumgrid::FileKindOfPath(path) != 1;
+            if (!thumbPath.empty() && MakeThumbnail(path, thumbPath, album::ThumbBox, album::ThumbBox, Owner, quiet)) {
                 c.ThumbName = thumb;
             } else {
                 ShowPicture(index, albumgrid::LoadPicture(path));

@@ -231,8 +231,10 @@ int TAlbum::SetClip(int index, const AlbumItem& item, const std::string& path) {
     if (!c.ThumbName.empty() && (Kind == 0 || Kind == 1) && album::ThumbnailFolder(RecordId, Kind, thumbFolder))
         thumbPath = album::ThumbnailPath(sys::resolveNoCase(thumbFolder), item);
 
-    // A picture that cannot be decoded shows the placeholder; the other clips load on.
-    if (FileKindOfPath(path) == 1) {
+    // A picture that cannot be decoded shows the placeholder; the other clips load on. An item
+    // shown from its own file (no thumbnail) is a picture whatever its name, a PNG say.
+    const int fileKind = FileKindOfPath(path);
+    if (fileKind == 1 || (fileKind != 2 && c.Kind == album::KindOwnFile && c.ThumbName.empty())) {
         if (!fileExists(path)) {
             ShowPicture(index, QImage());
             ++Count;
@@ -300,7 +302,7 @@ int TAlbum::IndexOfControl(QObject* sender) const {
 }
 
 bool TAlbum::MakeThumbnail(const std::string& source, const std::string& target, int boxWidth, int boxHeight,
-                           QWidget* owner) {
+                           QWidget* owner, bool quiet) {
     std::string name = fs::path(source).filename().string();
     auto dot = name.rfind('.');
     if (dot == std::string::npos) return false;
@@ -323,7 +325,7 @@ bool TAlbum::MakeThumbnail(const std::string& source, const std::string& target,
     } else {
         ok = album::MakeJpegThumbnail(source, target, boxWidth, boxHeight, error);
     }
-    if (!ok) {
+    if (!ok && !quiet) {
         QString text = LocaleText(544);
         text.replace(QStringLiteral("%s"), QString::fromStdString(source));
         msgbox::show(text, LocaleText(361), msgbox::MB_OK | msgbox::MB_ICONERROR, owner);

@@ -83,9 +83,9 @@ public:
     int IndexOfControl(QObject* sender) const;
     static int GetFileKind(const std::string& extension) { return albumgrid::FileKindOfExtension(extension); }
     // Writes a JPEG thumbnail of a JPEG or BMP picture, fitted into the box; a failure shows
-    // message 544 and gives false.
+    // message 544 (unless `quiet`) and gives false.
     static bool MakeThumbnail(const std::string& source, const std::string& target, int boxWidth, int boxHeight,
-                              QWidget* owner = nullptr);
+                              QWidget* owner = nullptr, bool quiet = false);
     void MoveClipBackward(int from, int to);
     void MoveClipForward(int from, int to);
     int GetCount() const { return Count; }

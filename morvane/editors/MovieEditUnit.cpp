@@ -42,17 +42,11 @@ int configValue(const char* key) {
 
 // The error screen's texts, in the user's language as the system's own messages are.
 QString TMovieEditForm::StatusText(int status) {
-    bool japanese = sys::userLocaleId() == 1041;
     switch (status) {
     case TMovieEditForm::StatusCannotShow:
-    case TMovieEditForm::StatusNotAMovie:
-        return japanese ? QString::fromUtf8("この種類のデータはサポートされていません。")
-                        : QStringLiteral("Data of this type is not supported.");
-    case TMovieEditForm::StatusNoPlayer:
-        return japanese ? QString::fromUtf8("動画を再生する環境がありません。")
-                        : QStringLiteral("No movie player is available for this file.");
-    default:
-        return japanese ? QString::fromUtf8("この動画は再生できません。") : QStringLiteral("The movie cannot be played.");
+    case TMovieEditForm::StatusNotAMovie: return LocaleText(catalogue::Added::MovieTypeNotSupported);
+    case TMovieEditForm::StatusNoPlayer: return LocaleText(catalogue::Added::NoMoviePlayer);
+    default: return LocaleText(catalogue::Added::MovieCannotBePlayed);
     }
 }
 

@@ -276,7 +276,8 @@ int TExportForm::ExportLogList() {
         std::string chosen =
             ChooseCsvFile ? ChooseCsvFile(path)
                           : dialogs::getSaveFileName(this, windowTitle(), qs(path),
-                                                     qs(exchange::FileDialogFilter(text(618).toStdString())), false)
+                                                     qs(exchange::FileDialogFilter(text(618).toStdString())), false,
+                                                     QStringLiteral("csv"))
                                 .toStdString();
         if (chosen.empty()) return exchange::kExportCancelled;
         chosen = exchange::WithCsvExtension(chosen);
@@ -318,7 +319,10 @@ void RunExportDialog(QWidget* owner, bool tripMode, db::TTable& logTable, db::TT
                          .arg(e.AlbumCopies)
                          .arg(e.RecordsWritten);
     // Items that did not travel are named by their count, never reported as exported.
-    if (e.LeftOutItems() > 0) counts += QStringLiteral("Album items left out:%1\r\n").arg(e.LeftOutItems());
+    if (e.LeftOutItems() > 0) {
+        QString leftOut = LocaleText(catalogue::Added::AlbumItemsLeftOut);
+        counts += leftOut.replace(QStringLiteral("%d"), QString::number(e.LeftOutItems())) + QStringLiteral("\r\n");
+    }
     msgbox::show(counts, QStringLiteral("Result"), msgbox::MB_OK, owner);
     msgbox::show(text(exchange::expmsg::Complete)
                      .replace(QStringLiteral("%d"), QString::number(form.Mode == 2 ? e.TripsWritten : e.RecordsWritten)),

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -59,12 +61,21 @@ int AlbumKindOfExtension(const std::string& extension) {
     return -35;
 }
 
-std::string TExportCopies::resolveItem(const std::string& entry, const std::string& sourceFolder) const {
+std::string TExportCopies::resolveItem(const std::string& entry, const std::string& sourceFolder, bool usersOwn) const {
     if (entry.empty()) return std::string();
     std::string path;
     if (entry.front() == '/') {
         // The user's own file, wherever it lies.
         path = entry;
+        if (usersOwn) {
+            // The file a link leads to is copied; the copy never reads through a link itself.
+            std::error_code ec;
+            if (fs::symlink_status(path, ec).type() == fs::file_type::symlink) {
+                const fs::path real = fs::canonical(path, ec);
+                if (ec) return std::string();
+                path = real.string();
+            }
+        }
     } else {
         if (!sys::isBareName(entry)) return std::string();
         auto found = sys::findNoCase(sourceFolder, entry);
@@ -76,6 +87,7 @@ std::string TExportCopies::resolveItem(const std::string& entry, const std::stri
 
 void TExportCopies::ResetRun() {
     madeFolders_.clear();
+    replacedAlbums_.clear();
     LeftOutItems = 0;
     Queue.Clear();
 }
@@ -96,6 +108,19 @@ void TExportCopies::DropMadeFolders() {
     madeFolders_.clear();
 }
 
+void TExportCopies::RestoreReplacedAlbums() {
+    for (const ReplacedAlbum& album : replacedAlbums_) {
+        std::error_code ec;
+        fs::remove(album.path, ec);
+        if (!album.existed) continue;
+        if (std::FILE* f = std::fopen(album.path.c_str(), "wb")) {
+            std::fwrite(album.bytes.data(), 1, album.bytes.size(), f);
+            std::fclose(f);
+        }
+    }
+    replacedAlbums_.clear();
+}
+
 std::uint64_t TExportCopies::OutsideAlbumBytes(int recordId, int kind) const {
     const std::string sourceFolder = LogDir + (kind == 2 ? ::TripFolderName(recordId) : ::DiveFolderName(recordId)) + "/";
     const std::string sourceAlbum = albumPath(sourceFolder);
@@ -105,7 +130,9 @@ std::uint64_t TExportCopies::OutsideAlbumBytes(int recordId, int kind) const {
     for (int i = 1; i <= count; ++i) {
         char entry[kEntrySize] = {};
         if (get_album_prof_idx_data(0, "List", i, sizeof entry, entry, sourceAlbum.c_str()) != 1) continue;
-        const std::string path = resolveItem(entry, sourceFolder);
+        AlbumItem item{};
+        if (get_album_prof_data(0, entry, &item, sourceAlbum.c_str()) == -2004) continue;
+        const std::string path = resolveItem(entry, sourceFolder, item.ImportFlag == 0);
         if (path.empty() || path.compare(0, sourceFolder.size(), sourceFolder) == 0) continue;
         std::error_code ec;
         const auto size = fs::file_size(path, ec);
@@ -164,6 +191,20 @@ int TExportCopies::ExportAlbum(int recordId, int number, int kind) {
     if (!makeRecordFolder(targetFolder)) return -1011;
     const std::string targetAlbum = targetFolder + kAlbumFile;
     std::error_code ec;
+    // In a record folder that was there before, the album it held is kept until the run ends
+    // whole.
+    const bool folderIsNew = std::find(madeFolders_.begin(), madeFolders_.end(), targetFolder) != madeFolders_.end();
+    if (!folderIsNew) {
+        ReplacedAlbum replaced{targetAlbum, false, std::string()};
+        if (auto old = sys::findNoCase(targetFolder, kAlbumFile); old && isRegularFile(*old)) {
+            std::ifstream in(*old, std::ios::binary);
+            replaced.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            replaced.existed = static_cast<bool>(in) || in.eof();
+            replaced.path = *old;
+        }
+        replacedAlbums_.push_back(std::move(replaced));
+        if (replacedAlbums_.back().path != targetAlbum) replacedAlbums_.push_back({targetAlbum, false, std::string()});
+    }
     if (auto old = sys::findNoCase(targetFolder, kAlbumFile)) fs::remove(*old, ec);
 
     const int count = std::min(get_album_prof_int(0, "List", "Count", 10, sourceAlbum.c_str()), kMaxAlbumEntries);
@@ -176,7 +217,7 @@ int TExportCopies::ExportAlbum(int recordId, int number, int kind) {
             ++LeftOutItems;
             continue;
         }
-        const std::string path = resolveItem(entry, sourceFolder);
+        const std::string path = resolveItem(entry, sourceFolder, item.ImportFlag == 0);
         if (path.empty()) {
             if (entry[0] != '\0') ++LeftOutItems;
             continue;

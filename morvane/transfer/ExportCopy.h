@@ -5,11 +5,13 @@
 // the whole queue.
 //
 // An album names its items by the full path of the user's own files, wherever they lie; those
-// are exported. Safety: a source item is taken only when it is a regular file, not a symbolic
-// link; a thumbnail name must be a bare name in the record folder. An item that cannot be
-// taken is left out and counted. Targets are made by this unit from running numbers, always
-// inside the exchange folder, and the folders an export made can be removed again when it
-// does not end whole.
+// are exported, also through a symbolic link the user made (the album shows it): the file it
+// leads to is copied. Safety: any other item (one the import brought into the log book, a bare
+// name) is taken only when it is a regular file, not a link; a thumbnail name must be a bare
+// name in the record folder. An item that cannot be taken is left out and counted. Targets are
+// made by this unit from running numbers, always inside the exchange folder; the folders an
+// export made can be removed again when it does not end whole, and an album it replaced in a
+// record folder that was there before is put back.
 #include "morvane/transfer/BatchCopy.h"
 #include "pellivar/AlbumItem.h"
 
@@ -40,6 +42,9 @@ public:
     void ResetRun();
     // Removes every record folder this run made in the exchange folder, with what it holds.
     void DropMadeFolders();
+    // Puts back the albums this run replaced in record folders that were there before it (and
+    // removes the ones it wrote there new).
+    void RestoreReplacedAlbums();
 
     // Queues the log's "Quen.log" into the record folder `number`; 0, also when the log has no
     // profile, or -12 when the target folder cannot be made.
@@ -64,11 +69,18 @@ public:
                                  const std::string& targetFolder);
 
 private:
-    // The source item's path when it may be exported, else empty.
-    std::string resolveItem(const std::string& entry, const std::string& sourceFolder) const;
+    // The path of the file to copy for an item when it may be exported, else empty. The user's
+    // own items (not imported) may lead through a symbolic link.
+    std::string resolveItem(const std::string& entry, const std::string& sourceFolder, bool usersOwn) const;
     // Makes a record folder in the exchange folder; false when it cannot be made.
     bool makeRecordFolder(const std::string& path);
     std::vector<std::string> madeFolders_;
+    struct ReplacedAlbum {
+        std::string path;     // the album this run wrote
+        bool existed = false; // an album was there before, with these bytes
+        std::string bytes;
+    };
+    std::vector<ReplacedAlbum> replacedAlbums_;
 };
 
 } // namespace exchange

@@ -187,11 +187,9 @@ int TExchangeExport::WriteLogExport(bool withRecords, bool withAlbum) {
         for (int d = 1; d <= n; ++d) {
             const _tagDIVELOGSTRUCT& record = records[static_cast<size_t>(d - 1)];
             if (withRecords && Copies.QueueProfileCopy(record.ID, d) == 0) ++ProfileCopies;
-            if (withAlbum) {
-                // An album with an item left out is not reported as exported.
-                const int leftOut = Copies.LeftOutItems;
-                if (Copies.ExportAlbum(record.ID, d, 1) == 0 && Copies.LeftOutItems == leftOut) ++AlbumCopies;
-            }
+            // A log without album, or one whose missing items were passed over, counts as
+            // done; the items left out are counted on their own.
+            if (withAlbum && Copies.ExportAlbum(record.ID, d, 1) == 0) ++AlbumCopies;
             if (WriteLogRecord(record, d, exchange, file.File()) == 0) ++RecordsWritten;
             std::string text = MessageText(expmsg::ExportingNth);
             if (size_t p = text.find("%d"); p != std::string::npos) text.replace(p, 2, std::to_string(d));
@@ -220,6 +218,7 @@ int TExchangeExport::WriteLogExport(bool withRecords, bool withAlbum) {
 
 void TExchangeExport::rollBack() {
     Copies.Queue.Clear();
+    Copies.RestoreReplacedAlbums();
     Copies.DropMadeFolders();
     ResetCounters();
 }

@@ -100,7 +100,7 @@ public:
 
     // Counters of one OK.
     int ProfileCopies = 0;
-    int AlbumCopies = 0; // albums exported whole
+    int AlbumCopies = 0; // album steps done (also without album, or with items left out)
     int RecordsWritten = 0;
     int TripsWritten = 0;
     void ResetCounters() {

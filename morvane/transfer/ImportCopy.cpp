@@ -220,6 +220,15 @@ int TImportSession::copyAlbum(const std::string& albumIni, const std::string& fi
             MakeThumbnail(e.Path, recordFolder + thumb, album::ThumbBox, album::ThumbBox);
         } else if (!s.frame.empty() && isRealFile(recordFolder + s.frame)) {
             thumb = s.frame;
+            // The album shows JPEG thumbnails only: a frame of another kind (an older
+            // generation's bitmap) becomes one in its place.
+            if (!album::IsThumbName(thumb)) {
+                thumb = album::ThumbName(s.place);
+                if (MakeThumbnail(recordFolder + s.frame, recordFolder + thumb, album::ThumbBox, album::ThumbBox) != 1)
+                    thumb.clear();
+                std::error_code removed;
+                fs::remove(recordFolder + s.frame, removed);
+            }
         }
         // The item names only a thumbnail the import put into the record folder.
         std::memset(e.Item.ImageIndex, 0, sizeof e.Item.ImageIndex);

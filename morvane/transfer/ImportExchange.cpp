@@ -146,6 +146,14 @@ bool TExchangeImport::titleExists(const std::string& title) {
     return travelTable_.FetchRecord(TripFieldTable[tripcol::Title].name, db::TValue{title}, row);
 }
 
+namespace {
+// A title as the trip table holds it once stored: in the code page (a character it lacks
+// becomes '?'), cut to its field, trimmed.
+std::string storedTitle(const std::string& title) {
+    return sys::fromAnsi(Trim(sys::cutAnsiBytes(sys::toAnsi(title), kTripTitleWidth)));
+}
+} // namespace
+
 std::optional<std::string> TExchangeImport::uniqueTitle(const std::string& title) {
     if (!titleExists(title)) return title;
     int prompt = impmsg::TitleExists;
@@ -154,14 +162,16 @@ std::optional<std::string> TExchangeImport::uniqueTitle(const std::string& title
         if (!AskTitle) return std::nullopt;
         std::optional<std::string> answer = AskTitle(prompt, proposed);
         if (!answer) return std::nullopt;
+        // Taken or not is judged on the title that would be stored, not on the typed text.
+        const std::string stored = storedTitle(*answer);
         if (sys::ansiLength(*answer) > static_cast<size_t>(kTripTitleWidth)) {
             prompt = impmsg::TitleTooLong;
             proposed = *answer;
-        } else if (titleExists(*answer)) {
+        } else if (titleExists(stored)) {
             prompt = impmsg::TitleExists;
             proposed = fill(MessageText(impmsg::CopyOf), *answer);
         } else {
-            return answer;
+            return stored;
         }
     }
 }

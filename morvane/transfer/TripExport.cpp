@@ -61,11 +61,9 @@ int TExchangeExport::WriteTripExport() {
                     PutField(rec, kTripLogFolderOffset, kFolderNameWidth, folder);
                     ++ProfileCopies;
                 }
-                const int leftOut = Copies.LeftOutItems;
                 if (Copies.ExportAlbum(log.ID, number, 1) == 0) {
                     PutField(rec, kTripLogFolderOffset, kFolderNameWidth, folder);
-                    // An album with an item left out is not reported as exported.
-                    if (Copies.LeftOutItems == leftOut) ++AlbumCopies;
+                    ++AlbumCopies; // items left out are counted on their own
                 }
                 rec[1237] = '\r';
                 rec[1238] = '\n';

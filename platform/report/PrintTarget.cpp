@@ -46,7 +46,7 @@ bool TPrintTarget::Choose(QPrintDialog& dialog, QWidget* parent, const QString& 
     case TPrinterState::None: break;
     }
     QString file = dialogs::getSaveFileName(parent, caption, QDir(documentsFolder()).filePath(fileNameOf(documentName)),
-                                            QStringLiteral("PDF (*.pdf)"));
+                                            QStringLiteral("PDF (*.pdf)"), true, QStringLiteral("pdf"));
     if (file.isEmpty()) return false;
     if (!file.endsWith(QLatin1String(kPdfSuffix), Qt::CaseInsensitive)) file += QLatin1String(kPdfSuffix);
     file_ = file;

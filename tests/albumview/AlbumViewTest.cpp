@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,6 +119,43 @@ TEST_F(TAlbumTest, LoadsEveryEntryWithThumbnailsOrPlaceholders) {
     EXPECT_EQ(grid->GetCount(), 0);
     EXPECT_TRUE(grid->Clip(0).Panel->isHidden());
     EXPECT_TRUE(grid->Clip(0).FilePath.empty());
+}
+
+// An item shown from its own file is a picture whatever its name; any other item whose name is
+// neither a picture's nor a movie's needs its thumbnail.
+TEST_F(TAlbumTest, ItemsWithoutThumbnailShowTheirOwnFileWhateverItsName) {
+    const std::string folder = RecordFolder(12);
+    const std::string png = Root() + "/pond.png";
+    QImage own(90, 60, QImage::Format_RGB32);
+    own.fill(Qt::darkMagenta);
+    ASSERT_TRUE(own.save(QString::fromStdString(png), "PNG"));
+    const std::string broken = Root() + "/broken.png";
+    testsupport::writeFile(broken, "not a picture");
+    const struct {
+        std::string path;
+        int kind;
+        QSize shown; // empty: the placeholder
+    } cases[] = {
+        {png, 1, QSize(90, 60)},      // the user's PNG, its thumbnail failed
+        {broken, 1, QSize()},         // its own file cannot be read
+        {png, 2, QSize()},            // claims a thumbnail it has not got
+        {Root() + "/clip.avi", 1, QSize()}, // a movie always shows through its thumbnail
+    };
+    std::vector<album::AlbumEntry> items;
+    for (const auto& c : cases) items.push_back({c.path, Item(c.kind, "", "")});
+    // One path per item: the same PNG twice would share one section.
+    items[2].Path = Root() + "/POND2.png";
+    std::filesystem::copy_file(png, items[2].Path);
+    WriteAlbumFile(folder, items);
+    ASSERT_EQ(grid->SetAlbumDir(folder), 0);
+    ASSERT_EQ(grid->SetAlbumData(12, 0, nullptr), 0);
+    ASSERT_EQ(grid->GetCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const auto& c = cases[i];
+        if (c.shown.isEmpty()) EXPECT_EQ(grid->Clip(i).Picture, albumgrid::Placeholder()) << i;
+        else EXPECT_EQ(grid->Clip(i).Picture.size(), c.shown) << i;
+        EXPECT_EQ(grid->Clip(i).Kind, c.kind) << i; // the grid keeps the kind
+    }
 }
 
 TEST_F(TAlbumTest, ShowsAtMostFiftyEntriesAndPassesANegativeCountOn) {

@@ -120,6 +120,23 @@ TEST(MessageCatalogue, EveryJapaneseTextFitsCodePage932) {
     }
 }
 
+// The texts beyond the numbered ones: each has both languages, with the same placeholders, and
+// the Japanese fits code page 932; an id outside gives an empty text.
+TEST(MessageCatalogue, AddedTextsHaveBothLanguages) {
+    for (int32_t i = 0; i < catalogue::kAddedCount; ++i) {
+        SCOPED_TRACE("added text " + std::to_string(i));
+        const auto id = static_cast<catalogue::Added>(i);
+        const std::string e(catalogue::text(kEnglishLcid, id)), j(catalogue::text(kJapaneseLcid, id));
+        EXPECT_FALSE(e.empty());
+        EXPECT_FALSE(j.empty());
+        EXPECT_NE(e, j);
+        EXPECT_EQ(placeholders(e), placeholders(j));
+        EXPECT_TRUE(sys::canEncode(j, 932)) << j;
+        EXPECT_EQ(CLocaleString(kJapaneseLcid).GetString(id), j);
+    }
+    EXPECT_TRUE(catalogue::text(kEnglishLcid, catalogue::Added::Count).empty());
+}
+
 TEST(MessageCatalogue, EnglishTextsStandAsShipped) {
     struct Case {
         int32_t id;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
@@ -139,35 +140,51 @@ TEST_F(ExchangeAlbumTest, UsersOwnFilesTravelWithTheirCommentsAndThumbnails) {
     EXPECT_EQ(readFile(folderOf(target, 1) + "Quen.log"), "M,2024,5,5\r\n");
 }
 
+// The user's own items travel, a link to a picture included (the album shows it); what cannot
+// be taken is left out and counted, and its album still counts as done.
 TEST_F(ExchangeAlbumTest, ExportLeavesOutWhatItMayNotTakeAndCountsIt) {
     const std::string pictures = folders.makeDir("Pictures") + "/";
     writeFile(pictures + "good.jpg", Jpeg(64, 48, 1));
-    fs::create_symlink(pictures + "good.jpg", pictures + "link.jpg");
+    writeFile(pictures + "other.jpg", Jpeg(48, 64, 2));
+    fs::create_symlink(pictures + "other.jpg", pictures + "link.jpg");
+    fs::create_symlink(pictures + "missing.jpg", pictures + "dangling.jpg");
     ASSERT_EQ(::mkfifo((pictures + "pipe.jpg").c_str(), 0600), 0);
     fs::create_directories(pictures + "folder.jpg");
     Book source(folders.makeDir("Source"));
     addLog(source, 1);
     addLog(source, 2);
+    addLog(source, 3);
     std::vector<album::AlbumEntry> entries;
-    for (const char* name : {"link.jpg", "pipe.jpg", "missing.jpg", "folder.jpg", "good.jpg"})
+    for (const char* name : {"link.jpg", "pipe.jpg", "missing.jpg", "folder.jpg", "dangling.jpg", "good.jpg"})
         entries.push_back({pictures + name, album::MakeAlbumItem(album::KindOwnFile, name, "")});
     fs::create_directories(folderOf(source, 1));
     ASSERT_EQ(album::WriteAlbum(folderOf(source, 1), entries), 0);
     WriteUserAlbum(folderOf(source, 2), {{pictures + "good.jpg", "whole"}});
+    // An item the import brought into the book is never read through a link.
+    album::AlbumEntry imported{pictures + "link.jpg", album::MakeAlbumItem(album::KindOwnFile, "imported", "")};
+    imported.Item.ImportFlag = 1;
+    fs::create_directories(folderOf(source, 3));
+    ASSERT_EQ(album::WriteAlbum(folderOf(source, 3), {imported}), 0);
 
     const std::string out = folders.makeDir("Out") + "/";
     TExchangeExport exp(source.log, &source.trip, source.logDir);
     exp.TargetFolder = out;
-    exp.LogItems = {{1, true, true}, {2, true, true}};
+    exp.LogItems = {{1, true, true}, {2, true, true}, {3, true, true}};
     ASSERT_EQ(exp.WriteLogExport(true, true), 0);
-    EXPECT_EQ(exp.LeftOutItems(), 4);
-    EXPECT_EQ(exp.AlbumCopies, 1); // only the album that travelled whole
-    EXPECT_EQ(exp.RecordsWritten, 2);
+    EXPECT_EQ(exp.LeftOutItems(), 5); // pipe, missing, folder, dangling link, imported link
+    EXPECT_EQ(exp.AlbumCopies, 3);
+    EXPECT_EQ(exp.RecordsWritten, 3);
     const std::vector<album::AlbumEntry> first = albumOf(out + "Qnnx0001.nxl/");
-    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(first.size(), 2u);
     EXPECT_EQ(first[0].Path, "pic0001.jpg");
-    EXPECT_STREQ(first[0].Item.Comment, "good.jpg");
-    EXPECT_EQ(readFile(out + "Qnnx0001.nxl/pic0001.jpg"), readFile(pictures + "good.jpg"));
+    EXPECT_STREQ(first[0].Item.Comment, "link.jpg");
+    EXPECT_EQ(first[1].Path, "pic0002.jpg");
+    EXPECT_STREQ(first[1].Item.Comment, "good.jpg");
+    const std::string rec = out + "Qnnx0001.nxl/";
+    EXPECT_EQ(fs::symlink_status(rec + "pic0001.jpg").type(), fs::file_type::regular);
+    EXPECT_EQ(readFile(rec + "pic0001.jpg"), readFile(pictures + "other.jpg"));
+    EXPECT_EQ(readFile(rec + "pic0002.jpg"), readFile(pictures + "good.jpg"));
+    EXPECT_TRUE(albumOf(out + "Qnnx0003.nxl/").empty());
 }
 
 TEST_F(ExchangeAlbumTest, ImportMatchesNamesInAnyLetterCaseAndNamesWhatIsMissing) {
@@ -374,8 +391,9 @@ TEST_F(ExchangeAlbumTest, ACancelledCopyLeavesNeitherRowNorFolderOfItsRecord) {
     }
 }
 
-// The export's copy cancelled half way: nothing of the export stays in the chosen folder, and
-// there is nothing to report.
+// The export's copy cancelled half way: nothing of the export stays in the chosen folder (a
+// record folder that was there before keeps its album, or stays without one), and there is
+// nothing to report.
 TEST_F(ExchangeAlbumTest, ACancelledExportLeavesTheFolderAsItWas) {
     const std::string pictures = folders.makeDir("Pictures") + "/";
     for (const char* p : {"a.jpg", "b.jpg", "c.jpg"}) writeFile(pictures + p, Jpeg(64, 48, p[0]));
@@ -390,6 +408,9 @@ TEST_F(ExchangeAlbumTest, ACancelledExportLeavesTheFolderAsItWas) {
         SCOPED_TRACE(tripExport ? "trip" : "logs");
         const std::string out = folders.makeDir(tripExport ? "tripOut" : "logOut") + "/";
         writeFile(out + "mine.txt", "the user's own");
+        const std::string oldAlbum = "[List]\r\nCount=1\r\n1=pic0001.jpg\r\n[pic0001.jpg]\r\nComment=earlier\r\n";
+        writeFile(out + "Qnnx0001.nxl/QUEN.ALB", oldAlbum);
+        fs::create_directories(out + "Qnnx0002.nxl");
         TExchangeExport exp(source.log, &source.trip, source.logDir);
         std::vector<int> boxes;
         exp.Box = [&](int id, const std::string&, unsigned) {
@@ -404,8 +425,11 @@ TEST_F(ExchangeAlbumTest, ACancelledExportLeavesTheFolderAsItWas) {
         EXPECT_EQ(result, tripExport ? kCopyCancelled : kExportRefused);
         EXPECT_EQ(boxes, std::vector<int>{expmsg::Aborted});
         std::vector<std::string> left;
-        for (const auto& e : fs::directory_iterator(out)) left.push_back(e.path().filename().string());
-        EXPECT_EQ(left, std::vector<std::string>{"mine.txt"});
+        for (const auto& e : fs::recursive_directory_iterator(out))
+            left.push_back(fs::relative(e.path(), out).string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"Qnnx0001.nxl", "Qnnx0001.nxl/QUEN.ALB", "Qnnx0002.nxl", "mine.txt"}));
+        EXPECT_EQ(readFile(out + "Qnnx0001.nxl/QUEN.ALB"), oldAlbum);
         EXPECT_EQ(exp.RecordsWritten + exp.TripsWritten + exp.ProfileCopies + exp.AlbumCopies, 0);
     }
 }

@@ -168,6 +168,56 @@ TEST_F(ExchangeRoundTrip, TripExportImportsTheTripUnderAFreeTitle) {
     EXPECT_EQ(log[logcol::O2Percent], "0"); // an air dive travels with 0 in a trip export
 }
 
+// Whether an answer to the title prompt is taken is judged on the title as it is stored: in
+// the code page (a character it lacks becomes '?'), trimmed.
+TEST_F(ExchangeRoundTrip, TitleAnswersAreJudgedAsTheyWouldBeStored) {
+    sys::setAnsiCodePage(1252);
+    Book source(folders.makeDir("Source"));
+    addTrip(source, 1, "Red Sea");
+    const std::string out = folders.makeDir("Out") + "/";
+    TExchangeExport exp(source.log, &source.trip, source.logDir);
+    exp.TargetFolder = out;
+    exp.CurrentTripId = 1;
+    ASSERT_EQ(exp.WriteTripExport(), 0);
+
+    const struct {
+        const char* taken;             // a trip already in the book besides "Red Sea"
+        std::vector<std::string> answers;
+        std::vector<int> prompts;      // the prompt of each question
+        std::string stored;
+    } cases[] = {
+        {"Reise ? ?saka", {"Reise \u2713 \u014Csaka", "Reise 2"}, {506, 506}, "Reise 2"},
+        {"Reise ? ?saka", {"Reise \u2713 \u014Csaka", "Reise \u00D6saka"}, {506, 506}, "Reise \u00D6saka"},
+        {"Palau", {"  Palau  ", "Palau 2"}, {506, 506}, "Palau 2"},
+        {"Palau", {"Caf\u00E9 \u2713"}, {506}, "Caf\u00E9 ?"},
+        {"Palau", {std::string(41, 'x'), "Palau"}, {506, 522, 506}, ""}, // cancelled at last
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers.front());
+        Book target(folders.makeDir("Target" + std::to_string(&c - cases)));
+        addTrip(target, 1, "Red Sea");
+        addTrip(target, 2, c.taken);
+        TImportSession session(target.log, &target.trip, target.logDir, ImportUi{});
+        TExchangeImport imp(session, target.log, target.trip);
+        std::vector<int> prompts;
+        size_t next = 0;
+        imp.AskTitle = [&](int prompt, const std::string&) -> std::optional<std::string> {
+            prompts.push_back(prompt);
+            if (next >= c.answers.size()) return std::nullopt;
+            return c.answers[next++];
+        };
+        imp.ReadExchangeFile(out);
+        EXPECT_EQ(prompts, c.prompts);
+        std::vector<std::string> titles;
+        for (target.trip.First(); !target.trip.Eof(); target.trip.Next())
+            titles.push_back(target.trip.FieldByName("Title").AsString());
+        std::vector<std::string> want{"Red Sea", c.taken};
+        if (!c.stored.empty()) want.push_back(c.stored);
+        EXPECT_EQ(titles, want);
+    }
+    sys::setAnsiCodePage(0);
+}
+
 // A book holding one log; each hostile file must leave it so, with the reader's code.
 TEST_F(ExchangeRoundTrip, HostileDataFilesGiveTheirCodesAndLeaveTheBook) {
     _tagDIVELOGSTRUCT good;

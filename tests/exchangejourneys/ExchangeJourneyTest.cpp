@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -288,6 +289,9 @@ TEST_F(ExchangeJourneyTest, CancellingTheExportCopyLeavesTheFolderAsItWas) {
     WriteUserAlbum(DiveFolderPath(logDir(), 3), {{pictures + "DSC0005.JPG", "5"}, {pictures + "DSC0006.JPG", "6"}});
     const std::string out = folders.makeDir("Exports/logs");
     writeFile(out + "/notes.txt", "the user's own");
+    // A record folder of an earlier export, with its album.
+    const std::string earlier = "[List]\r\nCount=1\r\n1=pic0001.jpg\r\n[pic0001.jpg]\r\nComment=earlier\r\n";
+    writeFile(out + "/Qnnx0001.nxl/Quen.alb", earlier);
     ASSERT_TRUE(start());
     idle();
     selectAll();
@@ -311,8 +315,10 @@ TEST_F(ExchangeJourneyTest, CancellingTheExportCopyLeavesTheFolderAsItWas) {
     s.expect(LocaleText(604));
     main()->ActionDataExport->trigger();
     std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(out)) left.push_back(e.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"notes.txt"});
+    for (const auto& e : fs::recursive_directory_iterator(out)) left.push_back(fs::relative(e.path(), out).string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Qnnx0001.nxl", "Qnnx0001.nxl/Quen.alb", "notes.txt"}));
+    EXPECT_EQ(readFile(out + "/Qnnx0001.nxl/Quen.alb"), earlier);
 }
 
 // The album copy of the second log is cancelled half way in the copy window: message 604 and

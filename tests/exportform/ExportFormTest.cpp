@@ -334,7 +334,8 @@ TEST_F(ExportFormTest, CsvFileDialogLeavesTheQuestionsToTheExport) {
     for (const auto& [catalogue, list] : filters) EXPECT_EQ(exchange::FileDialogFilter(catalogue), list) << catalogue;
 }
 
-// Album items that could not travel are counted in the result, and their album is not.
+// Album items that could not travel are counted in the result on their own line; their album
+// still counts as done, as a log without album does.
 TEST_F(ExportFormTest, ResultCountsAlbumItemsLeftOut) {
     addLog(1);
     const std::string pictures = outDir("Pictures");
@@ -346,7 +347,7 @@ TEST_F(ExportFormTest, ResultCountsAlbumItemsLeftOut) {
               0);
     const std::string out = outDir("out");
     BoxScript s;
-    s.expect(counts(1, 0, 1) + QStringLiteral("Album items left out:1\r\n")).expect(filled(610, 1));
+    s.expect(counts(1, 1, 1) + QStringLiteral("Album items left out:1\r\n")).expect(filled(610, 1));
     runDialog(s, false, {{1, true, true}}, 0, [](TExportForm&) {}, out);
     EXPECT_EQ(readFile(out + "Qnnx0001.nxl/pic0001.jpg"), "picture");
 }

@@ -7,6 +7,7 @@
 
 #include "pellivar/Pellivar.h"
 
+#include <QImage>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -179,7 +180,9 @@ TEST_F(OldDiveTest, AlbumGoesIntoTheImportStoreWithThumbnails) {
     const std::string vid = source + "/QUEN0001.VID/";
     writeFile(vid + "a.jpg", jpeg);
     writeFile(vid + "b.avi", "movie");
-    writeFile(vid + "b.bmp", "frame");
+    QImage frame(320, 240, QImage::Format_RGB888);
+    frame.fill(Qt::darkBlue);
+    ASSERT_TRUE(frame.save(QString::fromStdString(vid + "b.bmp"), "BMP"));
     writeFile(vid + "c.jpg", jpeg);
     writeFile(source + "/QUEN0001.ALB",
               "[List]\r\nCount=3\r\n1=a.jpg\r\n2=b.avi\r\n3=c.jpg\r\n[b.avi]\r\nKind=1\r\nImage Index=b.bmp\r\n");
@@ -187,9 +190,12 @@ TEST_F(OldDiveTest, AlbumGoesIntoTheImportStoreWithThumbnails) {
     const std::string store = logDir + "Import/Qnnx0005.nxl/";
     const std::string record = DiveFolderPath(logDir, 5);
     for (const char* f : {"a.jpg", "b.avi", "c.jpg"}) EXPECT_TRUE(fs::exists(store + f)) << f;
-    // The movie's frame picture is the thumbnail of its place, whatever the source named it.
-    EXPECT_EQ(readFile(record + "thumb02.bmp"), "frame");
+    // The movie's frame picture is the thumbnail of its place, whatever the source named it;
+    // an older generation's bitmap frame becomes the JPEG the album shows.
+    EXPECT_FALSE(fs::exists(record + "thumb02.bmp"));
     EXPECT_FALSE(fs::exists(record + "b.bmp"));
+    const QImage thumb(QString::fromStdString(record + "thumb02.jpg"), "JPG");
+    EXPECT_EQ(thumb.size(), QSize(224, 168));
     EXPECT_TRUE(fs::exists(record + "thumb01.jpg"));
     EXPECT_TRUE(fs::exists(record + "thumb03.jpg"));
     std::vector<album::AlbumEntry> entries;
@@ -197,8 +203,27 @@ TEST_F(OldDiveTest, AlbumGoesIntoTheImportStoreWithThumbnails) {
     EXPECT_EQ(entries[0].Path, store + "a.jpg");
     for (const auto& e : entries) EXPECT_EQ(e.Item.ImportFlag, 1);
     EXPECT_STREQ(entries[0].Item.ImageIndex, "thumb01.jpg");
+    EXPECT_STREQ(entries[1].Item.ImageIndex, "thumb02.jpg");
     EXPECT_STREQ(entries[2].Item.ImageIndex, "thumb03.jpg");
     EXPECT_EQ(get_album_prof_int(0, "List", "ImportCount", 10, (record + "quen.alb").c_str()), 3);
+    EXPECT_TRUE(boxTexts().empty());
+}
+
+// A frame that cannot be read as a picture is named in the thumbnail box; the movie stays in
+// the album without a thumbnail, and nothing of the frame is left in the record folder.
+TEST_F(OldDiveTest, AnUnreadableBitmapFrameLeavesTheMovieWithoutThumbnail) {
+    const std::string vid = source + "/QUEN0001.VID/";
+    writeFile(vid + "b.avi", "movie");
+    writeFile(vid + "b.bmp", "not a bitmap");
+    writeFile(source + "/QUEN0001.ALB", "[List]\r\nCount=1\r\n1=b.avi\r\n[b.avi]\r\nKind=2\r\nImage Index=b.bmp\r\n");
+    ASSERT_EQ(session->CopyOldAlbum(source, 1, 5), 0);
+    const std::string record = DiveFolderPath(logDir, 5);
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_NE(boxTexts()[0].find("thumb01.bmp"), std::string::npos) << boxTexts()[0];
+    for (const char* name : {"thumb01.bmp", "thumb01.jpg", "b.bmp"}) EXPECT_FALSE(fs::exists(record + name)) << name;
+    std::vector<album::AlbumEntry> entries;
+    ASSERT_EQ(album::ReadAlbum(record + "quen.alb", entries), 1);
+    EXPECT_STREQ(entries[0].Item.ImageIndex, "");
 }
 
 TEST_F(OldDiveTest, EmptyAlbumCopiesNothing) {

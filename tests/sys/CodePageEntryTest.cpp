@@ -1,6 +1,7 @@
 // Typing held to the code page: what an edit keeps, and the boxes that refuse at the key with a
 // notice (one-line box, combo box, memo), under a Western and a Japanese code page.
 #include "platform/sys/Codepage.h"
+#include "common/Localestring.h"
 #include "platform/sys/gui/CodePageEntry.h"
 #include "support/TypeText.h"
 
@@ -204,10 +205,13 @@ INSTANTIATE_TEST_SUITE_P(CodePages, MemoTypingTest, ::testing::Values(1252, 932)
 TEST_F(TypingTest, TheNoticeSpeaksTheUsersLanguage) {
     const char* old = std::getenv("LC_ALL");
     const std::string kept = old ? old : "";
+    // The texts are the message catalogue's.
     ::setenv("LC_ALL", "ja_JP.UTF-8", 1);
     EXPECT_EQ(codepage::RefusalText(Refusal::CannotHold), u("この文字は保存できません。"));
+    EXPECT_EQ(codepage::RefusalText(Refusal::TooLong), LocaleText(catalogue::Added::NoMoreTextFits));
     ::setenv("LC_ALL", "en_US.UTF-8", 1);
     EXPECT_EQ(codepage::RefusalText(Refusal::TooLong), u("No more text fits in this box."));
+    EXPECT_EQ(codepage::RefusalText(Refusal::CannotHold), u("This character cannot be stored."));
     if (old) ::setenv("LC_ALL", kept.c_str(), 1);
     else ::unsetenv("LC_ALL");
 }

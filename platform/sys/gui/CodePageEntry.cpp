@@ -1,7 +1,6 @@
 #include "platform/sys/gui/CodePageEntry.h"
 
 #include "platform/sys/Codepage.h"
-#include "platform/sys/Locale.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -117,17 +116,18 @@ void LimitTyping(QComboBox* box, int maxBytes) {
     if (box && box->lineEdit()) LimitTyping(box->lineEdit(), maxBytes);
 }
 
+namespace {
+RefusalTexts& refusalTexts() {
+    static RefusalTexts texts = nullptr;
+    return texts;
+}
+} // namespace
+
+void SetRefusalTexts(RefusalTexts texts) { refusalTexts() = texts; }
+
 QString RefusalText(Refusal why) {
-    const bool japanese = sys::userLocaleId() == sys::kLocaleJapanese;
-    switch (why) {
-    case Refusal::CannotHold:
-        return japanese ? QString::fromUtf8("この文字は保存できません。") : QStringLiteral("This character cannot be stored.");
-    case Refusal::TooLong:
-        return japanese ? QString::fromUtf8("これ以上は入力できません。") : QStringLiteral("No more text fits in this box.");
-    case Refusal::None:
-        break;
-    }
-    return QString();
+    if (why == Refusal::None || !refusalTexts()) return QString();
+    return refusalTexts()(why);
 }
 
 void ShowRefusal(QWidget* box, Refusal why) {

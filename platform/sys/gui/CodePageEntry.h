@@ -34,8 +34,11 @@ int StoredBytes(const QString& text, bool crlf);
 void LimitTyping(QLineEdit* box, int maxBytes);
 void LimitTyping(QComboBox* box, int maxBytes);
 
-// The notice a refusal shows, in the user's language.
+// The notice a refusal shows, in the user's language. Its texts belong to the message
+// catalogue, which hands them over through SetRefusalTexts when it is linked in.
 QString RefusalText(Refusal why);
+using RefusalTexts = QString (*)(Refusal why);
+void SetRefusalTexts(RefusalTexts texts);
 // Beeps and shows the notice below the box for a few seconds. The notice is a child of the
 // box's window named NoticeName.
 void ShowRefusal(QWidget* box, Refusal why);

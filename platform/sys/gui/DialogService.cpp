@@ -25,19 +25,33 @@ bool hasModalHandler() { return static_cast<bool>(modalRef()); }
 void setFileHandler(FileHandler handler) { fileRef() = std::move(handler); }
 
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
-    if (fileRef()) return fileRef()(FileRequest{FileKind::Open, caption, dir, filter, true});
+    if (fileRef()) return fileRef()(FileRequest{FileKind::Open, caption, dir, filter, true, QString()});
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
-                        bool confirmOverwrite) {
-    if (fileRef()) return fileRef()(FileRequest{FileKind::Save, caption, dir, filter, confirmOverwrite});
-    const QFileDialog::Options options = confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr, options);
+                        bool confirmOverwrite, const QString& defaultSuffix) {
+    if (fileRef())
+        return fileRef()(FileRequest{FileKind::Save, caption, dir, filter, confirmOverwrite, defaultSuffix});
+    if (defaultSuffix.isEmpty()) {
+        const QFileDialog::Options options =
+            confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
+        return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr, options);
+    }
+    // The static call has no default suffix: without it the overwrite question would be asked
+    // about the name as typed, not about the file that is then written.
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted) return QString();
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.front();
 }
 
 QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) {
-    if (fileRef()) return fileRef()(FileRequest{FileKind::Folder, caption, dir, QString(), true});
+    if (fileRef()) return fileRef()(FileRequest{FileKind::Folder, caption, dir, QString(), true, QString()});
     return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
 

@@ -34,15 +34,19 @@ struct FileRequest {
     QString filter;
     // Save: the dialog asks before an existing file is chosen (false when the caller asks).
     bool confirmOverwrite = true;
+    // Save: the suffix (without its dot) the dialog gives a name typed without one, before it
+    // asks about an existing file.
+    QString defaultSuffix;
 };
 
 // Returns the chosen path, or an empty text when cancelled.
 using FileHandler = std::function<QString(const FileRequest&)>;
 
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
-// confirmOverwrite false: the caller asks its own question about an existing file.
+// confirmOverwrite false: the caller asks its own question about an existing file. A name
+// typed without a suffix gets defaultSuffix (when given) before the dialog looks for it.
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
-                        bool confirmOverwrite = true);
+                        bool confirmOverwrite = true, const QString& defaultSuffix = QString());
 QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir);
 void setFileHandler(FileHandler handler);
 

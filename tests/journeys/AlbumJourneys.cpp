@@ -1,0 +1,122 @@
+// The album as a user fills it and brings it in: a picture the thumbnail maker cannot read (a
+// PNG typed into the Add button's file dialog) stays a picture shown from its own file, in the
+// album editor and in the main window's album view; a movie of an older generation whose frame
+// is a bitmap shows that frame in the album view.
+#include "journeys/Journey.h"
+
+#include "import/ImportFixture.h"
+#include "morvane/transfer/ImpUnit.h"
+
+#include "morvane/core/DiveFolder.h"
+#include "morvane/editors/AlbEditUnit.h"
+#include "morvane/editors/AlbumFile.h"
+#include "morvane/editors/Albunit.h"
+#include "morvane/editors/LogEditUnit.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace journeys {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file dialog of the Add button, with the name the user typed.
+std::function<int(QDialog&)> typeFileName(const std::string& path) {
+    return [path](QDialog& d) {
+        auto* dialog = qobject_cast<QFileDialog*>(&d);
+        EXPECT_NE(dialog, nullptr) << d.metaObject()->className();
+        if (!dialog) return int(dialogs::mrCancel);
+        dialog->setDirectory(QString::fromStdString(fs::path(path).parent_path().string()));
+        dialog->selectFile(QString::fromStdString(fs::path(path).filename().string()));
+        return int(QDialog::Accepted);
+    };
+}
+
+// A clip shows a picture of the file's own size ratio, not the grey placeholder.
+void expectShowsOwnPicture(const _tagTAlbumClip& clip, const QImage& own) {
+    ASSERT_FALSE(clip.Picture.isNull());
+    EXPECT_NE(clip.Picture, albumgrid::Placeholder()) << "the clip shows the placeholder";
+    EXPECT_EQ(clip.Picture.size(), own.size());
+    EXPECT_FALSE(clip.Image->pixmap().isNull());
+}
+
+class AlbumJourneys : public Journey {};
+
+TEST_F(AlbumJourneys, APictureTheThumbnailMakerCannotReadStaysAPictureShownFromItsFile) {
+    const std::string png = folders.makeDir("pictures") + "/pond.png";
+    QImage own(90, 60, QImage::Format_RGB32);
+    own.fill(Qt::darkMagenta);
+    ASSERT_TRUE(own.save(QString::fromStdString(png), "PNG"));
+    const int added = book::kAlbumItems;
+
+    ClickLogs({book::kAlbumDive});
+    boxes.expectDialog(OnDialog<TLogEditForm>([](TLogEditForm& f) {
+        Click(f.AlbEditButton);
+        Click(f.OkButton);
+    }));
+    boxes.expectDialog(OnDialog<TAlbEditForm>([&](TAlbEditForm& f) {
+        QWidget* empty = f.Grid()->Clip(added).Overlay;
+        QTest::mouseClick(empty, Qt::LeftButton, Qt::NoModifier, empty->rect().center());
+        Click(f.AddButton);
+        ASSERT_EQ(f.Grid()->GetCount(), added + 1);
+        const _tagTAlbumClip& clip = f.Grid()->Clip(added);
+        EXPECT_EQ(clip.Kind, album::KindOwnFile);
+        EXPECT_TRUE(clip.ThumbName.empty());
+        expectShowsOwnPicture(clip, own);
+        EXPECT_FALSE(f.MovieButton->isEnabled()) << "a picture has no movie frame";
+        Click(f.OkButton);
+    }));
+    boxes.expectDialog(typeFileName(png));
+    Trigger(main()->ActionFileEdit);
+
+    std::vector<album::AlbumEntry> items;
+    ASSERT_EQ(album::ReadAlbum(album::AlbumFilePath(DiveFolderPath(logDir(), book::kAlbumDive)), items), added + 1);
+    EXPECT_EQ(items.back().Path, png);
+    EXPECT_EQ(items.back().Item.Kind, album::KindOwnFile);
+    EXPECT_STREQ(items.back().Item.ImageIndex, "");
+
+    Trigger(main()->ActionToggleLogListAndAlbum);
+    ASSERT_NE(main()->Album, nullptr);
+    ASSERT_EQ(main()->Album->GetCount(), added + 1);
+    expectShowsOwnPicture(main()->Album->Clip(added), own);
+}
+
+TEST_F(AlbumJourneys, AnOlderGenerationsMovieShowsItsBitmapFrameInTheAlbumView) {
+    const std::string source = folders.makeDir("ver2") + "/";
+    testsupport::writeFile(source + "logtable.csv", importtest::qt2Record(7));
+    testsupport::writeFile(source + "QUEN0007.LOG", "M,profile");
+    testsupport::writeFile(source + "QUEN0007.VID/clip.avi", "movie");
+    QImage frame(320, 240, QImage::Format_RGB888);
+    frame.fill(Qt::darkBlue);
+    ASSERT_TRUE(frame.save(QString::fromStdString(source + "QUEN0007.VID/clip.bmp"), "BMP"));
+    testsupport::writeFile(source + "QUEN0007.ALB",
+                           "[List]\r\nCount=1\r\n1=clip.avi\r\n[clip.avi]\r\nKind=2\r\nImage Index=clip.bmp\r\n");
+
+    boxes.expectDialog(OnDialog<TImpForm>([source](TImpForm& f) {
+        f.DirectoryListBox->SetDirectory(source);
+        Click(f.OkButton);
+    }));
+    boxes.expect("Start importing data from Ver.2", msgbox::IDYES).expect("1 new profile data received");
+    Trigger(main()->ActionDataImport);
+    const int imported = book::kDives + 1;
+    ASSERT_EQ(list().RowCount(), imported);
+
+    ClickLogs({imported});
+    Trigger(main()->ActionToggleLogListAndAlbum);
+    ASSERT_NE(main()->Album, nullptr);
+    ASSERT_EQ(main()->Album->GetCount(), 1);
+    const _tagTAlbumClip& clip = main()->Album->Clip(0);
+    EXPECT_NE(clip.Picture, albumgrid::Placeholder()) << "the movie shows the placeholder";
+    EXPECT_EQ(clip.Picture.size(), QSize(224, 168)); // the frame, made the album's thumbnail
+    EXPECT_EQ(clip.Picture.pixelColor(112, 84).blue(), QColor(Qt::darkBlue).blue());
+}
+
+} // namespace
+} // namespace journeys
