@@ -113,7 +113,20 @@ int TImportSession::NextFreeID(int kind) {
         return -1;
     }
     hint = id + 1;
+    if (kind == 0 || kind == 1) ClearRecordFolders(id, kind == 1);
     return id;
+}
+
+void TImportSession::ClearRecordFolders(int id, bool trip) {
+    const std::string name = trip ? TripFolderName(id) : DiveFolderName(id);
+    for (const std::string& f : {logDir_ + name, ImportStoreDir() + name}) {
+        std::error_code ec;
+        const fs::file_type type = fs::symlink_status(f, ec).type();
+        if (type == fs::file_type::directory)
+            DeleteDirectory(f, true);
+        else if (type == fs::file_type::symlink)
+            fs::remove(f, ec);
+    }
 }
 
 int TImportSession::CopyOldProfile(const std::string& sourceFolder, int oldNumber, int newId) {

@@ -312,16 +312,6 @@ int TExchangeImport::StoreExchangeTrip(std::span<char> record, int tripId) {
     }
 }
 
-void TExchangeImport::dropRecordFolders(int newId, bool trip) {
-    std::string logDir = session_.LogDir();
-    if (!logDir.empty() && logDir.back() != '/') logDir += '/';
-    std::string store = session_.ImportStoreDir();
-    if (!store.empty() && store.back() != '/') store += '/';
-    const std::string name = trip ? ::TripFolderName(newId) : ::DiveFolderName(newId);
-    for (const std::string& f : {logDir + name, store + name}) {
-        std::error_code ec;
-        if (fs::symlink_status(f, ec).type() == fs::file_type::directory) DeleteDirectory(f, true);
-    }
-}
+void TExchangeImport::dropRecordFolders(int newId, bool trip) { session_.ClearRecordFolders(newId, trip); }
 
 } // namespace exchange

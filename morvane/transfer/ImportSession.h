@@ -86,8 +86,14 @@ public:
     TImportSession(db::TTable& logTable, db::TTable* travelTable, std::string logDir, ImportUi ui);
 
     // The first free ID at or above the kind's hint (0 logs, 1 trips); -1 with message 539 or
-    // 540 when none is left up to 9999. The hint then moves past the ID handed out.
+    // 540 when none is left up to 9999. The hint then moves past the ID handed out, and the
+    // record's folders start empty (ClearRecordFolders).
     int NextFreeID(int kind);
+    // Removes the folders of a record in the log folder and in the import store: an import
+    // killed half way leaves the folder of the record it was copying, and a new record given
+    // that ID must not take over its profile, thumbnails or album. A link there goes, never
+    // what it points to.
+    void ClearRecordFolders(int id, bool trip);
     int NextLogIdHint = 1;
     int NextTripIdHint = 1;
 
