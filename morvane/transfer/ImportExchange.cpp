@@ -9,6 +9,7 @@
 #include "morvane/transfer/ImportSession.h"
 #include "pellivar/Pellivar.h"
 #include "platform/db/Database.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Codepage.h"
 #include "platform/sys/FileNames.h"
@@ -131,8 +132,13 @@ int TExchangeImport::ReadExchangeFile(const std::string& folder) {
         if (StoreExchangeLog(record, 0) == 0) {
             ++report_.StoredLogs;
         } else {
-            report_.BadData = true;
             dropRecordFolders(newId, false);
+            // No further record fits on a full disk: the import ends here and says why.
+            if (session_.DiskFull) {
+                ended = kImportStoreFailed;
+                break;
+            }
+            report_.BadData = true;
         }
         pump();
     }
@@ -254,10 +260,15 @@ int TExchangeImport::ReadTripExport(std::FILE* file, int count, std::int64_t fil
 void TExchangeImport::ShowReport() {
     if (!report_.ReportDue) return;
     const unsigned info = msgbox::MB_OK | msgbox::MB_ICONINFORMATION;
+    const unsigned warning = msgbox::MB_OK | msgbox::MB_ICONWARNING;
     if (report_.TripVariant) {
         session_.ReportLeftOutItems();
-        const int first = report_.EndResult == kImportCancelled ? impmsg::Aborted : impmsg::Completed;
-        box(first, MessageText(first), info);
+        if (session_.DiskFull) {
+            box(importmsg::kDiskFull, session_.DiskFullText(), warning);
+        } else {
+            const int first = report_.EndResult == kImportCancelled ? impmsg::Aborted : impmsg::Completed;
+            box(first, MessageText(first), info);
+        }
         std::string text = MessageText(impmsg::TripCounts);
         text = fill(text, std::to_string(report_.StoredTrips));
         text = fill(text, std::to_string(report_.StoredLogs));
@@ -265,7 +276,8 @@ void TExchangeImport::ShowReport() {
         return;
     }
     if (report_.BadData) box(impmsg::BadData, MessageText(impmsg::BadData), msgbox::MB_OK);
-    if (report_.EndResult == kImportCancelled) box(impmsg::Aborted, MessageText(impmsg::Aborted), info);
+    if (session_.DiskFull) box(importmsg::kDiskFull, session_.DiskFullText(), warning);
+    else if (report_.EndResult == kImportCancelled) box(impmsg::Aborted, MessageText(impmsg::Aborted), info);
     session_.ReportLeftOutItems();
     box(impmsg::Received, fill(MessageText(impmsg::Received), std::to_string(report_.StoredLogs)), info);
 }
@@ -286,6 +298,9 @@ int TExchangeImport::StoreExchangeLog(std::span<char> record, int tripId) {
         }
         transaction.Commit();
         return kImportOk;
+    } catch (const ::db::EDatabaseError& e) {
+        if (::db::IsDiskFull(e)) session_.DiskFull = true;
+        return kImportStoreFailed;
     } catch (const std::exception&) {
         return kImportStoreFailed;
     }
@@ -307,6 +322,9 @@ int TExchangeImport::StoreExchangeTrip(std::span<char> record, int tripId) {
         }
         transaction.Commit();
         return kImportOk;
+    } catch (const ::db::EDatabaseError& e) {
+        if (::db::IsDiskFull(e)) session_.DiskFull = true;
+        return kImportStoreFailed;
     } catch (const std::exception&) {
         return kImportStoreFailed;
     }

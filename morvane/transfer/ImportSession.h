@@ -33,6 +33,7 @@ inline constexpr int kDataReadFailed = 545;
 inline constexpr int kAborted = 604;
 inline constexpr int kReceived = 611;     // "%d new profile data received"
 inline constexpr int kBadData = 641;
+inline constexpr int kDiskFull = 496;     // "There is not enough disk space in drive %s."
 inline constexpr int kCaptionAlbumThumbs = 361;
 } // namespace importmsg
 
@@ -124,6 +125,14 @@ public:
     const std::string& LogDir() const { return logDir_; }
     std::string ImportStoreDir() const;
     const ImportUi& Ui() const { return ui_; }
+
+    // Set when a copy or a stored row found the log folder's disk full; the import then ends
+    // and its report names the full disk instead of bad data.
+    bool DiskFull = false;
+    // Notes a failed copy's result (exchange::kCopyDiskFull sets DiskFull).
+    void NoteCopyResult(int copyResult);
+    // "There is not enough disk space in drive <log folder>."
+    std::string DiskFullText() const;
 
     // Album entries that did not come along (their file is missing, a link or not a plain
     // name), as the source's album named them.

@@ -136,7 +136,7 @@ TEST_F(InterruptedImportTest, ALogGivenTheKilledRecordsIdStartsWithAnEmptyFolder
         // The kill left the record's folder behind, with the killed record's profile in it.
         ASSERT_EQ(readFile(bookDir + "/Qnnx0001.nxl/Quen.log"), "M,killed profile\r\n");
 
-        Book target(bookDir);
+        Book target(bookDir, false); // the tables as the kill left them
         const TExchangeImportReport report = import(target, c.next, {});
         ASSERT_EQ(report.StoredLogs, 1);
         ASSERT_EQ(target.log.RecordCountUnfiltered(), 1);
