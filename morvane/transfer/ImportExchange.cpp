@@ -67,6 +67,21 @@ std::string recordFolderIn(const std::string& base, const std::string& name) {
     return *found + "/";
 }
 
+// The profile a record of the exchange folder has but the import may not take, as the closing
+// box names it ("Qnnx0002.nxl/Quen.log"): its folder or its profile text is a link or nothing
+// plain. Empty when the profile comes along or the record has none.
+std::string unusableProfile(const std::string& base, const std::string& folderName) {
+    if (folderName.empty() || !sys::isBareName(folderName)) return std::string();
+    const auto folder = sys::findNoCase(base, folderName);
+    if (!folder) return std::string();
+    const std::string shown = folderName + "/" + kProfileTextFileName;
+    std::error_code ec;
+    if (fs::symlink_status(*folder, ec).type() != fs::file_type::directory) return shown;
+    const auto profile = sys::findNoCase(*folder, kProfileTextFileName);
+    if (profile && fs::symlink_status(*profile, ec).type() != fs::file_type::regular) return shown;
+    return std::string();
+}
+
 } // namespace
 
 TExchangeImport::TExchangeImport(TImportSession& session, db::TTable& logTable, db::TTable& travelTable)
@@ -120,6 +135,7 @@ int TExchangeImport::ReadExchangeFile(const std::string& folder) {
         std::memcpy(record.data(), number, 4);
 
         const std::string recordFolder = recordFolderIn(base, LogFolderName(old));
+        const std::string profileLeftOut = unusableProfile(base, LogFolderName(old));
         if (!recordFolder.empty()) {
             if ((ended = session_.CopyExchangeProfile(recordFolder, newId)) == 0)
                 ended = session_.CopyExchangeAlbum(recordFolder, 0, newId, old);
@@ -131,6 +147,8 @@ int TExchangeImport::ReadExchangeFile(const std::string& folder) {
         }
         if (StoreExchangeLog(record, 0) == 0) {
             ++report_.StoredLogs;
+            // A log stored without the profile it has in the source is named in the closing box.
+            if (!profileLeftOut.empty()) session_.LeftOutItems.push_back(profileLeftOut);
         } else {
             dropRecordFolders(newId, false);
             // No further record fits on a full disk: the import ends here and says why.
@@ -232,8 +250,9 @@ int TExchangeImport::ReadTripExport(std::FILE* file, int count, std::int64_t fil
             }
             log[1237] = '\0';
             log[1238] = '\0';
-            const std::string recordFolder =
-                recordFolderIn(base, folderNameField(std::string_view(log.data(), log.size()), kTripLogFolderOffset));
+            const std::string folderName = folderNameField(std::string_view(log.data(), log.size()), kTripLogFolderOffset);
+            const std::string recordFolder = recordFolderIn(base, folderName);
+            const std::string profileLeftOut = unusableProfile(base, folderName);
             if (!recordFolder.empty()) {
                 if ((result = session_.CopyExchangeProfile(recordFolder, newId)) == 0)
                     result = session_.CopyExchangeAlbum(recordFolder, 0, newId, a);
@@ -248,6 +267,7 @@ int TExchangeImport::ReadTripExport(std::FILE* file, int count, std::int64_t fil
                 break;
             }
             ++report_.StoredLogs;
+            if (!profileLeftOut.empty()) session_.LeftOutItems.push_back(profileLeftOut);
             ++a;
         }
         pump();
