@@ -1,8 +1,11 @@
 #include "morvane/core/Managedirunit.h"
 
 #include "platform/sys/DiskSpace.h"
+#include "platform/sys/FileHandle.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/IniFile.h"
+#include "platform/sys/RegularFile.h"
+#include "platform/sys/ReplaceFile.h"
 #include "platform/sys/gui/Pump.h"
 
 #include <algorithm>
@@ -153,14 +156,9 @@ bool deleteFiles(const std::vector<fs::path>& files) {
 }
 
 bool copyOneFile(const fs::path& from, const fs::path& to) {
-    // A link at the destination is replaced, never written through.
-    if (entryType(to) == fs::file_type::symlink) {
-        std::error_code ec;
-        if (!fs::remove(to, ec)) return false;
-    }
-    std::error_code ec;
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    return !ec;
+    // Whole or not at all, and a link at the destination is replaced, never written through.
+    const sys::TUniqueFd source(sys::OpenRegularFile(from.string(), false));
+    return source && sys::ReplaceFileFrom(to.string(), source.get()) == sys::ReplaceStatus::Ok;
 }
 
 // Creates a destination folder with its parents; a link standing there is refused.
