@@ -12,6 +12,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Codepage.h"
+#include "platform/sys/FileHandle.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
@@ -29,10 +30,7 @@ namespace exchange {
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using TFile = std::unique_ptr<std::FILE, FileCloser>;
+using TFile = sys::TUniqueFile;
 
 bool isRegularFile(const std::string& path) {
     std::error_code ec;
