@@ -281,6 +281,9 @@ TEST_F(DiskFullTest, TheExportsSpaceCheckCountsEveryFileInWholeBlocks) {
     // Log 1: profile, album file, movie, frame picture; log 2: its profile.
     EXPECT_EQ(exp.LogExportNeed(true), 4 * block + block + records);
     EXPECT_EQ(exp.LogExportNeed(false), 2 * block + records);
+    // A trip export takes every listed log with its album; this trip has no album of its own.
+    exp.CurrentTripId = 1;
+    EXPECT_EQ(exp.TripExportNeed(), 4 * block + block + blocks(kTripHeaderSize + kTripRecordSize + 3 * kTripLogRecordSize));
 }
 
 } // namespace
