@@ -3,6 +3,7 @@
 // happens to be a folder, a device or a pipe is refused instead of blocking or misreading.
 // Writes replace a file through sys::ReplaceFile: a failed write leaves the target as it was,
 // and a symbolic link at the target is replaced, never followed.
+#include "platform/sys/FileHandle.h"
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,10 +11,7 @@
 
 namespace ostrane {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = sys::TUniqueFile;
 
 // An existing regular file opened for reading, or null.
 File openForRead(const std::string& path);

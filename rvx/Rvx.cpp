@@ -3,6 +3,7 @@
 // buffer, the caller's pixels or any file is touched.
 #include "rvx/Rvx.h"
 
+#include "platform/sys/FileHandle.h"
 #include "platform/sys/RegularFile.h"
 #include "platform/sys/ReplaceFile.h"
 
@@ -53,10 +54,7 @@ void put32(std::vector<unsigned char>& out, std::uint32_t v) {
 std::uint32_t get16(const unsigned char* p) { return p[0] | (std::uint32_t(p[1]) << 8); }
 std::uint32_t get32(const unsigned char* p) { return get16(p) | (get16(p + 2) << 16); }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = sys::TUniqueFile;
 
 // A byte of the file at pos; past the end (or where the file cannot seek) it reads as 0xFF.
 unsigned char byteAt(std::FILE* f, std::uint64_t pos) {

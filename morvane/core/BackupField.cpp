@@ -301,6 +301,15 @@ void FormatRecord(db::TTable& table, const FieldDesc* fields, int count, const T
     record[record.size() - 1] = '\n';
 }
 
+bool KeyFitsSlot(db::TTable& table, const FieldDesc* fields, const TColumns& columns) {
+    if (columns.field.empty()) return true;
+    const db::TField key = table.Fields(columns.field.front());
+    if (key.IsNull()) return true;
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, key.AsInteger());
+    return r.ptr - buf <= fields[0].width;
+}
+
 void ParseSlot(db::TTable& table, const FieldDesc* fields, int column, const TColumns& columns,
                std::string_view record, int place) {
     const FieldDesc& f = fields[column];

@@ -7,6 +7,7 @@
 #include "ostrane/Ostrane.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
+#include "platform/sys/FileHandle.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/RegularFile.h"
@@ -265,9 +266,6 @@ bool TDiveIntake::MakeDiveFolder(const std::string& folder, const std::string& p
         fs::create_directories(dir, ec);
         if (ec) return false;
     }
-    const int source = sys::OpenRegularFile(profilePath);
-    if (source < 0) return false;
-    const bool copied = sys::ReplaceFileFrom(dir + "/" + kProfileTextFileName, source) == sys::ReplaceStatus::Ok;
-    ::close(source);
-    return copied;
+    const sys::TUniqueFd source(sys::OpenRegularFile(profilePath));
+    return source && sys::ReplaceFileFrom(dir + "/" + kProfileTextFileName, source.get()) == sys::ReplaceStatus::Ok;
 }

@@ -44,6 +44,8 @@ bool TLogBook::WriteBackupRecords(int logLength, int tripLength, std::span<char>
             } catch (...) {
                 return false;
             }
+            // A backup that would merge two rows is refused as a failed write: the generations stay.
+            if (!backupslot::KeyFitsSlot(table, fields, columns)) return true;
             block.append(record.data(), record.size());
             if (block.size() >= kWriteBlock) {
                 if (!file->Write(block)) return true;

@@ -1,8 +1,11 @@
 #include "morvane/core/Managedirunit.h"
 
 #include "platform/sys/DiskSpace.h"
+#include "platform/sys/FileHandle.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/IniFile.h"
+#include "platform/sys/RegularFile.h"
+#include "platform/sys/ReplaceFile.h"
 #include "platform/sys/gui/Pump.h"
 
 #include <algorithm>
@@ -153,14 +156,9 @@ bool deleteFiles(const std::vector<fs::path>& files) {
 }
 
 bool copyOneFile(const fs::path& from, const fs::path& to) {
-    // A link at the destination is replaced, never written through.
-    if (entryType(to) == fs::file_type::symlink) {
-        std::error_code ec;
-        if (!fs::remove(to, ec)) return false;
-    }
-    std::error_code ec;
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    return !ec;
+    // Whole or not at all, and a link at the destination is replaced, never written through.
+    const sys::TUniqueFd source(sys::OpenRegularFile(from.string(), false));
+    return source && sys::ReplaceFileFrom(to.string(), source.get()) == sys::ReplaceStatus::Ok;
 }
 
 // Creates a destination folder with its parents; a link standing there is refused.
@@ -324,12 +322,12 @@ int DeleteListedFiles(const std::string& folder, QWidget* /*owner*/) {
     return count;
 }
 
-std::uint64_t GetLogFolderSize(const std::string& folder) {
+std::vector<std::uint64_t> GetLogFolderFileSizes(const std::string& folder) {
     const fs::path dir = normalFolder(folder);
-    std::uint64_t total = 0;
-    if (auto log = sys::findNoCase(dir.string(), kProfileTextFileName)) total += GetFileLength(*log);
+    std::vector<std::uint64_t> sizes;
+    if (auto log = sys::findNoCase(dir.string(), kProfileTextFileName)) sizes.push_back(GetFileLength(*log));
     const auto albumFile = sys::findNoCase(dir.string(), kAlbumFileName);
-    if (!albumFile) return total;
+    if (!albumFile) return sizes;
     const TMemIniFile album(*albumFile);
     const int count = album.ReadInteger(kListSection, "Count", 0);
     const RecordRoots roots{dir, std::nullopt};
@@ -341,12 +339,18 @@ std::uint64_t GetLogFolderSize(const std::string& folder) {
         // A folder named as an item is no file of the album: its thumbnail does not count either.
         std::error_code ec;
         if (!path || !fs::is_regular_file(*path, ec)) continue;
-        total += GetFileLength(path->string());
+        sizes.push_back(GetFileLength(path->string()));
         const std::string thumb = album.ReadString(text, "Image Index", "");
         if (sys::isBareName(thumb))
-            if (auto t = sys::findNoCase(dir.string(), thumb)) total += GetFileLength(*t);
+            if (auto t = sys::findNoCase(dir.string(), thumb)) sizes.push_back(GetFileLength(*t));
         pump::pumpMessages();
     }
+    return sizes;
+}
+
+std::uint64_t GetLogFolderSize(const std::string& folder) {
+    std::uint64_t total = 0;
+    for (const std::uint64_t size : GetLogFolderFileSizes(folder)) total += size;
     return total;
 }
 

@@ -10,6 +10,7 @@
 // log folder's import store ("Import" beside the record folders).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -46,6 +47,8 @@ int DeleteListedFiles(const std::string& folder, QWidget* owner = nullptr);
 // Bytes a dive folder's profile text and album take: the profile text, every album item's
 // file that exists and that item's thumbnail.
 std::uint64_t GetLogFolderSize(const std::string& folder);
+// The same files one by one, each with its own size, for a count in whole blocks.
+std::vector<std::uint64_t> GetLogFolderFileSizes(const std::string& folder);
 
 // Size of a regular file; 0 when it is missing, cannot be opened for reading or is no file.
 std::uint64_t GetFileLength(const std::string& path);

@@ -8,6 +8,8 @@
 // The text comes from outside (a watch, an import folder), so every reader is bounded: lines
 // are cut to the length the readers keep, and numbers are refused unless they are plain,
 // finite and of a size a dive can have.
+#include "platform/sys/FileHandle.h"
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -34,10 +36,7 @@ public:
     bool ReadLine(std::string& line, size_t maxChars);
 
 private:
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> file_;
+    sys::TUniqueFile file_;
     bool ended_ = false;
 };
 

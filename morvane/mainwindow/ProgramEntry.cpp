@@ -82,8 +82,9 @@ int WinMain(MorvaneApplication& app) {
     TProgram program;
     // Installed before anything is shown: the end of the desktop session closes a running
     // window as the user's own close does; during the start-up it closes the standing box,
-    // answers any later box as its close box would, and the program ends once the start-up
-    // is through, without showing its window.
+    // answers any later box as its close box would, and once the start-up is through the
+    // program ends without showing its window, by the user's close all the same: the log book
+    // is open by then, and its close writes the backup and the settings.
     bool running = false;
     bool endedWhileStarting = false;
     app.setSessionEndHandler([&] {
@@ -102,7 +103,11 @@ int WinMain(MorvaneApplication& app) {
             msgbox::setSessionEnded(false);
         }
     } release{app};
-    if (!program.Start() || endedWhileStarting) return 0;
+    if (!program.Start()) return 0;
+    if (endedWhileStarting) {
+        program.Main()->close();
+        return 0;
+    }
     running = true;
     program.Main()->show();
     app.exec();

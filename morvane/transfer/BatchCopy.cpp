@@ -1,5 +1,7 @@
 #include "morvane/transfer/BatchCopy.h"
 
+#include "platform/sys/FileHandle.h"
+#include "platform/sys/ReplaceFile.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
 #include <algorithm>
@@ -19,27 +21,6 @@ namespace {
 
 // Large enough to copy fast, small enough that a cancel is seen at once.
 constexpr size_t kBlockSize = size_t{1} << 20;
-
-class TFd {
-public:
-    explicit TFd(int fd = -1) : fd_(fd) {}
-    ~TFd() { reset(); }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int get() const { return fd_; }
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
 
 // The size of a source that may be copied; -1 when it is missing, a link or no regular file.
 std::int64_t plainSize(const std::string& path) {
@@ -62,17 +43,6 @@ int openSource(const std::string& path) {
     return fd;
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Makes the folder and its missing parents; `made` gets each folder made, outermost first.
 bool makeFolders(const fs::path& folder, std::vector<fs::path>& made) {
     std::vector<fs::path> missing;
@@ -89,43 +59,31 @@ bool makeFolders(const fs::path& folder, std::vector<fs::path>& made) {
     return fs::symlink_status(folder, ec).type() == fs::file_type::directory;
 }
 
-enum class TStep { Copied, Failed, Cancelled };
+enum class TStep { Copied, Failed, DiskFull, Cancelled };
 
-// Copies an open source into target through a scratch file beside it.
+// Copies an open source into target, a block per write so that progress and a cancel are seen.
 TStep copyInto(int in, const std::string& target, const std::function<bool(std::int64_t)>& advance) {
-    const std::string scratch = target + ".part";
-    struct stat st {};
-    if (::lstat(scratch.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return TStep::Failed;
-        ::unlink(scratch.c_str());
-    }
-    TFd out(::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (out.get() < 0) return TStep::Failed;
-    auto drop = [&](TStep step) {
-        out.reset();
-        ::unlink(scratch.c_str());
-        return step;
-    };
+    sys::TFileReplacement out(target);
+    const auto failed = [&] { return sys::IsDiskFullError(out.Error()) ? TStep::DiskFull : TStep::Failed; };
+    if (!out.IsOpen()) return failed();
     std::vector<char> buffer(kBlockSize);
     bool any = false;
     while (true) {
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return drop(TStep::Failed);
+        if (n < 0) return TStep::Failed;
         if (n == 0 && any) break;
-        if (n > 0 && !writeAll(out.get(), buffer.data(), static_cast<size_t>(n))) return drop(TStep::Failed);
+        if (n > 0 && !out.Write(std::string_view(buffer.data(), static_cast<size_t>(n)))) return failed();
         any = true;
-        if (!advance(n)) return drop(TStep::Cancelled);
+        if (!advance(n)) return TStep::Cancelled;
         if (n == 0) break; // an empty file
     }
-    if (!out.close()) return drop(TStep::Failed);
-    if (::rename(scratch.c_str(), target.c_str()) != 0) return drop(TStep::Failed);
-    return TStep::Copied;
+    return out.Commit() == sys::ReplaceStatus::Ok ? TStep::Copied : failed();
 }
 
 } // namespace
 
-int TCopyQueue::Run() {
+int TBatchCopy::Run() {
     const auto pairs = std::move(pairs_);
     pairs_.clear();
     std::int64_t total = 0;
@@ -143,8 +101,8 @@ int TCopyQueue::Run() {
     if (!advance(0)) result = kCopyCancelled;
     for (const auto& [source, target] : pairs) {
         if (result != 0) break;
-        TFd in(openSource(source));
-        if (in.get() < 0) {
+        sys::TUniqueFd in(openSource(source));
+        if (!in) {
             if (SkipUnusableSources) continue;
             result = kCopyFailed;
             break;
@@ -172,6 +130,7 @@ int TCopyQueue::Run() {
         }
         const TStep step = copyInto(in.get(), target, advance);
         if (step == TStep::Cancelled) result = kCopyCancelled;
+        else if (step == TStep::DiskFull) result = kCopyDiskFull;
         else if (step == TStep::Failed) result = kCopyFailed;
         else if (!existed) created.push_back(target);
     }
@@ -184,10 +143,12 @@ int TCopyQueue::Run() {
     return result;
 }
 
-bool CopyPlainFile(const std::string& source, const std::string& target) {
-    TCopyQueue one;
+bool CopyPlainFile(const std::string& source, const std::string& target, int* result) {
+    TBatchCopy one;
     one.Add(source, target);
-    return one.Run() == 0;
+    const int r = one.Run();
+    if (result) *result = r;
+    return r == 0;
 }
 
 } // namespace exchange

@@ -5,9 +5,10 @@
 //
 // Safety: a source is read only when it is a regular file whose last step is no symbolic link
 // (it is opened with O_NOFOLLOW, and a FIFO or device is never opened at all); a target that
-// exists as anything but a regular file fails the run. Each file is written beside its target
-// under a scratch name and renamed when whole, so a cut copy never leaves a torn file, and a
-// run that fails or is cancelled removes every file it created.
+// exists as anything but a regular file fails the run. Each file is written as a
+// sys::TFileReplacement (a scratch file beside its target, on disk before it takes the target's
+// name), so a cut copy never leaves a torn file, and a run that fails or is cancelled removes
+// every file it created.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,8 +21,10 @@ namespace exchange {
 inline constexpr int kCopyCancelled = 1223;
 // Result of a run in which a copy failed.
 inline constexpr int kCopyFailed = 1;
+// Result of a run that stopped because the target's disk is full (the shell's code).
+inline constexpr int kCopyDiskFull = 112;
 
-class TCopyQueue {
+class TBatchCopy {
 public:
     void Add(std::string source, std::string target) { pairs_.emplace_back(std::move(source), std::move(target)); }
     bool Empty() const { return pairs_.empty(); }
@@ -41,8 +44,8 @@ public:
     bool SkipUnusableSources = false;
 
     // Copies every queued pair, making missing target folders. 0 when everything was copied
-    // (skipped files included), kCopyCancelled or kCopyFailed otherwise; then every file the
-    // run created is removed again. The queue is empty afterwards.
+    // (skipped files included), kCopyCancelled, kCopyDiskFull or kCopyFailed otherwise; then
+    // every file the run created is removed again. The queue is empty afterwards.
     int Run();
 
 private:
@@ -50,6 +53,7 @@ private:
 };
 
 // Copies one file as a run of one pair does, without progress; true when it was copied.
-bool CopyPlainFile(const std::string& source, const std::string& target);
+// `result` gets the run's result.
+bool CopyPlainFile(const std::string& source, const std::string& target, int* result = nullptr);
 
 } // namespace exchange

@@ -33,7 +33,7 @@ class TExportCopies {
 public:
     std::string LogDir;
     std::string TargetFolder;
-    TCopyQueue Queue;
+    TBatchCopy Queue;
     std::function<void()> Pump; // lets pending events run after each album item
     // Album items left out since the last ResetRun: missing, a link or no regular file.
     int LeftOutItems = 0;

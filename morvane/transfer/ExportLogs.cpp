@@ -37,36 +37,48 @@ std::string NoRoomText(const std::string& folder, std::uint64_t need) {
     return text;
 }
 
+std::string DiskFullText(const std::string& folder) {
+    std::string shown = folder;
+    if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    std::string text = MessageText(expmsg::DiskFull);
+    if (const size_t s = text.find("%s"); s != std::string::npos) text.replace(s, 2, shown);
+    return text;
+}
+
 bool FolderHoldsImportSource(const std::string& folder) {
     for (const char* marker : {"CNTHGM.CCC", "CNTWGM.CCC", "logtable.csv", "LOG2001.CSV", kDataFileName})
         if (sys::findNoCase(folder, marker)) return true;
     return false;
 }
 
-TAsideFile::~TAsideFile() {
-    if (file_) std::fclose(file_);
-}
+TAsideFile::~TAsideFile() = default;
 
 bool TAsideFile::Open() {
     replacement_ = std::make_unique<sys::TFileReplacement>(path_);
-    // The stream writes through a descriptor of its own; the replacement flushes and places the file.
-    const int fd = replacement_->IsOpen() ? ::dup(replacement_->Fd()) : -1;
-    file_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-    if (!file_ && fd >= 0) ::close(fd);
+    if (!replacement_->IsOpen()) return false;
+    // The stream's buffer goes out through the replacement's own writes.
+    cookie_io_functions_t io{};
+    io.write = [](void* cookie, const char* data, size_t size) -> ssize_t {
+        return static_cast<sys::TFileReplacement*>(cookie)->Write(std::string_view(data, size))
+                   ? static_cast<ssize_t>(size)
+                   : -1;
+    };
+    file_.reset(::fopencookie(replacement_.get(), "wb", io));
     return file_ != nullptr;
 }
 
 bool TAsideFile::Write(const char* data, size_t size) {
-    return file_ && std::fwrite(data, 1, size, file_) == size;
+    return file_ && std::fwrite(data, 1, size, file_.get()) == size;
 }
 
 bool TAsideFile::Commit() {
     if (!file_) return false;
-    const bool flushed = std::fflush(file_) == 0;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
+    const bool flushed = std::fflush(file_.get()) == 0;
+    const bool closed = sys::CloseFile(file_);
     return flushed && closed && replacement_->Commit() == sys::ReplaceStatus::Ok;
 }
+
+bool TAsideFile::DiskFull() const { return replacement_ && sys::IsDiskFullError(replacement_->Error()); }
 
 TExchangeExport::TExchangeExport(db::TTable& logTable, db::TTable* travelTable, std::string logDir)
     : logTable_(logTable), travelTable_(travelTable), logDir_(std::move(logDir)) {
@@ -89,17 +101,40 @@ void TExchangeExport::pump() {
 
 std::string TExchangeExport::logFolderOf(int id) const { return logDir_ + ::DiveFolderName(id) + "/"; }
 
-std::uint64_t TExchangeExport::LogExportNeed(bool withAlbum) const {
-    const std::uint64_t sector = static_cast<std::uint64_t>(GetBytesPerSector(TargetFolder));
+namespace {
+
+std::uint64_t wholeBlocks(std::uint64_t bytes, std::uint64_t block) {
+    return block == 0 ? bytes : (bytes + block - 1) / block * block;
+}
+
+} // namespace
+
+// Every file takes whole blocks of the target's volume: a record folder of a few small files
+// needs a block for each of them, not one for all.
+std::uint64_t TExchangeExport::recordFilesNeed(int recordId, int kind, bool withAlbum, std::uint64_t block) const {
+    const std::string folder = logDir_ + (kind == 2 ? ::TripFolderName(recordId) : ::DiveFolderName(recordId)) + "/";
+    if (!withAlbum) {
+        const std::uint64_t profile = GetFileLength(folder + kProfileFile);
+        return profile > 0 ? wholeBlocks(profile, block) : 0;
+    }
+    // The folder's files and every album item wherever it lies, each with its thumbnail.
+    std::vector<std::uint64_t> sizes = GetLogFolderFileSizes(folder);
+    // The exported album file is written beside them.
+    if (const auto album = sys::findNoCase(folder, kAlbumFileName)) sizes.push_back(GetFileLength(*album));
     std::uint64_t need = 0;
+    for (const std::uint64_t size : sizes) need += wholeBlocks(std::max<std::uint64_t>(size, 1), block);
+    return need;
+}
+
+std::uint64_t TExchangeExport::LogExportNeed(bool withAlbum) const {
+    const std::uint64_t block = static_cast<std::uint64_t>(GetBytesPerSector(TargetFolder));
+    std::uint64_t need = 0, records = 0;
     for (const TExportRow& row : LogItems) {
         if (!row.Selected) continue;
-        std::uint64_t size = withAlbum ? GetLogFolderSize(logFolderOf(row.LogId)) + Copies.OutsideAlbumBytes(row.LogId, 1)
-                                       : GetFileLength(logFolderOf(row.LogId) + kProfileFile);
-        if (size > 0) size += sector;
-        need += size + kLogRecordSize;
+        need += recordFilesNeed(row.LogId, 1, withAlbum, block);
+        records += kLogRecordSize;
     }
-    return need;
+    return need + wholeBlocks(records, block);
 }
 
 std::uint64_t TExchangeExport::CsvExportNeed() const {
@@ -110,15 +145,14 @@ std::uint64_t TExchangeExport::CsvExportNeed() const {
 }
 
 std::uint64_t TExchangeExport::TripExportNeed() const {
-    const std::uint64_t sector = static_cast<std::uint64_t>(GetBytesPerSector(TargetFolder));
-    std::uint64_t need = GetLogFolderSize(logDir_ + ::TripFolderName(CurrentTripId) + "/") +
-                         Copies.OutsideAlbumBytes(CurrentTripId, 2) + kTripRecordSize;
+    const std::uint64_t block = static_cast<std::uint64_t>(GetBytesPerSector(TargetFolder));
+    std::uint64_t need = recordFilesNeed(CurrentTripId, 2, true, block);
+    std::uint64_t records = kTripHeaderSize + kTripRecordSize;
     for (const TExportRow& row : LogItems) {
-        std::uint64_t size = GetLogFolderSize(logFolderOf(row.LogId)) + Copies.OutsideAlbumBytes(row.LogId, 1);
-        if (size > 0) size += sector;
-        need += size + kTripLogRecordSize;
+        need += recordFilesNeed(row.LogId, 1, true, block);
+        records += kTripLogRecordSize;
     }
-    return need + kTripHeaderSize;
+    return need + wholeBlocks(records, block);
 }
 
 bool TExchangeExport::CheckRoom(std::uint64_t need) {
@@ -201,19 +235,34 @@ int TExchangeExport::WriteLogExport(bool withRecords, bool withAlbum) {
         message(MessageText(expmsg::ExportingFiles));
         pump();
         // The data file takes its name only once every file it names is in place.
-        if (Copies.RunPendingCopies() != 0) {
+        if (const int copied = Copies.RunPendingCopies(); copied != 0) {
             rollBack();
-            box(expmsg::Aborted, MessageText(expmsg::Aborted), msgbox::MB_OK);
+            ReportCopyFailure(copied);
             return kExportRefused;
         }
-        if (!file.Commit()) throw std::runtime_error("data file");
+        if (!file.Commit()) throw TDataFileFailure(file.DiskFull());
         progress(n + 1, n + 1);
         return kExportOk;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         rollBack();
-        box(expmsg::FileFailed, MessageText(expmsg::FileFailed), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+        ReportDataFileFailure(e);
         return kExportFileFailed;
     }
+}
+
+void TExchangeExport::ReportCopyFailure(int copyResult) {
+    if (copyResult == kCopyDiskFull)
+        box(expmsg::DiskFull, DiskFullText(TargetFolder), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+    else
+        box(expmsg::Aborted, MessageText(expmsg::Aborted), msgbox::MB_OK);
+}
+
+void TExchangeExport::ReportDataFileFailure(const std::exception& e) {
+    const auto* failure = dynamic_cast<const TDataFileFailure*>(&e);
+    if (failure && failure->DiskFull)
+        box(expmsg::DiskFull, DiskFullText(TargetFolder), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+    else
+        box(expmsg::FileFailed, MessageText(expmsg::FileFailed), msgbox::MB_OK | msgbox::MB_ICONWARNING);
 }
 
 void TExchangeExport::rollBack() {

@@ -10,12 +10,14 @@
 // rolled back whole: no data file, none of the record folders it made, no counts to report.
 #include "common/OutputRecords.h"
 #include "morvane/transfer/ExportCopy.h"
+#include "platform/sys/FileHandle.h"
 #include "platform/sys/ReplaceFile.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,7 @@ inline constexpr int Caption = 241;          // "Export Log"
 inline constexpr int Log = 306;
 inline constexpr int FolderHoldsExport = 488;
 inline constexpr int NoRoom = 494;
+inline constexpr int DiskFull = 496; // "There is not enough disk space in drive %s."
 inline constexpr int FileFailed = 529;
 inline constexpr int NameInhibited = 559;
 inline constexpr int NoOverwrite = 560;
@@ -62,12 +65,15 @@ struct TExportRow {
 std::string MessageText(int id);
 // Message 494 filled: the folder and the need in KiB, rounded up, at least 1.
 std::string NoRoomText(const std::string& folder, std::uint64_t need);
+// Message 496 filled with the folder whose disk ran full.
+std::string DiskFullText(const std::string& folder);
 
 // True when the folder holds a marker of an import source ("CNTHGM.CCC", "CNTWGM.CCC",
 // "logtable.csv", "LOG2001.CSV", "ExpNx.nxe"), in any letter case.
 bool FolderHoldsImportSource(const std::string& folder);
 
 // A data file written aside (sys::TFileReplacement) and put in place by Commit; dropped otherwise.
+// Its stream writes through the replacement, which owns the one descriptor.
 class TAsideFile {
 public:
     explicit TAsideFile(std::string path) : path_(std::move(path)) {}
@@ -76,16 +82,24 @@ public:
     TAsideFile& operator=(const TAsideFile&) = delete;
     // Creates the aside file; false when it cannot be created.
     bool Open();
-    std::FILE* File() const { return file_; }
+    std::FILE* File() const { return file_.get(); }
     // Writes every byte or returns false.
     bool Write(const char* data, size_t size);
     // Closes the file and renames it over `path` (an existing file is replaced).
     bool Commit();
+    // True when a write or the flush failed because the disk is full.
+    bool DiskFull() const;
 
 private:
     std::string path_;
     std::unique_ptr<sys::TFileReplacement> replacement_;
-    std::FILE* file_ = nullptr;
+    sys::TUniqueFile file_;
+};
+
+// The data file could not be written or put in place.
+struct TDataFileFailure : std::runtime_error {
+    explicit TDataFileFailure(bool diskFull) : std::runtime_error("data file"), DiskFull(diskFull) {}
+    bool DiskFull;
 };
 
 class TExchangeExport {
@@ -119,13 +133,18 @@ public:
     // The copy steps and the batch copy of the queue (set ConfirmReplace there).
     TExportCopies Copies;
 
-    // Bytes the log export needs: per selected row its profile (or its whole folder with
-    // albums) plus one allocation unit when it has any, plus one record.
+    // Bytes the log export needs: every file it writes for a selected row (its profile, or its
+    // profile, album file, album items and thumbnails), each rounded up to the target volume's
+    // block size, and the data file's records, rounded up too.
     std::uint64_t LogExportNeed(bool withAlbum) const;
     std::uint64_t CsvExportNeed() const;
     std::uint64_t TripExportNeed() const;
     // Message 494 and false when the target folder's volume has less than `need`.
     bool CheckRoom(std::uint64_t need);
+    // Shows why a run's copies ended: message 496 for a full disk, else 604.
+    void ReportCopyFailure(int copyResult);
+    // Shows why the data file failed: message 496 for a full disk, else 529.
+    void ReportDataFileFailure(const std::exception& e);
 
     // The log-variant exchange file into TargetFolder (withRecords), or the CSV list into
     // TargetFile (both false). 0, -15 (import source in the folder, or the copy failed) or -12.
@@ -149,6 +168,7 @@ private:
     void progress(int position, int maximum);
     void pump();
     std::string logFolderOf(int id) const;
+    std::uint64_t recordFilesNeed(int recordId, int kind, bool withAlbum, std::uint64_t block) const;
 
     db::TTable& logTable_;
     db::TTable* travelTable_;

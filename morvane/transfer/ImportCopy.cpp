@@ -113,7 +113,20 @@ int TImportSession::NextFreeID(int kind) {
         return -1;
     }
     hint = id + 1;
+    if (kind == 0 || kind == 1) ClearRecordFolders(id, kind == 1);
     return id;
+}
+
+void TImportSession::ClearRecordFolders(int id, bool trip) {
+    const std::string name = trip ? TripFolderName(id) : DiveFolderName(id);
+    for (const std::string& f : {logDir_ + name, ImportStoreDir() + name}) {
+        std::error_code ec;
+        const fs::file_type type = fs::symlink_status(f, ec).type();
+        if (type == fs::file_type::directory)
+            DeleteDirectory(f, true);
+        else if (type == fs::file_type::symlink)
+            fs::remove(f, ec);
+    }
 }
 
 int TImportSession::CopyOldProfile(const std::string& sourceFolder, int oldNumber, int newId) {
@@ -123,7 +136,10 @@ int TImportSession::CopyOldProfile(const std::string& sourceFolder, int oldNumbe
     const std::string folder = logDir_ + DiveFolderName(newId);
     std::error_code ec;
     if (!fs::create_directory(folder, ec) || ec) return importresult::kCopyFailed;
-    return exchange::CopyPlainFile(source, folder + "/" + kProfileTextFileName) ? 0 : importresult::kCopyFailed;
+    int copied = 0;
+    if (exchange::CopyPlainFile(source, folder + "/" + kProfileTextFileName, &copied)) return 0;
+    NoteCopyResult(copied);
+    return importresult::kCopyFailed;
 }
 
 int TImportSession::CopyExchangeProfile(const std::string& recordFolder, int newId) {
@@ -133,7 +149,10 @@ int TImportSession::CopyExchangeProfile(const std::string& recordFolder, int new
     std::error_code ec;
     fs::create_directory(folder, ec);
     if (!isRealDir(folder)) return importresult::kCopyFailed;
-    return exchange::CopyPlainFile(source, folder + "/" + kProfileTextFileName) ? 0 : importresult::kCopyFailed;
+    int copied = 0;
+    if (exchange::CopyPlainFile(source, folder + "/" + kProfileTextFileName, &copied)) return 0;
+    NoteCopyResult(copied);
+    return importresult::kCopyFailed;
 }
 
 int TImportSession::CopyOldAlbum(const std::string& sourceFolder, int oldNumber, int newId) {
@@ -242,7 +261,7 @@ int TImportSession::copyAlbum(const std::string& albumIni, const std::string& fi
 
 int TImportSession::RunPendingCopies() {
     if (PendingCopies.empty()) return 0;
-    exchange::TCopyQueue queue;
+    exchange::TBatchCopy queue;
     for (auto& [source, target] : PendingCopies) queue.Add(std::move(source), std::move(target));
     PendingCopies.clear();
     // A listed file that is missing or a link is left out of the album later.
@@ -255,11 +274,24 @@ int TImportSession::RunPendingCopies() {
     queue.Finished = [this] {
         if (ui_.CopyDone) ui_.CopyDone();
     };
-    switch (queue.Run()) {
+    const int result = queue.Run();
+    switch (result) {
     case 0: return 0;
     case exchange::kCopyCancelled: return importresult::kShellCancelled;
-    default: return importresult::kShellFailed;
+    default: NoteCopyResult(result); return importresult::kShellFailed;
     }
+}
+
+void TImportSession::NoteCopyResult(int copyResult) {
+    if (copyResult == exchange::kCopyDiskFull) DiskFull = true;
+}
+
+std::string TImportSession::DiskFullText() const {
+    std::string folder = logDir_;
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::string text = ImportMessageText(importmsg::kDiskFull);
+    if (const size_t p = text.find("%s"); p != std::string::npos) text.replace(p, 2, folder);
+    return text;
 }
 
 void TImportSession::ReportLeftOutItems() {

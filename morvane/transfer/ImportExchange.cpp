@@ -9,8 +9,10 @@
 #include "morvane/transfer/ImportSession.h"
 #include "pellivar/Pellivar.h"
 #include "platform/db/Database.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Codepage.h"
+#include "platform/sys/FileHandle.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
@@ -28,10 +30,7 @@ namespace exchange {
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using TFile = std::unique_ptr<std::FILE, FileCloser>;
+using TFile = sys::TUniqueFile;
 
 bool isRegularFile(const std::string& path) {
     std::error_code ec;
@@ -64,6 +63,21 @@ std::string recordFolderIn(const std::string& base, const std::string& name) {
     std::error_code ec;
     if (!found || fs::symlink_status(*found, ec).type() != fs::file_type::directory) return std::string();
     return *found + "/";
+}
+
+// The profile a record of the exchange folder has but the import may not take, as the closing
+// box names it ("Qnnx0002.nxl/Quen.log"): its folder or its profile text is a link or nothing
+// plain. Empty when the profile comes along or the record has none.
+std::string unusableProfile(const std::string& base, const std::string& folderName) {
+    if (folderName.empty() || !sys::isBareName(folderName)) return std::string();
+    const auto folder = sys::findNoCase(base, folderName);
+    if (!folder) return std::string();
+    const std::string shown = folderName + "/" + kProfileTextFileName;
+    std::error_code ec;
+    if (fs::symlink_status(*folder, ec).type() != fs::file_type::directory) return shown;
+    const auto profile = sys::findNoCase(*folder, kProfileTextFileName);
+    if (profile && fs::symlink_status(*profile, ec).type() != fs::file_type::regular) return shown;
+    return std::string();
 }
 
 } // namespace
@@ -119,6 +133,7 @@ int TExchangeImport::ReadExchangeFile(const std::string& folder) {
         std::memcpy(record.data(), number, 4);
 
         const std::string recordFolder = recordFolderIn(base, LogFolderName(old));
+        const std::string profileLeftOut = unusableProfile(base, LogFolderName(old));
         if (!recordFolder.empty()) {
             if ((ended = session_.CopyExchangeProfile(recordFolder, newId)) == 0)
                 ended = session_.CopyExchangeAlbum(recordFolder, 0, newId, old);
@@ -130,9 +145,16 @@ int TExchangeImport::ReadExchangeFile(const std::string& folder) {
         }
         if (StoreExchangeLog(record, 0) == 0) {
             ++report_.StoredLogs;
+            // A log stored without the profile it has in the source is named in the closing box.
+            if (!profileLeftOut.empty()) session_.LeftOutItems.push_back(profileLeftOut);
         } else {
-            report_.BadData = true;
             dropRecordFolders(newId, false);
+            // No further record fits on a full disk: the import ends here and says why.
+            if (session_.DiskFull) {
+                ended = kImportStoreFailed;
+                break;
+            }
+            report_.BadData = true;
         }
         pump();
     }
@@ -236,8 +258,9 @@ int TExchangeImport::ReadTripExport(std::FILE* file, int count, std::int64_t fil
             }
             log[1237] = '\0';
             log[1238] = '\0';
-            const std::string recordFolder =
-                recordFolderIn(base, folderNameField(std::string_view(log.data(), log.size()), kTripLogFolderOffset));
+            const std::string folderName = folderNameField(std::string_view(log.data(), log.size()), kTripLogFolderOffset);
+            const std::string recordFolder = recordFolderIn(base, folderName);
+            const std::string profileLeftOut = unusableProfile(base, folderName);
             if (!recordFolder.empty()) {
                 if ((result = session_.CopyExchangeProfile(recordFolder, newId)) == 0)
                     result = session_.CopyExchangeAlbum(recordFolder, 0, newId, a);
@@ -252,6 +275,7 @@ int TExchangeImport::ReadTripExport(std::FILE* file, int count, std::int64_t fil
                 break;
             }
             ++report_.StoredLogs;
+            if (!profileLeftOut.empty()) session_.LeftOutItems.push_back(profileLeftOut);
             ++a;
         }
         pump();
@@ -264,10 +288,15 @@ int TExchangeImport::ReadTripExport(std::FILE* file, int count, std::int64_t fil
 void TExchangeImport::ShowReport() {
     if (!report_.ReportDue) return;
     const unsigned info = msgbox::MB_OK | msgbox::MB_ICONINFORMATION;
+    const unsigned warning = msgbox::MB_OK | msgbox::MB_ICONWARNING;
     if (report_.TripVariant) {
         session_.ReportLeftOutItems();
-        const int first = report_.EndResult == kImportCancelled ? impmsg::Aborted : impmsg::Completed;
-        box(first, MessageText(first), info);
+        if (session_.DiskFull) {
+            box(importmsg::kDiskFull, session_.DiskFullText(), warning);
+        } else {
+            const int first = report_.EndResult == kImportCancelled ? impmsg::Aborted : impmsg::Completed;
+            box(first, MessageText(first), info);
+        }
         std::string text = MessageText(impmsg::TripCounts);
         text = fill(text, std::to_string(report_.StoredTrips));
         text = fill(text, std::to_string(report_.StoredLogs));
@@ -275,7 +304,8 @@ void TExchangeImport::ShowReport() {
         return;
     }
     if (report_.BadData) box(impmsg::BadData, MessageText(impmsg::BadData), msgbox::MB_OK);
-    if (report_.EndResult == kImportCancelled) box(impmsg::Aborted, MessageText(impmsg::Aborted), info);
+    if (session_.DiskFull) box(importmsg::kDiskFull, session_.DiskFullText(), warning);
+    else if (report_.EndResult == kImportCancelled) box(impmsg::Aborted, MessageText(impmsg::Aborted), info);
     session_.ReportLeftOutItems();
     box(impmsg::Received, fill(MessageText(impmsg::Received), std::to_string(report_.StoredLogs)), info);
 }
@@ -296,6 +326,9 @@ int TExchangeImport::StoreExchangeLog(std::span<char> record, int tripId) {
         }
         transaction.Commit();
         return kImportOk;
+    } catch (const ::db::EDatabaseError& e) {
+        if (::db::IsDiskFull(e)) session_.DiskFull = true;
+        return kImportStoreFailed;
     } catch (const std::exception&) {
         return kImportStoreFailed;
     }
@@ -317,21 +350,14 @@ int TExchangeImport::StoreExchangeTrip(std::span<char> record, int tripId) {
         }
         transaction.Commit();
         return kImportOk;
+    } catch (const ::db::EDatabaseError& e) {
+        if (::db::IsDiskFull(e)) session_.DiskFull = true;
+        return kImportStoreFailed;
     } catch (const std::exception&) {
         return kImportStoreFailed;
     }
 }
 
-void TExchangeImport::dropRecordFolders(int newId, bool trip) {
-    std::string logDir = session_.LogDir();
-    if (!logDir.empty() && logDir.back() != '/') logDir += '/';
-    std::string store = session_.ImportStoreDir();
-    if (!store.empty() && store.back() != '/') store += '/';
-    const std::string name = trip ? ::TripFolderName(newId) : ::DiveFolderName(newId);
-    for (const std::string& f : {logDir + name, store + name}) {
-        std::error_code ec;
-        if (fs::symlink_status(f, ec).type() == fs::file_type::directory) DeleteDirectory(f, true);
-    }
-}
+void TExchangeImport::dropRecordFolders(int newId, bool trip) { session_.ClearRecordFolders(newId, trip); }
 
 } // namespace exchange

@@ -112,6 +112,7 @@ int TImportSession::ReadLog2001Csv(const std::string& sourceFolder) { return rea
 void TImportSession::finishBoxes(bool badData, bool cancelled, int count) {
     if (ui_.ProgressHide) ui_.ProgressHide();
     if (badData) box(ImportMessageText(importmsg::kBadData), importmsg::kCaptionImportLog, msgbox::MB_OK);
+    if (DiskFull) box(DiskFullText(), importmsg::kCaptionImportLog, msgbox::MB_OK | msgbox::MB_ICONWARNING);
     if (cancelled)
         box(ImportMessageText(importmsg::kAborted), importmsg::kCaptionImportLog, msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
     ReportLeftOutItems();

@@ -33,6 +33,7 @@ inline constexpr int kDataReadFailed = 545;
 inline constexpr int kAborted = 604;
 inline constexpr int kReceived = 611;     // "%d new profile data received"
 inline constexpr int kBadData = 641;
+inline constexpr int kDiskFull = 496;     // "There is not enough disk space in drive %s."
 inline constexpr int kCaptionAlbumThumbs = 361;
 } // namespace importmsg
 
@@ -86,8 +87,14 @@ public:
     TImportSession(db::TTable& logTable, db::TTable* travelTable, std::string logDir, ImportUi ui);
 
     // The first free ID at or above the kind's hint (0 logs, 1 trips); -1 with message 539 or
-    // 540 when none is left up to 9999. The hint then moves past the ID handed out.
+    // 540 when none is left up to 9999. The hint then moves past the ID handed out, and the
+    // record's folders start empty (ClearRecordFolders).
     int NextFreeID(int kind);
+    // Removes the folders of a record in the log folder and in the import store: an import
+    // killed half way leaves the folder of the record it was copying, and a new record given
+    // that ID must not take over its profile, thumbnails or album. A link there goes, never
+    // what it points to.
+    void ClearRecordFolders(int id, bool trip);
     int NextLogIdHint = 1;
     int NextTripIdHint = 1;
 
@@ -118,6 +125,14 @@ public:
     const std::string& LogDir() const { return logDir_; }
     std::string ImportStoreDir() const;
     const ImportUi& Ui() const { return ui_; }
+
+    // Set when a copy or a stored row found the log folder's disk full; the import then ends
+    // and its report names the full disk instead of bad data.
+    bool DiskFull = false;
+    // Notes a failed copy's result (exchange::kCopyDiskFull sets DiskFull).
+    void NoteCopyResult(int copyResult);
+    // "There is not enough disk space in drive <log folder>."
+    std::string DiskFullText() const;
 
     // Album entries that did not come along (their file is missing, a link or not a plain
     // name), as the source's album named them.

@@ -1,5 +1,6 @@
 #include "morvane/transfer/ObexUnit.h"
 
+#include "platform/sys/FileHandle.h"
 #include "common/Localestring.h"
 #include "morvane/transfer/SerialRecv.h"
 #include "platform/obex/Obex.h"
@@ -15,10 +16,6 @@ std::string progressLine(std::int64_t total, std::int64_t expected) {
     if (expected < 0) return std::to_string(total) + " byte";
     return std::to_string(total) + "/" + std::to_string(expected) + " byte";
 }
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 } // namespace
 
@@ -46,7 +43,7 @@ void TObexUnit::Disconnect() {
 }
 
 int TObexUnit::GetFile(const std::string& localPath, const std::string& remotePath, std::int64_t expectedSize) {
-    std::unique_ptr<std::FILE, FileCloser> local(std::fopen(localPath.c_str(), "wb"));
+    sys::TUniqueFile local(std::fopen(localPath.c_str(), "wb"));
     if (!local) return obexunit::kCannotCreate;
     remoteFile_ = obx_open(connection_, remotePath.c_str(), 1);
     if (!remoteFile_) return obexunit::kOpenFailed;
@@ -73,6 +70,6 @@ int TObexUnit::GetFile(const std::string& localPath, const std::string& remotePa
     }
     if (obx_close(connection_, remoteFile_) != 0) return obexunit::kCloseFailed;
     remoteFile_ = 0;
-    if (std::fclose(local.release()) != 0) return obexunit::kWriteFailed;
+    if (!sys::CloseFile(local)) return obexunit::kWriteFailed;
     return obexunit::kOk;
 }

@@ -1,5 +1,6 @@
 #include "morvane/transfer/SerialLog.h"
 
+#include "platform/sys/FileHandle.h"
 #include "morvane/core/MainServices.h"
 #include "platform/db/DateTime.h"
 #include "platform/sys/RegularFile.h"
@@ -15,10 +16,7 @@ namespace {
 
 int Nibbles2(uint8_t b) { return (b >> 4) * 10 + (b & 0x0F); }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+using FilePtr = sys::TUniqueFile;
 
 // Reads text lines as the C runtime's text mode gives them: CR LF is one line end. A line is
 // cut to maxChars and the rest of it skipped, so no file makes a line grow without bound.

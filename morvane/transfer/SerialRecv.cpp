@@ -1,5 +1,6 @@
 #include "morvane/transfer/SerialRecv.h"
 
+#include "platform/sys/FileHandle.h"
 #include "common/Localestring.h"
 #include "platform/serial/ComPorts.h"
 #include "platform/serial/SerialPort.h"
@@ -113,7 +114,7 @@ int ReceiveSerialProfile(TSerialLog& log, int port, const std::string& outputPat
     if (!OpenSerialPort(serialPort, port, timings)) return kPortFailed;
 
     // Binary, with CR LF written by TextOut, as the platform's text mode writes it.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(outputPath.c_str(), "wb"), &std::fclose);
+    sys::TUniqueFile file(std::fopen(outputPath.c_str(), "wb"));
     if (!file) {
         CloseSerialPort(serialPort);
         return kCannotCreate;
@@ -121,7 +122,7 @@ int ReceiveSerialProfile(TSerialLog& log, int port, const std::string& outputPat
     log.Add("");
     TextOut out(file.get());
     int result = CaptureSerialBlocks(serialPort, out, log, timings);
-    if (std::fclose(file.release()) != 0 && result == kOk) result = kWriteFailed;
+    if (!sys::CloseFile(file) && result == kOk) result = kWriteFailed;
     CloseSerialPort(serialPort);
     return result;
 }

@@ -77,19 +77,19 @@ int TExchangeExport::WriteTripExport() {
         // The data file takes its name only once every file it names is in place.
         if (result == kExportOk) result = Copies.RunPendingCopies();
         if (result == kExportOk) {
-            if (!file.Commit()) throw std::runtime_error("data file");
+            if (!file.Commit()) throw TDataFileFailure(file.DiskFull());
             ++TripsWritten;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         rollBack();
-        box(expmsg::FileFailed, MessageText(expmsg::FileFailed), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+        ReportDataFileFailure(e);
         return kExportFileFailed;
     }
     if (result != kExportOk) {
         // A trip that could not be written whole leaves nothing behind, and nothing queued
         // for it is copied later.
         rollBack();
-        box(expmsg::Aborted, MessageText(expmsg::Aborted), msgbox::MB_OK);
+        ReportCopyFailure(result);
     }
     return result;
 }

@@ -18,4 +18,8 @@ private:
     int code_;
 };
 
+// True when the table's volume (or the user's quota on it) had no room for the change; 13 is
+// SQLite's SQLITE_FULL, kept here so that callers need not include SQLite.
+inline bool IsDiskFull(const EDatabaseError& e) { return (e.code() & 0xFF) == 13; }
+
 } // namespace db

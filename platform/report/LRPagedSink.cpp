@@ -1,10 +1,11 @@
 #include "platform/report/LRPagedSink.h"
 
+#include "platform/sys/ReplaceFile.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace report {
@@ -90,13 +91,9 @@ void TLRPdfSink::Prepare(const TLRDocInfo& doc) {
 }
 
 bool TLRPdfSink::Finish() {
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(buffer_.data()) != buffer_.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const QByteArray& bytes = buffer_.data();
+    return sys::ReplaceFile(path_.toStdString(), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))) ==
+           sys::ReplaceStatus::Ok;
 }
 
 } // namespace report

@@ -92,6 +92,38 @@ bool convert(iconv_t cd, std::string_view in, std::string& out, SkipLen skipLen,
     return clean;
 }
 
+// Where fromAnsiKeepingBytes puts the bytes a code page leaves undefined (other than 1252's).
+constexpr unsigned kKeptBase = 0xF780;
+
+void appendCodePoint(std::string& o, unsigned cp) {
+    if (cp < 0x800) {
+        o.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    } else {
+        o.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        o.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    }
+    o.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+}
+
+// The code point of a two- or three-byte UTF-8 sequence, else 0.
+unsigned codePointOf(std::string_view s) {
+    const auto u = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    if (s.size() == 2 && (u(0) & 0xE0) == 0xC0 && (u(1) & 0xC0) == 0x80) return ((u(0) & 0x1Fu) << 6) | (u(1) & 0x3Fu);
+    if (s.size() == 3 && (u(0) & 0xF0) == 0xE0 && (u(1) & 0xC0) == 0x80 && (u(2) & 0xC0) == 0x80)
+        return ((u(0) & 0x0Fu) << 12) | ((u(1) & 0x3Fu) << 6) | (u(2) & 0x3Fu);
+    return 0;
+}
+
+// The code-page byte a character stands for when a read kept an undefined byte as it, else -1.
+int keptByte(std::string_view utf8Char, int codePage, bool keptPrivateUse) {
+    const unsigned cp = codePointOf(utf8Char);
+    if (codePage == 1252 && (cp == 0x81 || cp == 0x8D || cp == 0x8F || cp == 0x90 || cp == 0x9D))
+        return static_cast<int>(cp);
+    if (keptPrivateUse && codePage != 1252 && cp >= kKeptBase && cp < kKeptBase + 0x80)
+        return static_cast<int>(cp - kKeptBase + 0x80);
+    return -1;
+}
+
 bool pureAscii(std::string_view s) {
     for (unsigned char c : s)
         if (c >= 0x80) return false;
@@ -130,7 +162,10 @@ std::string toAnsi(std::string_view utf8, int codePage) {
     convert(
         converter(codePage, false), utf8, out,
         [](unsigned char c, size_t) { return utf8SeqLen(c); },
-        [](std::string_view, std::string& o) { o.push_back('?'); });
+        [codePage](std::string_view bad, std::string& o) {
+            const int b = keptByte(bad, codePage, false);
+            o.push_back(b < 0 ? '?' : static_cast<char>(b));
+        });
     return out;
 }
 
@@ -144,12 +179,42 @@ std::string fromAnsi(std::string_view bytes, int codePage) {
         },
         [codePage](std::string_view bad, std::string& o) {
             unsigned char c = static_cast<unsigned char>(bad[0]);
-            if (codePage == 1252 && bad.size() == 1 && c >= 0x80 && c < 0xA0) {
-                o.push_back(static_cast<char>(0xC2));
-                o.push_back(static_cast<char>(c));
-            } else {
+            if (codePage == 1252 && bad.size() == 1 && c >= 0x80 && c < 0xA0)
+                appendCodePoint(o, c);
+            else
                 o.push_back('?');
-            }
+        });
+    return out;
+}
+
+std::string toAnsiKeepingBytes(std::string_view utf8, int codePage) {
+    if (pureAscii(utf8)) return std::string(utf8);
+    std::string out;
+    convert(
+        converter(codePage, false), utf8, out,
+        [](unsigned char c, size_t) { return utf8SeqLen(c); },
+        [codePage](std::string_view bad, std::string& o) {
+            const int b = keptByte(bad, codePage, true);
+            o.push_back(b < 0 ? '?' : static_cast<char>(b));
+        });
+    return out;
+}
+
+std::string fromAnsiKeepingBytes(std::string_view bytes, int codePage) {
+    if (pureAscii(bytes)) return std::string(bytes);
+    std::string out;
+    // One byte at a time: an undefined pair may end in a byte that starts a character of its
+    // own, or in the line feed that ends the line.
+    convert(
+        converter(codePage, true), bytes, out, [](unsigned char, size_t) { return size_t(1); },
+        [codePage](std::string_view bad, std::string& o) {
+            const unsigned char c = static_cast<unsigned char>(bad[0]);
+            if (codePage == 1252 && c >= 0x80 && c < 0xA0)
+                appendCodePoint(o, c);
+            else if (c >= 0x80)
+                appendCodePoint(o, kKeptBase + (c - 0x80));
+            else
+                o.push_back('?');
         });
     return out;
 }

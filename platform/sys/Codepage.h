@@ -15,11 +15,19 @@ int ansiCodePage();
 // Overrides the ANSI code page (tests, or a user choice); 0 returns to the locale's.
 void setAnsiCodePage(int codePage);
 
-// UTF-8 to code-page bytes. A character the code page cannot hold becomes '?', as Windows does.
+// UTF-8 to code-page bytes. A character the code page cannot hold becomes '?', as Windows does;
+// the C1 control characters that fromAnsi makes of 1252's undefined bytes become those bytes.
 std::string toAnsi(std::string_view utf8, int codePage = ansiCodePage());
 // Code-page bytes to UTF-8. A byte sequence the code page does not define becomes '?'
 // (in 1252 the five undefined bytes map to the matching C1 control characters, losslessly).
 std::string fromAnsi(std::string_view bytes, int codePage = ansiCodePage());
+
+// The same pair for files that are read and written back whole (settings files): every byte the
+// code page leaves undefined is kept as a character of its own (1252: its C1 control character;
+// other pages: U+F780 + (byte - 0x80), a private-use character no code page here maps), so a
+// rewrite gives back the bytes it read, byte for byte.
+std::string toAnsiKeepingBytes(std::string_view utf8, int codePage = ansiCodePage());
+std::string fromAnsiKeepingBytes(std::string_view bytes, int codePage = ansiCodePage());
 // True when every character of the UTF-8 text can be held by the code page.
 bool canEncode(std::string_view utf8, int codePage = ansiCodePage());
 

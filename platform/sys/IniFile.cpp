@@ -40,7 +40,7 @@ IniDocument IniDocument::parse(std::string_view bytes) { return parse(bytes, ans
 
 IniDocument IniDocument::parse(std::string_view bytes, int codePage) {
     // Whole text first: a trail byte of a double-byte character may look like '[' or ']'.
-    std::string text = fromAnsi(bytes, codePage);
+    std::string text = fromAnsiKeepingBytes(bytes, codePage);
     IniDocument doc;
     Section* current = nullptr;
     size_t pos = 0;
@@ -100,7 +100,7 @@ std::string IniDocument::serialize(int codePage) const {
             text += "\r\n";
         }
     }
-    return toAnsi(text, codePage);
+    return toAnsiKeepingBytes(text, codePage);
 }
 
 bool IniDocument::load(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,14 @@ namespace sys {
 namespace {
 
 constexpr int kNameAttempts = 100;
+
+std::mutex g_diskFullMutex;
+std::function<bool(const std::string&)> g_diskFull;
+
+bool diskFullFor(const std::string& target) {
+    std::lock_guard<std::mutex> lock(g_diskFullMutex);
+    return g_diskFull && g_diskFull(target);
+}
 constexpr size_t kCopyBlock = 65536;
 
 int createExclusive(const std::string& path) {
@@ -62,6 +71,13 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+bool IsDiskFullError(int error) { return error == ENOSPC || error == EDQUOT; }
+
+void setDiskFullForTests(std::function<bool(const std::string& target)> full) {
+    std::lock_guard<std::mutex> lock(g_diskFullMutex);
+    g_diskFull = std::move(full);
+}
+
 std::string FolderOfPath(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -96,6 +112,7 @@ TFileReplacement::TFileReplacement(std::string target, std::string scratchName) 
         }
     }
     if (fd_ < 0) {
+        error_ = errno;
         scratch_.clear();
         status_ = ReplaceStatus::CreateFailed;
         return;
@@ -109,7 +126,9 @@ TFileReplacement::~TFileReplacement() {
 }
 
 void TFileReplacement::fail(ReplaceStatus status) {
-    if (status_ == ReplaceStatus::Ok) status_ = status;
+    if (status_ != ReplaceStatus::Ok) return;
+    status_ = status;
+    error_ = errno;
 }
 
 void TFileReplacement::discard() {
@@ -121,6 +140,11 @@ void TFileReplacement::discard() {
 
 bool TFileReplacement::Write(std::string_view bytes) {
     if (fd_ < 0 || status_ != ReplaceStatus::Ok) return false;
+    if (!bytes.empty() && diskFullFor(target_)) {
+        errno = ENOSPC;
+        fail(ReplaceStatus::WriteFailed);
+        return false;
+    }
     if (!writeAll(fd_, bytes)) {
         fail(ReplaceStatus::WriteFailed);
         return false;
@@ -155,8 +179,10 @@ bool TFileReplacement::Finish() {
         return false;
     }
     const bool synced = ::fsync(fd_) == 0;
+    const int syncError = errno;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
+    if (!synced) errno = syncError;
     if (!synced || !closed) {
         fail(ReplaceStatus::WriteFailed);
         discard();
@@ -169,9 +195,9 @@ bool TFileReplacement::Finish() {
 ReplaceStatus TFileReplacement::Commit() {
     if (!Finish()) return status_;
     if (::rename(scratch_.c_str(), target_.c_str()) != 0) {
+        fail(ReplaceStatus::RenameFailed);
         ::unlink(scratch_.c_str());
         scratch_.clear();
-        fail(ReplaceStatus::RenameFailed);
         return status_;
     }
     scratch_.clear();

@@ -10,6 +10,7 @@
 //   plain create would give it. A link at the target is replaced, never followed.
 // A scratch name is given where a design names one ("TMPFILE.TMP"); otherwise a hidden name that
 // is unique in the folder is taken.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,8 @@ public:
     int Fd() const { return fd_; }
     // The first failure, or Ok.
     ReplaceStatus Status() const { return status_; }
+    // The system's error number of the first failure (ENOSPC: the disk is full), 0 when none.
+    int Error() const { return error_; }
     const std::string& ScratchPath() const { return scratch_; }
     const std::string& Target() const { return target_; }
 
@@ -63,7 +66,16 @@ private:
     int fd_ = -1;
     bool finished_ = false;
     ReplaceStatus status_ = ReplaceStatus::Ok;
+    int error_ = 0;
 };
+
+// True for the error numbers of a volume (or the user's quota on it) that has no room left.
+bool IsDiskFullError(int error);
+
+// Tests run out of disk space without filling a disk: while set, every write into the scratch
+// file of a target for which `full` answers true fails with ENOSPC, as the kernel's does. An
+// empty function ends it.
+void setDiskFullForTests(std::function<bool(const std::string& target)> full);
 
 // Replaces `target` by a file holding `bytes`.
 ReplaceStatus ReplaceFile(const std::string& target, std::string_view bytes, const std::string& scratchName = {});

@@ -1,6 +1,7 @@
 // The batch copy under export and import: what it copies, what it refuses, and that a run that
 // fails or is cancelled leaves nothing of itself behind.
 #include "morvane/transfer/BatchCopy.h"
+#include "platform/sys/ReplaceFile.h"
 #include "platform/sys/gui/MessageBoxService.h"
 #include "support/TempFolders.h"
 
@@ -54,7 +55,7 @@ TEST_F(BatchCopyTest, SourcesThatAreNoPlainFileAreRefusedOrPassedOver) {
             const std::string src = dir("src" + std::to_string(++n)), out = dir("out" + std::to_string(n));
             writeFile(src + "a.jpg", "first");
             c.make(src + "b.jpg");
-            TCopyQueue q;
+            TBatchCopy q;
             q.SkipUnusableSources = skip;
             q.Add(src + "a.jpg", out + "rec/a.jpg");
             q.Add(src + "b.jpg", out + "rec/b.jpg");
@@ -100,7 +101,7 @@ TEST_F(BatchCopyTest, ExistingTargetsAreAskedForAndNeverWrittenThrough) {
         const std::string out = dir("out" + std::to_string(++n));
         c.make(out + "a.jpg");
         std::vector<std::string> asked;
-        TCopyQueue q;
+        TBatchCopy q;
         q.ConfirmReplace = [&](const std::string& target) {
             asked.push_back(target);
             return c.answer;
@@ -126,7 +127,7 @@ TEST_F(BatchCopyTest, ACancelledRunLeavesNothingOfItself) {
         const std::string out = dir("out" + std::to_string(cancelAt));
         writeFile(out + "earlier.jpg", "earlier");
         std::vector<std::int64_t> seen;
-        TCopyQueue q;
+        TBatchCopy q;
         q.Add(src + "small.jpg", out + "Qnnx0001.nxl/small.jpg");
         q.Add(src + "movie.avi", out + "Qnnx0001.nxl/movie.avi");
         q.Add(src + "last.jpg", out + "Qnnx0002.nxl/last.jpg");
@@ -146,7 +147,7 @@ TEST_F(BatchCopyTest, ACancelledRunLeavesNothingOfItself) {
         // Uncancelled, the progress reaches the total once per block.
         const std::string out = dir("whole");
         std::vector<std::int64_t> seen;
-        TCopyQueue q;
+        TBatchCopy q;
         q.Add(src + "movie.avi", out + "m/movie.avi");
         q.Progress = [&](std::int64_t done, std::int64_t) {
             seen.push_back(done);
@@ -157,6 +158,52 @@ TEST_F(BatchCopyTest, ACancelledRunLeavesNothingOfItself) {
         EXPECT_EQ(readFile(out + "m/movie.avi"), readFile(src + "movie.avi"));
         EXPECT_EQ(entries(out), (std::vector<std::string>{"m", "m/movie.avi"}));
     }
+}
+
+// A run that finds the disk full, in its first file or in a later block, says so and leaves
+// nothing; a name as long as a file name may be copies like any other.
+TEST_F(BatchCopyTest, AFullDiskEndsTheRunAsSuchAndLongNamesCopy) {
+    const std::string src = dir("src");
+    writeFile(src + "small.jpg", "small");
+    writeFile(src + "movie.avi", std::string((2u << 20) + 1, 'm'));
+    const std::string longName = std::string(251, 'n') + ".jpg"; // 255 bytes
+    writeFile(src + "long.jpg", "long");
+    struct Case {
+        const char* name;
+        std::string fullFrom; // writes into targets that hold this text fail with ENOSPC
+        int result;
+    } cases[] = {
+        {"the first file", "small", kCopyDiskFull},
+        {"a later file", "movie", kCopyDiskFull},
+        {"room for all", "\n", 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir("out" + std::to_string(++n));
+        writeFile(out + "earlier.jpg", "earlier");
+        sys::setDiskFullForTests([&](const std::string& target) { return target.find(c.fullFrom) != std::string::npos; });
+        TBatchCopy q;
+        q.Add(src + "small.jpg", out + "rec/small.jpg");
+        q.Add(src + "long.jpg", out + "rec/" + longName);
+        q.Add(src + "movie.avi", out + "rec/movie.avi");
+        const int result = q.Run();
+        sys::setDiskFullForTests({});
+        EXPECT_EQ(result, c.result);
+        if (c.result == 0) {
+            std::vector<std::string> want = {"earlier.jpg", "rec", "rec/" + longName, "rec/movie.avi", "rec/small.jpg"};
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(entries(out), want);
+            EXPECT_EQ(readFile(out + "rec/" + longName), "long");
+        } else {
+            EXPECT_EQ(entries(out), std::vector<std::string>{"earlier.jpg"});
+        }
+    }
+    int copied = -1;
+    sys::setDiskFullForTests([](const std::string&) { return true; });
+    EXPECT_FALSE(CopyPlainFile(src + "small.jpg", dir("one") + "small.jpg", &copied));
+    sys::setDiskFullForTests({});
+    EXPECT_EQ(copied, kCopyDiskFull);
 }
 
 } // namespace

@@ -19,15 +19,16 @@ inline void defineTable(db::TTable& t, const FieldDesc* fields, int count) {
 }
 
 struct Book {
-    explicit Book(const std::string& dir) : logDir(dir + "/") {
+    // `create` false opens the tables an earlier Book made in the folder.
+    explicit Book(const std::string& dir, bool create = true) : logDir(dir + "/") {
         log.SetDatabaseName(logDir);
         log.SetTableName("LogNx.db");
         defineTable(log, LogFieldTable, kLogFieldCount);
-        log.CreateTable();
+        if (create) log.CreateTable();
         trip.SetDatabaseName(logDir);
         trip.SetTableName("DiaNx.db");
         defineTable(trip, TripFieldTable, kTripFieldCount);
-        trip.CreateTable();
+        if (create) trip.CreateTable();
         log.Open();
         trip.Open();
     }

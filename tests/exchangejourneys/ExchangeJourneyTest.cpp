@@ -392,7 +392,9 @@ TEST_F(ExchangeJourneyTest, ImportFollowsNoLinkOutOfTheExchangeFolder) {
 
     BoxScript s;
     scriptImport(s, via + "/logs");
-    s.expect(LocaleText(531) + "\npic0001.JPG").expect(QStringLiteral("3 new profile data received"));
+    // The log whose record folder was the link comes in without its profile, and the box says so.
+    s.expect(LocaleText(531) + "\nQnnx0001.nxl/Quen.log\npic0001.JPG")
+        .expect(QStringLiteral("3 new profile data received"));
     main()->ActionDataImport->trigger();
     idle();
     ASSERT_EQ(list().RowCount(), 3);

@@ -3,6 +3,7 @@
 
 #include "morvane/core/DiveFolder.h"
 #include "morvane/transfer/ImportText.h"
+#include "platform/sys/ReplaceFile.h"
 
 #include <filesystem>
 
@@ -77,6 +78,23 @@ TEST_F(OldCsvTest, Ver2StopsAtARecordThatCannotBeStored) {
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Bad data has been found. These data cannot be registered.",
                                                     "1 new profile data received"}));
+}
+
+// A profile copy that finds the disk full ends the import there and says so, with the folder.
+TEST_F(OldCsvTest, Ver2StopsOnAFullDiskAndSaysSo) {
+    writeFile(source + "/logtable.csv", qt2Record(1) + qt2Record(2));
+    writeFile(source + "/QUEN0001.LOG", "M,profile 1");
+    writeFile(source + "/QUEN0002.LOG", "M,profile 2");
+    sys::setDiskFullForTests([](const std::string& target) { return target.find("Qnnx0002.nxl") != std::string::npos; });
+    const int result = session->ReadLogTableCsv(source);
+    sys::setDiskFullForTests({});
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(rows(), 1);
+    std::string folder = logDir;
+    if (folder.back() == '/') folder.pop_back();
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"There is not enough disk space in drive " + folder + ".",
+                                                    "1 new profile data received"}));
+    EXPECT_FALSE(fs::exists(DiveFolderPath(logDir, 2) + "Quen.log"));
 }
 
 TEST_F(OldCsvTest, MissingDataFiles) {

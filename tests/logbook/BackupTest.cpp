@@ -153,6 +153,44 @@ TEST_F(BackupTest, WriteFailureOnTheTripFileReportsOnceAndKeepsTheGenerations) {
     EXPECT_FALSE(svc.batchBusy);
 }
 
+// IDs made by another tool that do not fit their four places: "9999" for each would read back
+// as one row, so the backup is refused as a failed write and no generation moves.
+TEST_F(BackupTest, IdsTooLongForTheirSlotRefuseTheBackupAndKeepTheGenerations) {
+    fill(*book, 2, 2);
+    ASSERT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
+    const auto before = generations();
+    const std::string newestLog = read("LogNx.nxb"), newestTrip = read("DiaNx.nxb");
+    struct Case {
+        const char* name;
+        bool trip;
+        int id;
+    } cases[] = {{"log 10000", false, 10000}, {"log 12345", false, 12345}, {"trip 10000", true, 10000},
+                 {"log -1000", false, -1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::TTable& t = c.trip ? book->TravelTable() : book->LogTable();
+        t.Append();
+        t.FieldByName("ID").SetAsInteger(c.id);
+        t.Post();
+        svc.boxes.clear();
+        EXPECT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 2);
+        EXPECT_EQ(svc.boxIds(), std::vector<int>{533});
+        EXPECT_EQ(generations(), before);
+        EXPECT_EQ(read("LogNx.nxb"), newestLog);
+        EXPECT_EQ(read("DiaNx.nxb"), newestTrip);
+        ASSERT_TRUE(t.Locate("ID", {std::int64_t{c.id}}));
+        t.Delete();
+    }
+    // The largest IDs that fit are backed up whole.
+    book->LogTable().Append();
+    book->LogTable().FieldByName("ID").SetAsInteger(9999);
+    book->LogTable().Post();
+    svc.boxes.clear();
+    EXPECT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
+    EXPECT_TRUE(svc.boxes.empty());
+    EXPECT_NE(read("LogNx.nxb").find("9999,"), std::string::npos);
+}
+
 // A log table that lacks a column: its records cannot be formatted.
 TEST_F(BackupTest, UnreadableRecordAsksAndNeverCostsAGeneration) {
     fill(*book, 2, 1);

@@ -259,6 +259,38 @@ TEST_F(PrivateProfileTest, StrayCarriageReturnsSurviveAWriteElsewhere) {
     }
 }
 
+// Bytes the code page leaves undefined (1252: 0x81, 0x8D, 0x8F, 0x90, 0x9D; 932: 0x80, 0xA0,
+// 0xFD-0xFF and lead bytes without a valid trail, here before a '!') are user data like any other: a write of
+// another section, and a read of a value written back to its key, give every byte back.
+TEST_F(PrivateProfileTest, EveryHighByteComesBackFromAWriteInBothCodePages) {
+    for (const char* locale : {"en_US.UTF-8", "ja_JP.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        pellivartest::LanguageScope language(locale);
+        std::string original = "[S]\r\n";
+        std::vector<std::string> keys;
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%02X", b);
+            const char c = static_cast<char>(b);
+            keys.push_back(std::string("k") + hex);
+            // The byte inside and at the end of a value, and at the end of a key.
+            original += keys.back() + "=" + c + "!" + c + "\r\n";
+            original += std::string("j") + hex + c + "=" + hex + "\r\n";
+        }
+        writeFile(file, original);
+        char x[] = "x";
+        ASSERT_NE(set_prof_string("Other", "k", x, file.c_str()), 0);
+        const std::string written = original + "\r\n[Other]\r\nk=x\r\n";
+        ASSERT_EQ(readFile(file), written);
+        for (const std::string& key : keys) {
+            std::string value = getString("S", key.c_str(), file);
+            ASSERT_FALSE(value.empty()) << key;
+            ASSERT_NE(set_prof_string("S", key.c_str(), value.data(), file.c_str()), 0);
+        }
+        EXPECT_EQ(readFile(file), written);
+    }
+}
+
 // A settings file that is a named pipe would block every read; it is refused at once and
 // never replaced.
 TEST_F(PrivateProfileTest, ANamedPipeIsRefusedWithoutWaiting) {

@@ -28,11 +28,31 @@ TEST(Codepage, WesternRoundTripsThroughCp1252) {
 
 TEST(Codepage, UndefinedCp1252BytesSurviveARoundTrip) {
     std::string odd = "\x81\x8D\x8F\x90\x9D";
-    std::string back = toAnsi(fromAnsi(odd, 1252), 1252);
-    EXPECT_EQ(fromAnsi(odd, 1252).size(), 10u);
-    // The C1 characters are not in 1252, so they come back as '?'; they are never lost silently
-    // into other characters.
-    EXPECT_EQ(back, "?????");
+    EXPECT_EQ(fromAnsi(odd, 1252), "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D");
+    EXPECT_EQ(toAnsi(fromAnsi(odd, 1252), 1252), odd);
+    // Other C1 characters are no byte of 1252: they stay '?' rather than turn into € or ….
+    EXPECT_EQ(toAnsi("\xC2\x80\xC2\x85", 1252), "??");
+}
+
+TEST(Codepage, KeepingBytesGivesEveryByteBackInEveryPage) {
+    // Each byte alone: a lead byte followed by '!' (never a trail byte) is undefined in 932.
+    std::string all;
+    for (int b = 0x80; b <= 0xFF; ++b) all += std::string(1, static_cast<char>(b)) + "!";
+    for (int cp : {1252, 932, 1251}) {
+        SCOPED_TRACE(cp);
+        // Between letters, before a line end and as the text's last byte.
+        for (const std::string& text : {all, all + "\r\n" + all, all + "\x81"}) {
+            const std::string utf8 = fromAnsiKeepingBytes(text, cp);
+            EXPECT_EQ(utf8.find('?'), std::string::npos);
+            EXPECT_EQ(toAnsiKeepingBytes(utf8, cp), text);
+        }
+    }
+    // Defined text reads as it always does; only the undefined bytes are kept apart.
+    EXPECT_EQ(fromAnsiKeepingBytes(kNihongoSjis, 932), kNihongo);
+    EXPECT_EQ(fromAnsiKeepingBytes("\x80\xA0", 932), "\xEF\x9E\x80\xEF\x9E\xA0");
+    EXPECT_EQ(fromAnsi("\x80", 932), "?");
+    // A lead byte without its trail never takes the line feed with it.
+    EXPECT_EQ(fromAnsiKeepingBytes("\x81\n", 932), "\xEF\x9E\x81\n");
 }
 
 TEST(Codepage, TextTheCodePageCannotHold) {

@@ -7,11 +7,13 @@
 #include "morvane/graph/html/HTMLText.h"
 #include "platform/sys/Codepage.h"
 #include "platform/sys/FileNames.h"
+#include "platform/sys/FileHandle.h"
+#include "platform/sys/RegularFile.h"
 #include "platform/sys/ReplaceFile.h"
 #include "platform/sys/gui/ImageFile.h"
 
 #include <QDir>
-#include <QFile>
+#include <QBuffer>
 #include <QImage>
 #include <QString>
 
@@ -115,11 +117,17 @@ bool CopyPicture(const std::string& source, const std::string& folder, const cha
     if (!found) return false;
     const std::string target = withSlash(folder) + name;
     const std::string ext = lower(extensionOf(source));
+    // The name is a free one, so nothing is replaced; the file appears whole or not at all.
+    if (exists(target)) return true;
     if (ext == ".jpg" || ext == ".jpeg") {
-        QFile::copy(qpath(source), qpath(target)); // never replaces a file
+        const sys::TUniqueFd in(sys::OpenRegularFile(source, false));
+        if (in) sys::ReplaceFileFrom(target, in.get());
     } else if (ext == ".bmp") {
         const QImage image = sysgui::ReadImageFile(qpath(source));
-        if (!image.isNull() && !exists(target)) image.save(qpath(target), "JPG");
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        if (!image.isNull() && buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "JPG"))
+            sys::ReplaceFile(target, std::string_view(jpeg.constData(), static_cast<size_t>(jpeg.size())));
     }
     return true;
 }
@@ -130,7 +138,12 @@ std::string ConvertToJpeg(const std::string& bmpPath) {
     const std::string jpegPath = bmpPath.substr(0, dot) + ".jpg";
     const QImage image = sysgui::ReadImageFile(qpath(bmpPath));
     if (image.isNull()) return std::string();
-    if (!image.save(qpath(jpegPath), "JPG")) return std::string();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPG")) return std::string();
+    if (sys::ReplaceFile(jpegPath, std::string_view(jpeg.constData(), static_cast<size_t>(jpeg.size()))) !=
+        sys::ReplaceStatus::Ok)
+        return std::string();
     return jpegPath;
 }
 

@@ -1,0 +1,289 @@
+// Imports and exports whose writes run out of disk space say that the disk is full and name the
+// folder, instead of reporting bad data, an abort or a failed file; and the export's free-space
+// check counts every file it writes in whole blocks.
+#include "exchange/ExchangeBook.h"
+#include "exchange/UserAlbum.h"
+#include "morvane/core/DiveFolder.h"
+#include "morvane/core/Managedirunit.h"
+#include "morvane/transfer/ExchangeFormat.h"
+#include "morvane/transfer/ExportLogs.h"
+#include "morvane/transfer/ImportExchange.h"
+#include "morvane/transfer/ImportSession.h"
+#include "platform/db/Database.h"
+#include "platform/db/DateTime.h"
+#include "platform/sys/Codepage.h"
+#include "platform/sys/ReplaceFile.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+namespace fs = std::filesystem;
+using namespace exchange;
+using exchangetest::Book;
+using exchangetest::Jpeg;
+using exchangetest::WriteUserAlbum;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+// Writes into scratch files of targets under `folder` fail as on a full disk while it lives.
+class DiskFullUnder {
+public:
+    explicit DiskFullUnder(std::string folder) {
+        sys::setDiskFullForTests([folder = std::move(folder)](const std::string& target) {
+            return target.compare(0, folder.size(), folder) == 0;
+        });
+    }
+    ~DiskFullUnder() { sys::setDiskFullForTests({}); }
+};
+
+// SQLite's files under a folder run out of space: a VFS over the default one whose writes that
+// would grow those files fail with SQLITE_FULL, as SQLite's own do when the kernel says ENOSPC.
+// It must be in place before the tables of the folder are opened.
+class TableDiskFull {
+public:
+    explicit TableDiskFull(std::string folder) {
+        folder_() = std::move(folder);
+        real_() = sqlite3_vfs_find(nullptr);
+        vfs_ = *real_();
+        vfs_.zName = "diskfull";
+        vfs_.xOpen = &open;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~TableDiskFull() {
+        sqlite3_vfs_unregister(&vfs_);
+        sqlite3_vfs_register(real_(), 1);
+    }
+
+private:
+    static std::string& folder_() {
+        static std::string f;
+        return f;
+    }
+    static sqlite3_vfs*& real_() {
+        static sqlite3_vfs* v = nullptr;
+        return v;
+    }
+    // The methods each wrapped file had, and one wrapped copy per kind of methods (the table
+    // files and their journals differ).
+    static std::map<sqlite3_file*, const sqlite3_io_methods*>& originals_() {
+        static std::map<sqlite3_file*, const sqlite3_io_methods*> m;
+        return m;
+    }
+    static std::map<const sqlite3_io_methods*, sqlite3_io_methods>& wrapped_() {
+        static std::map<const sqlite3_io_methods*, sqlite3_io_methods> m;
+        return m;
+    }
+    static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+        const int rc = real_()->xOpen(real_(), name, file, flags, outFlags);
+        if (rc != SQLITE_OK || !file->pMethods || !name || std::string(name).rfind(folder_(), 0) != 0) return rc;
+        const sqlite3_io_methods* original = file->pMethods;
+        auto [it, added] = wrapped_().try_emplace(original, *original);
+        if (added) {
+            // Only a write that needs new room fails: pages already in the file are rewritten in
+            // place, as a rollback does on a full disk.
+            it->second.xWrite = [](sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
+                const sqlite3_io_methods* m = originals_().at(f);
+                sqlite3_int64 size = 0;
+                if (m->xFileSize(f, &size) != SQLITE_OK || offset + amount > size) return SQLITE_FULL;
+                return m->xWrite(f, data, amount, offset);
+            };
+            it->second.xClose = [](sqlite3_file* f) {
+                const sqlite3_io_methods* m = originals_().at(f);
+                originals_().erase(f);
+                f->pMethods = m;
+                return m->xClose(f);
+            };
+        }
+        originals_()[file] = original;
+        file->pMethods = &it->second;
+        return rc;
+    }
+    sqlite3_vfs vfs_{};
+};
+
+class DiskFullTest : public testsupport::TempFolderTest {
+protected:
+    void SetUp() override { sys::setAnsiCodePage(1252); }
+    void TearDown() override {
+        sys::setDiskFullForTests({});
+        sys::setAnsiCodePage(0);
+    }
+
+    static void addLog(Book& b, int id, int trip = 0) {
+        b.log.Append();
+        b.logCol(logcol::ID).SetAsInteger(id);
+        b.logCol(logcol::Mode).SetAsInteger(1);
+        b.logCol(logcol::TravelID).SetAsInteger(trip);
+        b.logCol(logcol::DiveCount).SetAsInteger(1);
+        b.logCol(logcol::Date).SetAsDateTime(db::EncodeDate(2024, 5, id));
+        b.logCol(logcol::Location).SetAsString("Reef " + std::to_string(id));
+        b.logCol(logcol::Memo).SetAsString(std::string(300, static_cast<char>('a' + id % 26)));
+        b.log.Post();
+    }
+
+    // A log book of `logs` logs, each with a profile and an album of one picture of its own.
+    std::unique_ptr<Book> sourceBook(int logs, bool withTrip = false) {
+        auto source = std::make_unique<Book>(folders.makeDir("Source"));
+        const std::string pictures = folders.makeDir("Pictures") + "/";
+        writeFile(pictures + "a.jpg", Jpeg(64, 48, 3));
+        if (withTrip) {
+            source->trip.Append();
+            source->tripCol(tripcol::ID).SetAsInteger(1);
+            source->tripCol(tripcol::Title).SetAsString("Trip");
+            source->trip.Post();
+        }
+        for (int id = 1; id <= logs; ++id) {
+            addLog(*source, id, withTrip ? 1 : 0);
+            const std::string folder = DiveFolderPath(source->logDir, id);
+            writeFile(folder + "Quen.log", "M,profile " + std::to_string(id) + "\r\n");
+            WriteUserAlbum(folder, {{pictures + "a.jpg", "a"}});
+        }
+        return source;
+    }
+
+    std::string exportAll(Book& source, int logs) {
+        const std::string out = folders.makeDir("Exchange") + "/";
+        TExchangeExport exp(source.log, &source.trip, source.logDir);
+        exp.TargetFolder = out;
+        for (int id = 1; id <= logs; ++id) exp.LogItems.push_back({id, true, true});
+        EXPECT_EQ(exp.WriteLogExport(true, true), 0);
+        return out;
+    }
+
+    struct Imported {
+        TExchangeImportReport report;
+        std::vector<std::string> boxes;
+    };
+    static Imported import(Book& target, const std::string& folder) {
+        Imported out;
+        ImportUi ui;
+        ui.Box = [&](const std::string& text, int, unsigned) {
+            out.boxes.push_back(text);
+            return 1;
+        };
+        TImportSession session(target.log, &target.trip, target.logDir, ui);
+        TExchangeImport imp(session, target.log, target.trip);
+        imp.Box = [&](int, const std::string& text, unsigned) {
+            out.boxes.push_back(text);
+            return 1;
+        };
+        imp.AskTitle = [](int, const std::string& proposed) -> std::optional<std::string> { return proposed; };
+        imp.ReadExchangeFile(folder);
+        imp.ShowReport();
+        out.report = imp.Report();
+        target.log.Refresh();
+        return out;
+    }
+    static std::string noRoomIn(const std::string& folder) {
+        std::string shown = folder;
+        if (shown.back() == '/') shown.pop_back();
+        return "There is not enough disk space in drive " + shown + ".";
+    }
+};
+
+TEST_F(DiskFullTest, AnImportThatRunsOutOfSpaceSaysTheDiskIsFull) {
+    auto source = sourceBook(6);
+    const std::string exchangeFolder = exportAll(*source, 6);
+    struct Case {
+        const char* name;
+        bool tableFull; // else the file copies fail
+        int storedAtMost;
+    } cases[] = {{"the profile and album copies", false, 0}, {"the rows", true, 0}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string targetDir = folders.makeDir("Target" + std::to_string(++n));
+        {
+            Book made(targetDir); // the empty tables, made while there is room
+        }
+        std::unique_ptr<TableDiskFull> tableFull;
+        std::unique_ptr<DiskFullUnder> filesFull;
+        if (c.tableFull)
+            tableFull = std::make_unique<TableDiskFull>(targetDir + "/");
+        else
+            filesFull = std::make_unique<DiskFullUnder>(targetDir + "/");
+        Book target(targetDir, false);
+        const Imported r = import(target, exchangeFolder);
+        const int stored = target.log.RecordCountUnfiltered();
+        EXPECT_LE(stored, c.storedAtMost);
+        EXPECT_EQ(r.report.StoredLogs, stored);
+        EXPECT_FALSE(r.report.BadData);
+        EXPECT_EQ(r.boxes, (std::vector<std::string>{noRoomIn(target.logDir),
+                                                     std::to_string(stored) + " new profile data received"}));
+        // Nothing of the record that did not fit stays.
+        EXPECT_FALSE(fs::exists(DiveFolderPath(target.logDir, stored + 1)));
+    }
+}
+
+TEST_F(DiskFullTest, AnExportThatRunsOutOfSpaceSaysTheDiskIsFullAndLeavesNothing) {
+    auto source = sourceBook(2, true);
+    struct Case {
+        const char* name;
+        bool trip;
+        std::function<bool(const std::string& out, const std::string& target)> full;
+    } cases[] = {
+        {"log export, the file copies", false,
+         [](const std::string& out, const std::string& t) { return t.rfind(out, 0) == 0 && t.find(".nxl/") != t.npos; }},
+        {"log export, the data file", false,
+         [](const std::string& out, const std::string& t) { return t == out + kDataFileName; }},
+        {"trip export, the file copies", true,
+         [](const std::string& out, const std::string& t) { return t.rfind(out, 0) == 0 && t.find(".nxl/") != t.npos; }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = folders.makeDir("Out" + std::to_string(++n)) + "/";
+        sys::setDiskFullForTests([&](const std::string& target) { return c.full(out, target); });
+        std::vector<std::pair<int, std::string>> boxes;
+        TExchangeExport exp(source->log, &source->trip, source->logDir);
+        exp.Box = [&](int id, const std::string& text, unsigned) {
+            boxes.emplace_back(id, text);
+            return 1;
+        };
+        exp.TargetFolder = out;
+        exp.LogItems = {{1, true, true}, {2, true, true}};
+        exp.CurrentTripId = 1;
+        const int result = c.trip ? exp.WriteTripExport() : exp.WriteLogExport(true, true);
+        sys::setDiskFullForTests({});
+        EXPECT_NE(result, kExportOk);
+        EXPECT_EQ(boxes, (std::vector<std::pair<int, std::string>>{{expmsg::DiskFull, noRoomIn(out)}}));
+        EXPECT_TRUE(fs::is_empty(out)) << "a failed export leaves nothing of itself";
+    }
+}
+
+// Each log's folder gives the export three to four small files; every one of them takes whole
+// blocks of the target's volume, as does the data file.
+TEST_F(DiskFullTest, TheExportsSpaceCheckCountsEveryFileInWholeBlocks) {
+    Book source(folders.makeDir("Source"));
+    const std::string pictures = folders.makeDir("Pictures") + "/";
+    writeFile(pictures + "small.avi", "tiny movie");
+    addLog(source, 1);
+    addLog(source, 2);
+    const std::string one = DiveFolderPath(source.logDir, 1);
+    writeFile(one + "Quen.log", "M,1\r\n");
+    WriteUserAlbum(one, {{pictures + "small.avi", "movie", true}}); // a movie and its frame picture
+    writeFile(DiveFolderPath(source.logDir, 2) + "Quen.log", "M,2\r\n");
+
+    const std::string out = folders.makeDir("Out") + "/";
+    TExchangeExport exp(source.log, &source.trip, source.logDir);
+    exp.TargetFolder = out;
+    exp.LogItems = {{1, true, true}, {2, true, true}, {3, false, true}};
+    const std::uint64_t block = static_cast<std::uint64_t>(GetBytesPerSector(out));
+    ASSERT_GE(block, 512u);
+    const auto blocks = [&](std::uint64_t bytes) { return (bytes + block - 1) / block * block; };
+    const std::uint64_t records = blocks(2 * kLogRecordSize);
+    // Log 1: profile, album file, movie, frame picture; log 2: its profile.
+    EXPECT_EQ(exp.LogExportNeed(true), 4 * block + block + records);
+    EXPECT_EQ(exp.LogExportNeed(false), 2 * block + records);
+    // A trip export takes every listed log with its album; this trip has no album of its own.
+    exp.CurrentTripId = 1;
+    EXPECT_EQ(exp.TripExportNeed(), 4 * block + block + blocks(kTripHeaderSize + kTripRecordSize + 3 * kTripLogRecordSize));
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+// Data > Export and Data > Import on a disk that runs full half way: the user is told that the
+// disk is full and where, and nothing half-done stays.
+#include "journeys/Journey.h"
+
+#include "morvane/core/DiveFolder.h"
+#include "morvane/transfer/DirSelectUnit.h"
+#include "morvane/transfer/ExpUnit.h"
+#include "morvane/transfer/ExportLogs.h"
+#include "morvane/transfer/ImpUnit.h"
+#include "platform/db/Table.h"
+#include "platform/sys/ReplaceFile.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QRadioButton>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace journeys {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+
+class FullDiskJourneys : public Journey {
+protected:
+    void TearDown() override {
+        sys::setDiskFullForTests({});
+        Journey::TearDown();
+    }
+    // Writes into files under `folder` fail with ENOSPC from now on.
+    static void diskFullUnder(const std::string& folder) {
+        sys::setDiskFullForTests([folder](const std::string& target) { return target.rfind(folder, 0) == 0; });
+    }
+};
+
+TEST_F(FullDiskJourneys, AnExportOntoAFullDiskSaysSoAndLeavesTheFolderEmpty) {
+    const std::string target = folders.makeDir("export");
+    ClickLogs({book::kAlbumDive, 2});
+    boxes.expectDialog(OnDialog<TExportForm>([](TExportForm& f) {
+        EXPECT_TRUE(f.JandLandARadioButton->isChecked());
+        Click(f.OkButton);
+        // After the box the export dialog stands again, for another folder or a cancel.
+        EXPECT_TRUE(f.isVisible());
+        Click(f.CancelButton);
+    }));
+    boxes.expectDialog(OnDialog<TDirSelectForm>([&](TDirSelectForm& f) {
+        f.DirectoryListBox->SetDirectory(target);
+        Click(f.OkButton);
+    }));
+    boxes.expect(QString::fromStdString("There is not enough disk space in drive " + target + "."));
+    diskFullUnder(target + "/");
+    Trigger(main()->ActionDataExport);
+    EXPECT_TRUE(fs::is_empty(target));
+}
+
+TEST_F(FullDiskJourneys, AnImportOntoAFullDiskSaysSoInsteadOfBadData) {
+    const std::string otherBook = folders.makeDir("other") + "/";
+    book::Make(otherBook);
+    const std::string source = folders.makeDir("exchange") + "/";
+    {
+        db::TTable logs(otherBook, "LogNx.db"), trips(otherBook, "DiaNx.db");
+        logs.Open();
+        trips.Open();
+        exchange::TExchangeExport exp(logs, &trips, otherBook);
+        exp.TargetFolder = source;
+        exp.LogItems = {{book::kAlbumDive, true, true}, {5, true, true}};
+        ASSERT_EQ(exp.WriteLogExport(true, true), 0);
+    }
+    boxes.expectDialog(OnDialog<TImpForm>([&](TImpForm& f) {
+        f.DirectoryListBox->SetDirectory(source);
+        Click(f.OkButton);
+    }));
+    std::string shownFolder = logDir();
+    if (shownFolder.back() == '/') shownFolder.pop_back();
+    boxes.expect("Start importing data", msgbox::IDYES)
+        .expect(QString::fromStdString("There is not enough disk space in drive " + shownFolder + "."))
+        .expect("0 new profile data received");
+    diskFullUnder(logDir());
+    Trigger(main()->ActionDataImport);
+    EXPECT_EQ(list().RowCount(), book::kDives);
+    EXPECT_FALSE(fs::exists(DiveFolderPath(logDir(), book::kDives + 1)));
+}
+
+} // namespace
+} // namespace journeys
