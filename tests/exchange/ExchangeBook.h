@@ -1,6 +1,7 @@
 #pragma once
 // A log folder with empty "LogNx.db" and "DiaNx.db" made from the field tables.
 #include "morvane/core/FieldTables.h"
+#include "morvane/core/TableSchema.h"
 #include "platform/db/Table.h"
 #include "support/TempFolders.h"
 
@@ -8,25 +9,15 @@
 
 namespace exchangetest {
 
-inline void defineTable(db::TTable& t, const FieldDesc* fields, int count) {
-    t.FieldDefs.Clear();
-    t.IndexDefs.Clear();
-    for (int i = 0; i < count; ++i) {
-        const TableFieldDef def = SchemaTypeToFieldType(fields[i]);
-        t.FieldDefs.Add(fields[i].name, def.type, def.size, false);
-    }
-    t.IndexDefs.Add(kPrimaryIndexName, fields[0].name, db::ixPrimary);
-}
-
 struct Book {
     explicit Book(const std::string& dir) : logDir(dir + "/") {
         log.SetDatabaseName(logDir);
         log.SetTableName("LogNx.db");
-        defineTable(log, LogFieldTable, kLogFieldCount);
+        schema::DefineLogTable(log);
         log.CreateTable();
         trip.SetDatabaseName(logDir);
         trip.SetTableName("DiaNx.db");
-        defineTable(trip, TripFieldTable, kTripFieldCount);
+        schema::DefineTripTable(trip);
         trip.CreateTable();
         log.Open();
         trip.Open();

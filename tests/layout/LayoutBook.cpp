@@ -131,10 +131,10 @@ bool MakeMovie(const std::string& path) { return testsupport::MakeTestMovie(path
 void MakeLayoutBook(const std::string& logDir) {
     fs::create_directories(logDir);
     db::TTable logs(logDir, "LogNx.db");
-    testsupport::DefineTable(logs, LogFieldTable, false);
+    schema::DefineLogTable(logs);
     logs.CreateTable();
     db::TTable travel(logDir, "DiaNx.db");
-    testsupport::DefineTable(travel, TripFieldTable, true);
+    schema::DefineTripTable(travel);
     travel.CreateTable();
 
     logs.Open();

@@ -3,6 +3,7 @@
 // folder, made from the field tables and filled with synthetic dives.
 #include "morvane/core/DiveFolder.h"
 #include "morvane/core/FieldTables.h"
+#include "morvane/core/TableSchema.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Folders.h"
 
@@ -29,23 +30,14 @@ struct DiveRow {
     std::string profile{};
 };
 
-inline void DefineTable(db::TTable& t, const FieldDesc* fields, bool trips) {
-    for (const FieldDesc* f = fields; f->name; ++f) {
-        const TableFieldDef def = SchemaTypeToFieldType(*f);
-        t.FieldDefs.Add(f->name, def.type, def.size);
-    }
-    t.IndexDefs.Add(kPrimaryIndexName, "ID", db::ixPrimary);
-    if (trips) t.IndexDefs.Add(kTripStartIndexName, kTripStartIndexFields, 0);
-}
-
 // Creates "LogNx.db" and "DiaNx.db" in `folder` and appends the dives and `trips` trips.
 template <class Rows> void MakeLogBook(const std::string& folder, const Rows& dives, int trips = 0) {
     sys::ensureDir(folder);
     db::TTable logs(folder, "LogNx.db");
-    DefineTable(logs, LogFieldTable, false);
+    schema::DefineLogTable(logs);
     logs.CreateTable();
     db::TTable travel(folder, "DiaNx.db");
-    DefineTable(travel, TripFieldTable, true);
+    schema::DefineTripTable(travel);
     travel.CreateTable();
 
     logs.Open();
