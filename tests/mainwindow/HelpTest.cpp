@@ -102,7 +102,7 @@ private:
 class HelpTest : public MainWindowTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
-        if (binDir().empty()) GTEST_SKIP() << "MORVANE_BIN_DIR is not set";
+        if (binDir().empty()) FAIL() << "MORVANE_BIN_DIR is not set: run the tests through ctest";
         language_.emplace(lcid() == 1041 ? "ja_JP.UTF-8" : "en_US.UTF-8");
         withHelpFolder();
         std::vector<DiveRow> rows;
@@ -218,10 +218,8 @@ TEST_P(HelpTest, ThePreferencesOpenTheirTopics) {
 
 TEST_P(HelpTest, TheDataWindowsOpenTheirTopics) {
     TMainForm& m = *main();
-    if (kTransferDialogBuilt) {
-        trigger(m.ActionDataTransfer, {help()}, {"QTNX.chm::/DataRecv/DataRecv.html"});
-        trigger(m.ActionDataUserChange, {help()}, {"QTNX.chm::/Watch/Watch.html#add_user"});
-    }
+    trigger(m.ActionDataTransfer, {help()}, {"QTNX.chm::/DataRecv/DataRecv.html"});
+    trigger(m.ActionDataUserChange, {help()}, {"QTNX.chm::/Watch/Watch.html#add_user"});
     trigger(m.ActionDataUserDelete, {help()}, {"QTNX.chm::/Watch/Watch.html#del_user"});
     trigger(m.ActionDataImport, {help()}, {"QTNX.chm::/Import/Import.html"});
     // The export's folder chooser comes up on OK with an export folder chosen as the kind.
@@ -253,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, HelpTest, ::testing::Values(1033, 1041),
 // The shipped pages: each topic has its page in both languages, with its anchor, and the
 // index leads to every page.
 TEST(HelpPages, EveryTopicHasItsPageAndAnchorInBothLanguages) {
-    if (binDir().empty()) GTEST_SKIP() << "MORVANE_BIN_DIR is not set";
+    if (binDir().empty()) FAIL() << "MORVANE_BIN_DIR is not set: run the tests through ctest";
     for (const char* language : {"en", "ja"}) {
         const std::string root = binDir() + "/help/" + language + "/";
         const std::string index = readAll(root + "index.html");
