@@ -1,24 +1,23 @@
 #pragma once
-// A log folder with empty "LogNx.db" and "DiaNx.db" made from the field tables.
+// A log folder with empty "LogNx.db" and "DiaNx.db", made by the tests' one book builder and
+// held open for the test to fill.
 #include "morvane/core/FieldTables.h"
-#include "morvane/core/TableSchema.h"
 #include "platform/db/Table.h"
 #include "support/TempFolders.h"
+#include "tests/mainwindow/LogBookFixture.h"
 
 #include <string>
+#include <vector>
 
 namespace exchangetest {
 
 struct Book {
     explicit Book(const std::string& dir) : logDir(dir + "/") {
+        testsupport::MakeLogBook(logDir, std::vector<testsupport::DiveRow>{});
         log.SetDatabaseName(logDir);
         log.SetTableName("LogNx.db");
-        schema::DefineLogTable(log);
-        log.CreateTable();
         trip.SetDatabaseName(logDir);
         trip.SetTableName("DiaNx.db");
-        schema::DefineTripTable(trip);
-        trip.CreateTable();
         log.Open();
         trip.Open();
     }
