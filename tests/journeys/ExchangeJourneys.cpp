@@ -213,7 +213,7 @@ TEST_F(ExchangeJourneyTest, LogsAndTripWithTheirAlbumsTravelToASecondInstallatio
     }
     // Trip 1 with its album and both its logs.
     chooseTrip(1);
-    ASSERT_TRUE(main()->IsTripMode());
+    ASSERT_NO_FATAL_FAILURE(ExpectTripShown(1));
     {
         BoxScript s;
         scriptExport(s, outTrip, [](TExportForm& f) { EXPECT_TRUE(f.TravelDiaryRadioButton->isChecked()); });
@@ -259,7 +259,7 @@ TEST_F(ExchangeJourneyTest, LogsAndTripWithTheirAlbumsTravelToASecondInstallatio
     expectSameAlbum(DiveFolderPath(sourceLog, 2), showAlbum(), DiveFolderPath(targetLog, 2));
     showList();
     chooseTrip(1);
-    ASSERT_TRUE(main()->IsTripMode());
+    ASSERT_NO_FATAL_FAILURE(ExpectTripShown(1));
     expectSameAlbum(sourceLog + TripFolderName(1) + "/", showAlbum(), targetLog + TripFolderName(1) + "/");
 }
 

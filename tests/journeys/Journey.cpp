@@ -1,5 +1,6 @@
 #include "journeys/Journey.h"
 
+#include "morvane/mainwindow/InfoPanels.h"
 #include "morvane/mainwindow/TravelSelectUnit.h"
 #include "platform/sys/gui/Pump.h"
 #include "platform/sys/gui/Shell.h"
@@ -130,13 +131,12 @@ void Program::SelectAllLogs() {
 }
 
 void Program::Settle() {
-    for (int round = 0; round < 100; ++round) {
+    // Idle passes until the program's own pauses (the list's refresh, the trip box's decision)
+    // have run out.
+    EXPECT_TRUE(QTest::qWaitFor([this] {
         pump::runIdleUntilDone();
-        if (!main()) return;
-        const bool waiting = main()->LogUpdateTimer->isActive() || main()->TravelDecideTimer->isActive();
-        if (!waiting) return;
-        QTest::qWait(20);
-    }
+        return !program || !main() || (!main()->LogUpdateTimer->isActive() && !main()->TravelDecideTimer->isActive());
+    })) << "the program's timers kept running";
 }
 
 void Program::Trigger(QAction* action) {
@@ -200,8 +200,17 @@ void Program::ShowTrip(int tripId) {
         Click(f.btn_Ok);
     }));
     Trigger(main()->ActionTravelSelect);
-    ASSERT_TRUE(main()->IsTripMode());
-    ASSERT_EQ(main()->CurrentTripId, tripId);
+    ASSERT_NO_FATAL_FAILURE(ExpectTripShown(tripId));
+}
+
+void Program::ExpectTripShown(int tripId) {
+    const std::string title = Fetch("DiaNx.db", tripId).FieldByName("Title").AsString();
+    const QComboBox* box = main()->TravelSelectCombo;
+    ASSERT_GT(box->currentIndex(), 0) << "the trip box shows no trip";
+    ASSERT_TRUE(box->currentText().endsWith(' ' + QString::fromStdString(title)))
+        << box->currentText().toStdString() << " is not trip " << tripId;
+    ASSERT_TRUE(main()->TravelInfoPanel->isVisible()) << "the trip panel is not on screen";
+    ASSERT_FALSE(main()->LogInfoPanel->isVisible());
 }
 
 void Program::CloseProgram(std::function<void()> userAct) {

@@ -102,6 +102,9 @@ protected:
     void CloseProgram(std::function<void()> userAct = {});
 
     // ---- what the user sees ----
+    // The trip display shown: the trip box stands on the trip (its date and title) and the trip
+    // panel is on screen instead of the log panel.
+    void ExpectTripShown(int tripId);
     // The top-level windows on screen (the main window included).
     static std::vector<QWidget*> VisibleWindows();
     // Files in a folder (names only, sorted).
