@@ -9,8 +9,26 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace testsupport {
+
+// A profile text as the watch writes "Quen.log": the header line, a blank line, a depth a line
+// (every 5 seconds), a blank line, a water temperature a line (every 5 minutes). `digits` pads
+// each value with leading zeros to that many digits, as some watches write them.
+inline std::string MakeProfileText(const std::string& header, const std::vector<int>& depths,
+                                   const std::vector<int>& waters, int digits = 0) {
+    const auto value = [digits](int v) {
+        std::string s = std::to_string(v);
+        if (static_cast<int>(s.size()) < digits) s.insert(0, static_cast<size_t>(digits) - s.size(), '0');
+        return s + "\r\n";
+    };
+    std::string out = header + "\r\n\r\n";
+    for (int d : depths) out += value(d);
+    out += "\r\n";
+    for (int w : waters) out += value(w);
+    return out;
+}
 
 struct DiveRow {
     int id = 1;
