@@ -1,13 +1,14 @@
 #pragma once
-// The program as the user meets it. Each journey starts from folders holding a log book with
-// dive folders and profiles, starts the program as its entry does, acts as the user acts (a
+// The program as the user meets it; the one harness of every whole-program test. Each journey
+// starts from folders holding a log book with dive folders and profiles (the common book below,
+// or one the journey makes), starts the program as its entry does, acts as the user acts (a
 // menu or tool-bar action, a click, the keys), looks at what the user would see, and ends the
 // program as the user does: the main window's close, after which the event loop must end, no
 // window may stay on screen and the single-instance lock must be free for the next start.
 //
 // Only what lies outside the machine is answered by stand-ins: boxes and file dialogs (the
 // box script), the browser (the shell seam), the watch and the printer. Modal dialogs are the
-// real ones: shown, looked at and worked through their own controls.
+// real ones: run in their own modal loop, looked at and worked through their own controls.
 #include "platform/db/Table.h"
 #include "platform/sys/Codepage.h"
 #include "platform/sys/gui/CodePageEntry.h"
