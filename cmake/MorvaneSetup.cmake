@@ -48,11 +48,18 @@ function(morvane_library name kind)
   endif()
 endfunction()
 
-# morvane_test(NAME SOURCES... [LIBS ...] [GUI] [SANITIZE])
+include(GoogleTest)
+
+# morvane_test(NAME SOURCES... [LIBS ...] [GUI] [SANITIZE] [EACH])
 # GUI tests get a main that creates a QApplication on the offscreen platform.
 # SANITIZE tests also run in the sanitizer build (readers of outside files, libraries).
+# EACH registers every test of the program with ctest on its own, so that ctest runs them in
+# parallel; for a program whose tests take long together.
 function(morvane_test name)
-  cmake_parse_arguments(ARG "GUI;SANITIZE" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;SANITIZE;EACH" "" "SOURCES;LIBS" ${ARGN})
+  if(ARG_EACH AND NOT ARG_GUI)
+    message(FATAL_ERROR "morvane_test(${name}): EACH is for GUI test programs")
+  endif()
   if(MORVANE_SANITIZE AND NOT ARG_SANITIZE)
     return()
   endif()
@@ -66,8 +73,16 @@ function(morvane_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     INSTALL_RPATH "\$ORIGIN/../bin")
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MORVANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  set(test_env "QT_QPA_PLATFORM=offscreen;MORVANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  if(ARG_EACH)
+    # The discovered tests take one variable only (a list would be split into properties); the
+    # GUI test main itself chooses the offscreen platform.
+    gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "MORVANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${test_env}")
+  endif()
   if(ARG_SANITIZE)
     add_dependencies(sanitize_tests ${name})
   endif()

@@ -1,6 +1,7 @@
 // The graph window's cursor steps: each step locates the cursor time in every open slot's
 // depth and water tables, and a fill reads each table into its series. A two-hour dive has
 // 1440 depth rows; eight such slots must step without a visible lag.
+#include "morvane/core/TableSchema.h"
 #include "morvane/graph/GraphCursor.h"
 #include "morvane/graph/GraphSource.h"
 #include "platform/chart/ChartSeries.h"
@@ -24,9 +25,7 @@ struct DepthTable {
         dir = mkdtemp(pattern);
         table.SetDatabaseName(dir);
         table.SetTableName("Depth.db");
-        table.FieldDefs.Add("Time", db::TFieldType::ftTime, 0, false);
-        table.FieldDefs.Add("Meter", db::TFieldType::ftFloat, 0, false);
-        table.FieldDefs.Add("Feet", db::TFieldType::ftInteger, 0, false);
+        schema::DefineProfileTable(table, DepthFieldTable);
         table.CreateTable();
         table.Open();
         for (int i = 0; i < rows; ++i) {

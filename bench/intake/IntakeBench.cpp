@@ -3,6 +3,7 @@
 // same run and reports ours as a multiple of SQLite's ("x_sqlite").
 #include "morvane/core/DiveIntake.h"
 #include "morvane/core/FieldTables.h"
+#include "morvane/core/TableSchema.h"
 #include "support/QuietMainServices.h"
 #include "morvane/core/Managedirunit.h"
 #include "morvane/core/SearchConditions.h"
@@ -60,11 +61,7 @@ std::string freshFolder(const std::string& name) {
 void createLogTable(db::TTable& t, const std::string& folder) {
     t.SetDatabaseName(folder);
     t.SetTableName("LogNx.db");
-    for (int i = 0; i < kLogFieldCount; ++i) {
-        const TableFieldDef def = SchemaTypeToFieldType(LogFieldTable[i]);
-        t.FieldDefs.Add(LogFieldTable[i].name, def.type, def.size);
-    }
-    t.IndexDefs.Add("", "ID", db::ixPrimary);
+    schema::DefineLogTable(t);
     t.CreateTable();
     t.Open();
 }

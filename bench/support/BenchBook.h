@@ -160,10 +160,10 @@ inline void Make(const std::string& logDir, int logs, int trips) {
     sys::ensureDir(logDir);
     {
         db::TTable log(logDir, "LogNx.db");
-        testsupport::DefineTable(log, LogFieldTable, false);
+        schema::DefineLogTable(log);
         log.CreateTable();
         db::TTable trip(logDir, "DiaNx.db");
-        testsupport::DefineTable(trip, TripFieldTable, true);
+        schema::DefineTripTable(trip);
         trip.CreateTable();
         log.Open();
         trip.Open();

@@ -4,6 +4,7 @@
 #include "common/MessageIds.h"
 #include "morvane/core/BackupField.h"
 #include "morvane/core/MainServices.h"
+#include "morvane/core/TableSchema.h"
 
 #include "platform/db/DbError.h"
 #include "platform/db/Integrity.h"
@@ -36,17 +37,6 @@ constexpr const char* kLogRebuildName = "LogNx_rebuild.db";
 constexpr const char* kTripRebuildName = "DiaNx_rebuild.db";
 
 constexpr int kMaxRecordId = 9999;
-
-void defineTable(db::TTable& table, const FieldDesc* fields, int count, bool trip) {
-    table.FieldDefs.Clear();
-    table.IndexDefs.Clear();
-    for (int i = 0; i < count; ++i) {
-        const TableFieldDef def = SchemaTypeToFieldType(fields[i]);
-        table.FieldDefs.Add(fields[i].name, def.type, def.size, false);
-    }
-    table.IndexDefs.Add(kPrimaryIndexName, fields[0].name, db::ixPrimary);
-    if (trip) table.IndexDefs.Add(kTripStartIndexName, kTripStartIndexFields, 0);
-}
 
 bool hasEveryColumn(const db::TTable& table, const FieldDesc* fields, int count) {
     for (int i = 0; i < count; ++i)
@@ -304,8 +294,8 @@ bool TLogBook::rebuildTables() {
     for (;;) {
         db::TTable log(logDir_, kLogRebuildName);
         db::TTable trip(logDir_, kTripRebuildName);
-        defineTable(log, LogFieldTable, kLogFieldCount, false);
-        defineTable(trip, TripFieldTable, kTripFieldCount, true);
+        schema::DefineLogTable(log);
+        schema::DefineTripTable(trip);
         log.CreateTable();
         trip.CreateTable();
         log.Open();

@@ -3,6 +3,7 @@
 #include "morvane/core/FieldTables.h"
 #include "morvane/core/Managedirunit.h"
 #include "morvane/core/ProfileText.h"
+#include "morvane/core/TableSchema.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableFile.h"
@@ -33,19 +34,10 @@ std::string withSlash(std::string folder) {
     return folder;
 }
 
-void defineProfileTable(db::TTable& table, const FieldDesc* fields) {
-    table.FieldDefs.Clear();
-    table.IndexDefs.Clear();
-    for (int i = 0; i < kProfileFieldCount; ++i) {
-        const TableFieldDef def = SchemaTypeToFieldType(fields[i]);
-        table.FieldDefs.Add(fields[i].name, def.type, def.size, false);
-    }
-}
-
 void createScratch(db::TTable& table, const std::string& folder, const char* name, const FieldDesc* fields) {
     table.SetDatabaseName(folder);
     table.SetTableName(name);
-    defineProfileTable(table, fields);
+    schema::DefineProfileTable(table, fields);
     table.CreateTable();
     table.Open();
 }

@@ -151,14 +151,11 @@ void TMainForm::CreateActions() {
     connect(ActionConfigTravelFixedData, &QAction::triggered, this, &TMainForm::ActionConfigTravelFixedDataExecute);
     connect(ActionConfigMain, &QAction::triggered, this, &TMainForm::ActionConfigMainExecute);
     connect(ActionConfigFixedData, &QAction::triggered, this, &TMainForm::ActionConfigFixedDataExecute);
-    ActionConfigFixedData->setEnabled(FixedItemsDialogBuilt());
     connect(ActionFileLogNew, &QAction::triggered, this, &TMainForm::ActionFileLogNewExecute);
     connect(ActionFileTravelNew, &QAction::triggered, this, &TMainForm::ActionFileTravelNewExecute);
     connect(ActionFileEdit, &QAction::triggered, this, &TMainForm::ActionFileEditExecute);
     connect(ActionFileDel, &QAction::triggered, this, &TMainForm::ActionFileDelExecute);
     connect(ActionFileMoveLog, &QAction::triggered, this, &TMainForm::ActionFileMoveLogExecute);
-    ActionDataUserChange->setEnabled(kTransferDialogBuilt);
-    ActionDataTransfer->setEnabled(kTransferDialogBuilt);
 }
 
 void TMainForm::CreateMenusAndToolBar() {

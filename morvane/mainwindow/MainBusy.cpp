@@ -72,7 +72,7 @@ void TMainForm::EndWork(bool cleanWork) {
     ActionFilePrintList->setEnabled(s.printList);
     ActionTravelSelect->setEnabled(s.travelSelect);
     ActionViewSearchLog->setEnabled(s.searchLog);
-    ActionDataTransfer->setEnabled(s.transfer && kTransferDialogBuilt);
+    ActionDataTransfer->setEnabled(s.transfer);
     ActionDataExport->setEnabled(s.exportLog);
     ActionDataImport->setEnabled(s.import);
     if (s.switchSearchOff) SetSearchMode(false);

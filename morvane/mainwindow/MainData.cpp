@@ -6,9 +6,7 @@
 #include "morvane/transfer/ExpUnit.h"
 #include "morvane/transfer/ImpUnit.h"
 #include "morvane/transfer/ImportExchange.h"
-#ifdef MORVANE_HAS_TRANSFER_DIALOG
 #include "morvane/transfer/ProfRecv.h"
-#endif
 #include "morvane/transfer/RecongDel.h"
 #include "platform/db/Table.h"
 #include "platform/sys/gui/DialogService.h"
@@ -45,7 +43,6 @@ void TMainForm::ActionDataUserDeleteExecute() {
     WithCommonData([this](CommonData*) { ShowRecongDelete(this); });
 }
 
-#ifdef MORVANE_HAS_TRANSFER_DIALOG
 void TMainForm::ActionDataUserChangeExecute() {
     WithCommonData([this](CommonData*) {
         if (const std::optional<std::uint32_t> watchId = profrecv::ReadWatchIdentity(this))
@@ -93,8 +90,3 @@ void TMainForm::ActionDataTransferExecute() {
     ReceivedDiveWaterTemp = nullptr;
     RefreshTables();
 }
-#else
-// Without the transfer dialog both actions stay disabled (kTransferDialogBuilt).
-void TMainForm::ActionDataUserChangeExecute() {}
-void TMainForm::ActionDataTransferExecute() {}
-#endif

@@ -12,10 +12,7 @@
 #include "platform/sys/gui/DialogService.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
-#if __has_include("morvane/editors/UconfFix.h")
 #include "morvane/editors/UconfFix.h"
-#define MORVANE_HAS_FIXED_ITEMS_DIALOG 1
-#endif
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -125,8 +122,6 @@ void TMainForm::ActionConfigMainExecute() {
     ApplyGraphSettings();
 }
 
-#ifdef MORVANE_HAS_FIXED_ITEMS_DIALOG
-inline constexpr bool kFixedItemsDialogBuilt = true;
 void TMainForm::ActionConfigFixedDataExecute() {
     WithCommonData([this](CommonData*) {
         TFormUConfFix form(this);
@@ -134,9 +129,3 @@ void TMainForm::ActionConfigFixedDataExecute() {
         form.Execute();
     });
 }
-#else
-inline constexpr bool kFixedItemsDialogBuilt = false;
-void TMainForm::ActionConfigFixedDataExecute() {}
-#endif
-
-bool TMainForm::FixedItemsDialogBuilt() { return kFixedItemsDialogBuilt; }

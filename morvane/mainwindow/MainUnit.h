@@ -157,12 +157,6 @@ struct TPrintEntries {
     std::function<bool(std::vector<LogStruct> logs, int count, CommonData* data, QWidget* owner)> LinePrinter;
 };
 
-#ifdef MORVANE_HAS_TRANSFER_DIALOG
-inline constexpr bool kTransferDialogBuilt = true;
-#else
-inline constexpr bool kTransferDialogBuilt = false;
-#endif
-
 // Most logs one print of log sheets takes.
 inline constexpr int kMaxPrintLogs = 8;
 
@@ -381,7 +375,6 @@ public:
     void ActionConfigMainExecute();
     void ActionConfigFixedDataExecute();
     // False while the fixed-items dialog is not part of the build (its action stays disabled).
-    static bool FixedItemsDialogBuilt();
     void ActionConfigUserArticleExecute();
     void ActionConfigLocationExecute();
     void ActionConfigTravelFixedDataExecute();

@@ -214,7 +214,7 @@ TEST_F(AlbumEditTest, CancelLeavesTheStageAndRemovesTheWorkFolder) {
 
 TEST_F(AlbumEditTest, AMovieGetsTheChosenFrameAsItsThumbnail) {
     std::string movie = Root() + "/clip.avi";
-    if (!testsupport::MakeTestMovie(movie, 10, 25)) GTEST_SKIP() << "no MPEG-4 encoder";
+    if (!testsupport::MakeTestMovie(movie, 10, 25)) FAIL() << "no MPEG-4 encoder: the libavcodec of packages.txt has it";
     Open(Pictures(1));
     testsupport::BoxScript script;
     grid->SelectClip(1);

@@ -281,7 +281,7 @@ protected:
 
 TEST_F(MovieChooserTest, ChoosesTheFrameOnScreenAtTheMoviesSize) {
     std::string movie = Root() + "/clip.avi";
-    if (!testsupport::MakeTestMovie(movie, 25, 25)) GTEST_SKIP() << "no MPEG-4 encoder";
+    if (!testsupport::MakeTestMovie(movie, 25, 25)) FAIL() << "no MPEG-4 encoder: the libavcodec of packages.txt has it";
     TMovieEditForm form(nullptr);
     form.MoviePath = movie;
     form.ThumbPath = Root() + "/thumb01.jpg";
@@ -355,7 +355,7 @@ TEST_F(MovieChooserTest, MoviesThatCannotBeShownGetThePlaceholder) {
 
 TEST_F(MovieChooserTest, DeactivationTearsTheMovieDownAndActivationStartsAgain) {
     std::string movie = Root() + "/clip.mpg";
-    if (!testsupport::MakeTestMovie(movie, 25, 25)) GTEST_SKIP() << "no MPEG-1 encoder";
+    if (!testsupport::MakeTestMovie(movie, 25, 25)) FAIL() << "no MPEG-1 encoder: the libavcodec of packages.txt has it";
     TMovieEditForm form(nullptr);
     form.MoviePath = movie;
     Activate(form);

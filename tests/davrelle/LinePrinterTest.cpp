@@ -85,7 +85,7 @@ TEST_F(LinePrinterTest, PrintsASampleListAsPdf) {
     ASSERT_TRUE(QFile::exists(pdf));
 
     auto info = testsupport::pdfInfo(pdf);
-    if (!info) GTEST_SKIP() << "poppler tools are not installed";
+    if (!info) FAIL() << "poppler tools are not installed: poppler-utils belongs to packages.txt";
     EXPECT_TRUE(info->contains(QRegularExpression("Pages:\\s+2\\n"))) << info->toStdString();
     EXPECT_TRUE(info->contains("(A4)")) << info->toStdString();
     auto text = testsupport::pdfText(pdf);
@@ -163,7 +163,7 @@ TEST_F(LinePrinterTest, CancelInTheProgressBoxEndsAfterThePage) {
     EXPECT_TRUE(_LinePrinter(sampleLogs(100), 100, data.get(), nullptr));
     ASSERT_TRUE(QFile::exists(pdf)); // the document was ended normally
     auto info = testsupport::pdfInfo(pdf);
-    if (!info) GTEST_SKIP() << "poppler tools are not installed";
+    if (!info) FAIL() << "poppler tools are not installed: poppler-utils belongs to packages.txt";
     EXPECT_TRUE(info->contains(QRegularExpression("Pages:\\s+1\\n"))) << info->toStdString();
 }
 

@@ -2,6 +2,7 @@
 // that held another log before, and the order of the HTML trip record.
 #include "common/OutputRecords.h"
 #include "morvane/core/FieldTables.h"
+#include "morvane/core/TableSchema.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Table.h"
 
@@ -11,11 +12,8 @@
 namespace {
 
 void defineTable(db::TTable& table, const FieldDesc* fields) {
-    for (const FieldDesc* f = fields; f->name; ++f) {
-        const TableFieldDef def = SchemaTypeToFieldType(*f);
-        table.FieldDefs.Add(f->name, def.type, def.size);
-    }
-    table.IndexDefs.Add("", "ID", db::ixPrimary);
+    if (fields == TripFieldTable) schema::DefineTripTable(table);
+    else schema::DefineLogTable(table);
     table.CreateTable();
     table.Open();
 }

@@ -3,6 +3,7 @@
 // dive (10.0 m, 12.3 m at 0:00:05, then 10.0 m to 0:06:00; 25.0 C at 0:05:00) and an
 // imperial one (40 ft throughout; 77 F at 0:05:00).
 #include "intake/LogTableFixture.h"
+#include "tests/mainwindow/LogBookFixture.h"
 #include "morvane/core/DiveFolder.h"
 #include "morvane/core/ProfileTables.h"
 #include "platform/db/DateTime.h"
@@ -16,19 +17,14 @@ namespace graphtest {
 enum class Dive { Metric, Imperial, NoProfile };
 
 inline std::string profileText(Dive dive) {
-    std::vector<std::string> lines;
     if (dive == Dive::Metric) {
-        lines = {"M,2024,5,1,1,10,0,0,10,45,0,1,0,0,123,215,100,0,45,0,0,0,0,a1b2,20,7", "", "100", "123"};
-        for (int i = 2; i <= 72; ++i) lines.push_back("100");
-        lines.insert(lines.end(), {"", "250"});
-    } else {
-        lines = {"F,2024,5,1,1,10,0,0,10,45,0,1,0,0,40,70,30,0,45,0,0,0,0,a1b2,60,7", ""};
-        for (int i = 0; i <= 72; ++i) lines.push_back("040");
-        lines.insert(lines.end(), {"", "077"});
+        std::vector<int> depths = {100, 123};
+        depths.resize(73, 100);
+        return testsupport::MakeProfileText("M,2024,5,1,1,10,0,0,10,45,0,1,0,0,123,215,100,0,45,0,0,0,0,a1b2,20,7",
+                                            depths, {250}, 3);
     }
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    return out;
+    return testsupport::MakeProfileText("F,2024,5,1,1,10,0,0,10,45,0,1,0,0,40,70,30,0,45,0,0,0,0,a1b2,60,7",
+                                        std::vector<int>(73, 40), {77}, 3);
 }
 
 class GraphDiveTest : public intaketest::LogTableTest {

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include "morvane/core/FieldTables.h"
+#include "morvane/core/TableSchema.h"
 #include "platform/db/Table.h"
 
 #include <filesystem>
@@ -149,11 +150,7 @@ TEST_F(DirSelectTest, SpaceMessageRoundsKilobytesUp) {
 TEST_F(DirSelectTest, ImpFormEnablesOkOnlyForASourceAndAsksBeforeImporting) {
     const std::string logDir = folders.makeDir("Log");
     db::TTable log(logDir, "LogNx.db");
-    for (int i = 0; i < kLogFieldCount; ++i) {
-        const TableFieldDef def = SchemaTypeToFieldType(LogFieldTable[i]);
-        log.FieldDefs.Add(LogFieldTable[i].name, def.type, def.size, false);
-    }
-    log.IndexDefs.Add(kPrimaryIndexName, "ID", db::ixPrimary);
+    schema::DefineLogTable(log);
     log.CreateTable();
     log.Open();
     const std::string src = folders.makeDir("src");

@@ -2,6 +2,7 @@
 // A log folder with an empty "LogNx.db" made from the log field table, a recording stand-in for
 // the main window's services, and a small "USER.CNF"; shared by the intake and search tests.
 #include "morvane/core/FieldTables.h"
+#include "morvane/core/TableSchema.h"
 #include "support/QuietMainServices.h"
 #include "morvane/core/Managedirunit.h"
 #include "platform/db/Table.h"
@@ -28,15 +29,7 @@ public:
     std::vector<std::string> deleted;
 };
 
-inline void defineLogTable(db::TTable& t) {
-    t.FieldDefs.Clear();
-    t.IndexDefs.Clear();
-    for (int i = 0; i < kLogFieldCount; ++i) {
-        const TableFieldDef def = SchemaTypeToFieldType(LogFieldTable[i]);
-        t.FieldDefs.Add(LogFieldTable[i].name, def.type, def.size, false);
-    }
-    t.IndexDefs.Add(kPrimaryIndexName, LogFieldTable[logcol::ID].name, db::ixPrimary);
-}
+inline void defineLogTable(db::TTable& t) { schema::DefineLogTable(t); }
 
 inline db::TField col(db::TTable& t, int c) { return t.FieldByName(LogFieldTable[c].name); }
 

@@ -252,7 +252,7 @@ TEST_F(EditorJourneys, AlbumEditorDeletesTheChosenClip) {
 
 TEST_F(EditorJourneys, AlbumEditorTakesAMovieWithTheFrameTheUserChooses) {
     const std::string movie = folders.makeDir("movies") + "/reef.avi";
-    if (!testsupport::MakeTestMovie(movie, 10, 5)) GTEST_SKIP() << "no movie encoder on this machine";
+    if (!testsupport::MakeTestMovie(movie, 10, 5)) FAIL() << "no movie encoder on this machine: the libavcodec of packages.txt has it";
     ClickLogs({2});
     boxes.expectDialog(OnDialog<TLogEditForm>([](TLogEditForm& f) {
         Click(f.AlbEditButton);

@@ -1,5 +1,6 @@
 #include "journeys/Journey.h"
 
+#include "morvane/mainwindow/InfoPanels.h"
 #include "morvane/mainwindow/TravelSelectUnit.h"
 #include "platform/sys/gui/Pump.h"
 #include "platform/sys/gui/Shell.h"
@@ -7,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +21,7 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace journeys {
@@ -51,27 +54,32 @@ QToolButton* toolButtonOf(QToolBar* bar, QAction* action) {
 
 } // namespace
 
-void Journey::SetUp() {
+void Program::SetUp() {
     tooSmallDialogs().clear();
+    if (const char* v = std::getenv("LC_ALL")) savedLcAll_ = v;
     oldHome_ = qgetenv("HOME");
     oldConfigHome_ = qgetenv("XDG_CONFIG_HOME");
     std::filesystem::create_directories(home() + "/.config");
     qputenv("HOME", QByteArray::fromStdString(home()));
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home() + "/.config"));
     withHelpFolder();
-    book::Make(logDir());
     shell::setHandler([this](const QString& program, const QStringList& arguments) {
         opened << (program.isEmpty() ? arguments.value(0) : program + ' ' + arguments.join(' '));
         return true;
     });
     boxes.whileShown([] { pump::runIdleUntilDone(); });
+}
+
+void Journey::SetUp() {
+    Program::SetUp();
+    book::Make(logDir());
     ASSERT_TRUE(start());
     Settle();
     ASSERT_TRUE(main()->isEnabled()) << "the start-up did not end";
 }
 
-void Journey::TearDown() {
-    if (program && main()) CloseProgram();
+void Program::TearDown() {
+    if (program && main() && main()->isVisible()) CloseProgram();
     for (const std::string& name : tooSmallDialogs()) ADD_FAILURE() << name << " stood smaller than its controls need";
     tooSmallDialogs().clear();
     shell::setHandler({});
@@ -79,19 +87,59 @@ void Journey::TearDown() {
     qputenv("HOME", oldHome_);
     if (oldConfigHome_.isNull()) qunsetenv("XDG_CONFIG_HOME");
     else qputenv("XDG_CONFIG_HOME", oldConfigHome_);
+    if (savedLcAll_) ::setenv("LC_ALL", savedLcAll_->c_str(), 1);
+    else ::unsetenv("LC_ALL");
+    sys::setAnsiCodePage(0);
 }
 
-void Journey::Settle() {
-    for (int round = 0; round < 100; ++round) {
+void Program::OnDesktop(const Desktop& d) {
+    ::setenv("LC_ALL", d.lcAll, 1);
+    sys::setAnsiCodePage(0);
+    ASSERT_EQ(sys::ansiCodePage(), d.codePage);
+}
+
+db::TRecord Program::Fetch(const char* table, int id) {
+    db::TTable t(logDir(), table);
+    t.Open();
+    db::TRecord r = t.NewRecord();
+    EXPECT_TRUE(t.FetchRecord("ID", db::TValue{std::int64_t{id}}, r)) << table << " " << id;
+    return r;
+}
+
+void Program::ChooseTripInBox(int index) {
+    QComboBox* box = main()->TravelSelectCombo;
+    ASSERT_TRUE(box->isVisible() && box->isEnabled());
+    ASSERT_LT(index, box->count());
+    QTest::mouseClick(box, Qt::LeftButton);
+    QAbstractItemView* rows = box->view();
+    ASSERT_TRUE(QTest::qWaitFor([rows] { return rows->isVisible(); })) << "the trip box did not open";
+    // The open list takes the arrow keys to the row and Enter; a click into a list that has
+    // just opened is taken as the end of the opening click.
+    for (int at = rows->currentIndex().row(); at != index; at += at < index ? 1 : -1)
+        QTest::keyClick(rows, at < index ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(rows->currentIndex().row(), index);
+    QTest::keyClick(rows, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([rows] { return !rows->isVisible(); })) << "the trip box stayed open";
+    Settle();
+}
+
+void Program::SelectAllLogs() {
+    ASSERT_GT(list().RowCount(), 0);
+    ClickLogs({list().Row(0)->Data.logId});
+    clickRow(list().Row(list().RowCount() - 1)->Data.logId, Qt::ShiftModifier);
+    Settle();
+}
+
+void Program::Settle() {
+    // Idle passes until the program's own pauses (the list's refresh, the trip box's decision)
+    // have run out.
+    EXPECT_TRUE(QTest::qWaitFor([this] {
         pump::runIdleUntilDone();
-        if (!main()) return;
-        const bool waiting = main()->LogUpdateTimer->isActive() || main()->TravelDecideTimer->isActive();
-        if (!waiting) return;
-        QTest::qWait(20);
-    }
+        return !program || !main() || (!main()->LogUpdateTimer->isActive() && !main()->TravelDecideTimer->isActive());
+    })) << "the program's timers kept running";
 }
 
-void Journey::Trigger(QAction* action) {
+void Program::Trigger(QAction* action) {
     ASSERT_NE(action, nullptr);
     bool reachable = toolButtonOf(main()->ToolBar, action) != nullptr;
     for (QAction* top : main()->menuBar()->actions())
@@ -102,7 +150,7 @@ void Journey::Trigger(QAction* action) {
     Settle();
 }
 
-void Journey::ClickToolButton(QAction* action) {
+void Program::ClickToolButton(QAction* action) {
     QToolButton* button = toolButtonOf(main()->ToolBar, action);
     ASSERT_NE(button, nullptr) << action->objectName().toStdString() << " has no tool button";
     Click(button);
@@ -118,7 +166,7 @@ void Click(QAbstractButton* button) {
     pump::runIdleUntilDone();
 }
 
-void Journey::clickRow(int logId, Qt::KeyboardModifiers modifiers) {
+void Program::clickRow(int logId, Qt::KeyboardModifiers modifiers) {
     const int row = rowOf(logId);
     ASSERT_GE(row, 0) << "log " << logId << " is not listed";
     TLogListItem* item = list().Row(row);
@@ -129,7 +177,7 @@ void Journey::clickRow(int logId, Qt::KeyboardModifiers modifiers) {
     QTest::mouseClick(list().viewport(), Qt::LeftButton, modifiers, at);
 }
 
-void Journey::ClickLogs(std::initializer_list<int> ids) {
+void Program::ClickLogs(std::initializer_list<int> ids) {
     bool first = true;
     for (const int id : ids) {
         clickRow(id, first ? Qt::NoModifier : Qt::ControlModifier);
@@ -138,12 +186,12 @@ void Journey::ClickLogs(std::initializer_list<int> ids) {
     Settle();
 }
 
-void Journey::CtrlClickLog(int id) {
+void Program::CtrlClickLog(int id) {
     clickRow(id, Qt::ControlModifier);
     Settle();
 }
 
-void Journey::ShowTrip(int tripId) {
+void Program::ShowTrip(int tripId) {
     boxes.expectDialog(OnDialog<TTravelSelectForm>([tripId](TTravelSelectForm& f) {
         QListWidgetItem* row = f.TravelListBox->item(tripId - 1);
         ASSERT_NE(row, nullptr) << "trip " << tripId << " is not offered";
@@ -152,11 +200,20 @@ void Journey::ShowTrip(int tripId) {
         Click(f.btn_Ok);
     }));
     Trigger(main()->ActionTravelSelect);
-    ASSERT_TRUE(main()->IsTripMode());
-    ASSERT_EQ(main()->CurrentTripId, tripId);
+    ASSERT_NO_FATAL_FAILURE(ExpectTripShown(tripId));
 }
 
-void Journey::CloseProgram(std::function<void()> userAct) {
+void Program::ExpectTripShown(int tripId) {
+    const std::string title = Fetch("DiaNx.db", tripId).FieldByName("Title").AsString();
+    const QComboBox* box = main()->TravelSelectCombo;
+    ASSERT_GT(box->currentIndex(), 0) << "the trip box shows no trip";
+    ASSERT_TRUE(box->currentText().endsWith(' ' + QString::fromStdString(title)))
+        << box->currentText().toStdString() << " is not trip " << tripId;
+    ASSERT_TRUE(main()->TravelInfoPanel->isVisible()) << "the trip panel is not on screen";
+    ASSERT_FALSE(main()->LogInfoPanel->isVisible());
+}
+
+void Program::CloseProgram(std::function<void()> userAct) {
     ASSERT_TRUE(program && main());
     bool guardFired = false;
     QTimer guard;
@@ -181,14 +238,14 @@ void Journey::CloseProgram(std::function<void()> userAct) {
     EXPECT_TRUE(next.Start()) << "the next start was refused";
 }
 
-std::vector<QWidget*> Journey::VisibleWindows() {
+std::vector<QWidget*> Program::VisibleWindows() {
     std::vector<QWidget*> out;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && !(w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup)) out.push_back(w);
     return out;
 }
 
-std::vector<std::string> Journey::FilesIn(const std::string& folder) {
+std::vector<std::string> Program::FilesIn(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(folder, ec))
@@ -234,6 +291,35 @@ void TypeInto(QWidget* control, const QString& text) {
     QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
     if (text.isEmpty()) QTest::keyClick(target, Qt::Key_Delete);
     QTest::keyClicks(target, text);
+}
+
+void ShowAsUser(QWidget& window) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+}
+
+QString NoticeShown(QWidget& window) {
+    auto* notice = window.findChild<QLabel*>(codepage::NoticeName);
+    return notice && notice->isVisible() ? notice->text() : QString();
+}
+
+void HideNotice(QWidget& window) {
+    if (auto* notice = window.findChild<QLabel*>(codepage::NoticeName)) notice->hide();
+}
+
+void TypeOver(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    testsupport::typeText(box, text);
+}
+
+void TypeYear(QDateEdit* date, const char* year) {
+    auto* box = date->findChild<QLineEdit*>();
+    const int x = box->contentsRect().left() + box->textMargins().left() + 2 +
+                  box->fontMetrics().horizontalAdvance(box->text().left(1));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(x, box->height() / 2));
+    QTest::keyClicks(date, QString::fromLatin1(year));
 }
 
 void TypeDatePart(QDateTimeEdit* date, QDateTimeEdit::Section part, const QString& text) {

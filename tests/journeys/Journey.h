@@ -1,21 +1,31 @@
 #pragma once
-// The program as the user meets it. Each journey starts from folders holding a log book with
-// dive folders and profiles, starts the program as its entry does, acts as the user acts (a
+// The program as the user meets it; the one harness of every whole-program test. Each journey
+// starts from folders holding a log book with dive folders and profiles (the common book below,
+// or one the journey makes), starts the program as its entry does, acts as the user acts (a
 // menu or tool-bar action, a click, the keys), looks at what the user would see, and ends the
 // program as the user does: the main window's close, after which the event loop must end, no
 // window may stay on screen and the single-instance lock must be free for the next start.
 //
 // Only what lies outside the machine is answered by stand-ins: boxes and file dialogs (the
 // box script), the browser (the shell seam), the watch and the printer. Modal dialogs are the
-// real ones: shown, looked at and worked through their own controls.
+// real ones: run in their own modal loop, looked at and worked through their own controls.
+#include "platform/db/Table.h"
+#include "platform/sys/Codepage.h"
+#include "platform/sys/gui/CodePageEntry.h"
 #include "support/BoxScript.h"
+#include "support/TypeText.h"
 #include "tests/mainwindow/MainWindowHarness.h"
 
+#include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QStringList>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,12 +57,27 @@ std::string SiteOf(int logId);
 void Make(const std::string& logDir);
 } // namespace book
 
-class Journey : public testsupport::MainWindowTest {
+// A desktop: its language decides the catalogue and the ANSI code page (1252 or 932).
+struct Desktop {
+    const char* name;
+    const char* lcAll;
+    int codePage;
+};
+inline constexpr Desktop kEnglish{"English", "en_US.UTF-8", 1252};
+inline constexpr Desktop kJapanese{"Japanese", "ja_JP.UTF-8", 932};
+
+// The program on the journey's folders, before its start: the user's home lies in the folders,
+// the desktop opens pages through the stand-in browser, and boxes are scripted. A journey with a
+// book of its own makes it in logDir() and then calls start(); Journey starts from the common one.
+class Program : public testsupport::MainWindowTest {
 protected:
     void SetUp() override;
     // A journey that left the program running ends it as the user does; then the room of the
-    // dialogs it showed is judged.
+    // dialogs it showed is judged, and the desktop is put back.
     void TearDown() override;
+
+    // Before start(): the desktop the program runs on.
+    void OnDesktop(const Desktop& d);
 
     // ---- the user's acts ----
     // An action as the user reaches it: it is enabled and sits in a menu of the menu bar or on
@@ -64,6 +89,8 @@ protected:
     void ClickLogs(std::initializer_list<int> ids);
     // A click with Ctrl on the list row of a log: a selected row is deselected.
     void CtrlClickLog(int id);
+    // Only this log selected, by a plain click on its row.
+    void selectOnly(int logId) { ClickLogs({logId}); }
     // The trip display of a trip, reached through View > Select Trip Summary: the user clicks
     // the trip's row in the chooser and OK.
     void ShowTrip(int tripId);
@@ -76,6 +103,9 @@ protected:
     void CloseProgram(std::function<void()> userAct = {});
 
     // ---- what the user sees ----
+    // The trip display shown: the trip box stands on the trip (its date and title) and the trip
+    // panel is on screen instead of the log panel.
+    void ExpectTripShown(int tripId);
     // The top-level windows on screen (the main window included).
     static std::vector<QWidget*> VisibleWindows();
     // Files in a folder (names only, sorted).
@@ -89,9 +119,27 @@ protected:
     // What the desktop was asked to open (the browser's stand-in).
     QStringList opened;
 
+    // The trip display chosen in the tool bar's trip box, as the user picks it: the box opened
+    // with a click, the row reached with the arrow keys and Enter; then the program decides
+    // after its pause.
+    void ChooseTripInBox(int index);
+    // Selects every listed log, as the user does: a click on the first row, Shift and a click on
+    // the last.
+    void SelectAllLogs();
+
+    // A record of "LogNx.db" or "DiaNx.db" as stored.
+    db::TRecord Fetch(const char* table, int id);
+
 private:
     void clickRow(int logId, Qt::KeyboardModifiers modifiers);
     QByteArray oldHome_, oldConfigHome_;
+    std::optional<std::string> savedLcAll_;
+};
+
+// The common book (see book::) started as the program's entry starts it.
+class Journey : public Program {
+protected:
+    void SetUp() override;
 };
 
 // ---- modal dialogs, worked as the user works them ----
@@ -127,4 +175,36 @@ void TypeInto(QWidget* control, const QString& text);
 // Clicks inside one part (year, month, day) of a date box and types over it.
 void TypeDatePart(QDateTimeEdit* date, QDateTimeEdit::Section part, const QString& text);
 
+// A window handed to a journey is put on screen as exec() puts it, and waited for.
+void ShowAsUser(QWidget& window);
+// The code-page refusal notice of a window, when it is on screen.
+QString NoticeShown(QWidget& window);
+void HideNotice(QWidget& window);
+// Selects the whole text of a box and types over it, character by character as keys give it.
+void TypeOver(QLineEdit* box, const QString& text);
+// A click into the year of a date box whose year comes first, then the year typed.
+void TypeYear(QDateEdit* date, const char* year);
+
+inline QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+inline QString repeated(const char* utf8, int n) { return u(utf8).repeated(n); }
+
 } // namespace journeys
+
+// The names the editor journeys were written with.
+namespace editorpaths {
+using journeys::Desktop;
+using journeys::kEnglish;
+using journeys::kJapanese;
+using journeys::repeated;
+using journeys::u;
+class EditorPathTest : public journeys::Program {
+protected:
+    void onDesktop(const Desktop& d) { OnDesktop(d); }
+    static void showAsUser(QWidget& w) { journeys::ShowAsUser(w); }
+    static QString noticeShown(QWidget& window) { return journeys::NoticeShown(window); }
+    static void hideNotice(QWidget& window) { journeys::HideNotice(window); }
+    static void typeYear(QDateEdit* date, const char* year) { journeys::TypeYear(date, year); }
+    static void typeOver(QLineEdit* box, const QString& text) { journeys::TypeOver(box, text); }
+    db::TRecord fetch(const char* table, int id) { return Fetch(table, id); }
+};
+} // namespace editorpaths

@@ -75,7 +75,7 @@ protected:
         if (progress)
             boxes.expectDialog([](QDialog& d) {
                 ShowModal(d);
-                for (int waited = 0; waited < kPrintGuardMs && d.isVisible(); waited += 50) QTest::qWait(50);
+                (void)QTest::qWaitFor([&d] { return !d.isVisible(); }, kPrintGuardMs); // FinishModal judges it
                 return FinishModal(d);
             });
     }

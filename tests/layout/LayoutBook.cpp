@@ -16,19 +16,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A profile text: a header, the depth every 5 seconds, the water temperature every 5 minutes.
+// A dive for the pictures: down to the bottom within five minutes, a slow rise, a stop at 5 m,
+// up; the water a little colder every 5 minutes.
 std::string profileText(bool imperial) {
-    std::string out = imperial ? "F,2024,5,3,1,10,0,0,10,45,0,1,0,0,60,70,30,0,45,0,0,0,0,a1b2,60,7\r\n\r\n"
-                               : "M,2024,5,1,1,10,0,0,10,45,0,1,0,0,184,215,100,0,45,0,0,0,0,a1b2,20,7\r\n\r\n";
+    std::vector<int> depths, waters;
     for (int i = 0; i <= 540; ++i) {
-        // Down to the bottom within five minutes, a slow rise, a stop at 5 m, up.
         const double metres = i < 60 ? i * 0.3 : i < 420 ? 18.0 - (i - 60) * 0.035 : i < 500 ? 5.0 : 5.0 - (i - 500) * 0.125;
         const int value = imperial ? static_cast<int>(metres * 3.28) : static_cast<int>(metres * 10);
-        out += std::to_string(std::max(value, 0)) + "\r\n";
+        depths.push_back(std::max(value, 0));
     }
-    out += "\r\n";
-    for (int i = 0; i < 9; ++i) out += std::to_string(imperial ? 79 - i / 3 : 262 - i * 3) + "\r\n";
-    return out;
+    for (int i = 0; i < 9; ++i) waters.push_back(imperial ? 79 - i / 3 : 262 - i * 3);
+    return testsupport::MakeProfileText(imperial ? "F,2024,5,3,1,10,0,0,10,45,0,1,0,0,60,70,30,0,45,0,0,0,0,a1b2,60,7"
+                                                 : "M,2024,5,1,1,10,0,0,10,45,0,1,0,0,184,215,100,0,45,0,0,0,0,a1b2,20,7",
+                                        depths, waters);
 }
 
 void writePicture(const std::string& path, int w, int h, QColor colour) {
@@ -131,10 +131,10 @@ bool MakeMovie(const std::string& path) { return testsupport::MakeTestMovie(path
 void MakeLayoutBook(const std::string& logDir) {
     fs::create_directories(logDir);
     db::TTable logs(logDir, "LogNx.db");
-    testsupport::DefineTable(logs, LogFieldTable, false);
+    schema::DefineLogTable(logs);
     logs.CreateTable();
     db::TTable travel(logDir, "DiaNx.db");
-    testsupport::DefineTable(travel, TripFieldTable, true);
+    schema::DefineTripTable(travel);
     travel.CreateTable();
 
     logs.Open();

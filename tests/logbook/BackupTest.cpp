@@ -1,5 +1,6 @@
 // Writing the text backup: the generations, the questions and the failures, none of which may
 // cost a generation or pass for success.
+#include "morvane/core/TableSchema.h"
 #include "LogBookFixture.h"
 
 #include "platform/sys/gui/MessageBoxService.h"
@@ -199,11 +200,8 @@ TEST_F(BackupTest, UnreadableRecordAsksAndNeverCostsAGeneration) {
     book->LogTable().Close();
     book->TravelTable().Close();
     db::TTable broken(dir, "LogNx.db");
-    for (int i = 0; i + 1 < kLogFieldCount; ++i) {
-        const TableFieldDef def = SchemaTypeToFieldType(LogFieldTable[i]);
-        broken.FieldDefs.Add(LogFieldTable[i].name, def.type, def.size);
-    }
-    broken.IndexDefs.Add("", "ID", db::ixPrimary);
+    schema::DefineColumns(broken, LogFieldTable, kLogFieldCount - 1);
+    broken.IndexDefs.Add(kPrimaryIndexName, "ID", db::ixPrimary);
     broken.CreateTable();
     broken.Open();
     broken.Append();

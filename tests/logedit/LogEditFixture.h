@@ -2,6 +2,7 @@
 // A log folder with a "LogNx.db" made from the log field table and a "USER.CNF", shared by the
 // log editor's tests.
 #include "morvane/core/FieldTables.h"
+#include "morvane/core/TableSchema.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Table.h"
 #include "platform/sys/IniFile.h"
@@ -13,15 +14,7 @@
 
 namespace logedittest {
 
-inline void defineLogTable(db::TTable& t) {
-    t.FieldDefs.Clear();
-    t.IndexDefs.Clear();
-    for (int i = 0; i < kLogFieldCount; ++i) {
-        const TableFieldDef def = SchemaTypeToFieldType(LogFieldTable[i]);
-        t.FieldDefs.Add(LogFieldTable[i].name, def.type, def.size, false);
-    }
-    t.IndexDefs.Add(kPrimaryIndexName, LogFieldTable[logcol::ID].name, db::ixPrimary);
-}
+inline void defineLogTable(db::TTable& t) { schema::DefineLogTable(t); }
 
 inline db::TField col(db::TRecord& r, int c) { return r.FieldByName(LogFieldTable[c].name); }
 

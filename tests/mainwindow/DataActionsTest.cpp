@@ -7,7 +7,6 @@
 #include "morvane/transfer/ExpUnit.h"
 #include "morvane/transfer/ImpUnit.h"
 #include "morvane/transfer/RecongDel.h"
-#ifdef MORVANE_HAS_TRANSFER_DIALOG
 #include "morvane/transfer/ProfRecv.h"
 #include "obex/ObexTestServer.h"
 #include "obex/WatchFiles.h"
@@ -16,7 +15,6 @@
 #include <QDate>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#endif
 #include "platform/sys/DiskSpace.h"
 #include "tests/mainwindow/MainWindowHarness.h"
 
@@ -156,7 +154,6 @@ TEST_F(DataActionsTest, AnOpenRecordKeepsTheDataDialogsAway) {
     main()->CloseCommonData(open);
 }
 
-#ifdef MORVANE_HAS_TRANSFER_DIALOG
 TEST_F(DataActionsTest, TransferLendsTheDialogsWaterTemperatureOnlyWhileItStands) {
     for (const int answer : {dialogs::mrCancel, dialogs::mrOk}) {
         BoxScript boxes;
@@ -256,6 +253,5 @@ TEST_F(DataActionsTest, ChangeUserReadsTheWatchInIdentityMode) {
     main()->ActionDataUserChange->trigger();
     EXPECT_EQ(_QuenCommonData, nullptr);
 }
-#endif
 
 } // namespace

@@ -14,12 +14,14 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <gtest/gtest.h>
@@ -49,13 +51,16 @@ protected:
         idle();
     }
 
-    // Selects the log and lets the panel's timer fire.
+    // Clicks the log's row, as the user does, and waits for the panel's timer to fill it.
     void select(int id) {
-        main()->SelectOnlyRow(list().Row(rowOf(id)));
-        list().setCurrentItem(list().Row(rowOf(id)));
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 120) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_GE(rowOf(id), 0);
+        TLogListItem* row = list().Row(rowOf(id));
+        list().scrollToItem(row);
+        const QRect r = list().visualItemRect(row);
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {},
+                          QPoint(std::min(r.left() + 20, list().viewport()->width() / 2), r.center().y()));
+        ASSERT_TRUE(row->isSelected());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !main()->LogUpdateTimer->isActive(); }));
         idle();
     }
 };

@@ -3,13 +3,32 @@
 // folder, made from the field tables and filled with synthetic dives.
 #include "morvane/core/DiveFolder.h"
 #include "morvane/core/FieldTables.h"
+#include "morvane/core/TableSchema.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Folders.h"
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace testsupport {
+
+// A profile text as the watch writes "Quen.log": the header line, a blank line, a depth a line
+// (every 5 seconds), a blank line, a water temperature a line (every 5 minutes). `digits` pads
+// each value with leading zeros to that many digits, as some watches write them.
+inline std::string MakeProfileText(const std::string& header, const std::vector<int>& depths,
+                                   const std::vector<int>& waters, int digits = 0) {
+    const auto value = [digits](int v) {
+        std::string s = std::to_string(v);
+        if (static_cast<int>(s.size()) < digits) s.insert(0, static_cast<size_t>(digits) - s.size(), '0');
+        return s + "\r\n";
+    };
+    std::string out = header + "\r\n\r\n";
+    for (int d : depths) out += value(d);
+    out += "\r\n";
+    for (int w : waters) out += value(w);
+    return out;
+}
 
 struct DiveRow {
     int id = 1;
@@ -29,23 +48,14 @@ struct DiveRow {
     std::string profile{};
 };
 
-inline void DefineTable(db::TTable& t, const FieldDesc* fields, bool trips) {
-    for (const FieldDesc* f = fields; f->name; ++f) {
-        const TableFieldDef def = SchemaTypeToFieldType(*f);
-        t.FieldDefs.Add(f->name, def.type, def.size);
-    }
-    t.IndexDefs.Add(kPrimaryIndexName, "ID", db::ixPrimary);
-    if (trips) t.IndexDefs.Add(kTripStartIndexName, kTripStartIndexFields, 0);
-}
-
 // Creates "LogNx.db" and "DiaNx.db" in `folder` and appends the dives and `trips` trips.
 template <class Rows> void MakeLogBook(const std::string& folder, const Rows& dives, int trips = 0) {
     sys::ensureDir(folder);
     db::TTable logs(folder, "LogNx.db");
-    DefineTable(logs, LogFieldTable, false);
+    schema::DefineLogTable(logs);
     logs.CreateTable();
     db::TTable travel(folder, "DiaNx.db");
-    DefineTable(travel, TripFieldTable, true);
+    schema::DefineTripTable(travel);
     travel.CreateTable();
 
     logs.Open();

@@ -33,7 +33,7 @@ class MoviePlayerTest : public testsupport::TempFolderTest {
 protected:
     void SetUp() override {
         movie = folders.root() + "/clip.avi";
-        if (!testsupport::MakeTestMovie(movie, Frames, Fps)) GTEST_SKIP() << "no MPEG-4 encoder built in";
+        if (!testsupport::MakeTestMovie(movie, Frames, Fps)) FAIL() << "no MPEG-4 encoder built in: the libavcodec of packages.txt has it";
         ASSERT_EQ(player.open(movie), OpenResult::Ok);
     }
     std::string movie;
@@ -119,7 +119,7 @@ TEST_F(MoviePlayerTest, AnEndCallbackThatSeeksToTheStartLoopsTheMovie) {
 TEST(MoviePlayerMpeg, OpensAnMpegProgramStream) {
     testsupport::TempFolders folders;
     std::string movie = folders.root() + "/clip.mpg";
-    if (!testsupport::MakeTestMovie(movie, Frames, Fps)) GTEST_SKIP() << "no MPEG-1 encoder built in";
+    if (!testsupport::MakeTestMovie(movie, Frames, Fps)) FAIL() << "no MPEG-1 encoder built in: the libavcodec of packages.txt has it";
     MoviePlayer player;
     ASSERT_EQ(player.open(movie), OpenResult::Ok);
     EXPECT_EQ(player.videoWidth(), 64);

@@ -61,7 +61,7 @@ TEST(PdfSinkTest, WritesAnA4PageThatReadsBack) {
     ASSERT_TRUE(QFile::exists(path));
 
     auto info = testsupport::pdfInfo(path);
-    if (!info) GTEST_SKIP() << "pdfinfo is not installed";
+    if (!info) FAIL() << "pdfinfo is not installed: poppler-utils belongs to packages.txt";
     EXPECT_TRUE(info->contains(QRegularExpression("Pages:\\s+1\\n"))) << info->toStdString();
     EXPECT_TRUE(info->contains("(A4)")) << info->toStdString();
     EXPECT_TRUE(info->contains("Morvane report test")) << info->toStdString();
@@ -96,7 +96,7 @@ TEST(PrinterSinkTest, AppliesTheReportsPaperAndOrientation) {
     rep.Print();
     ASSERT_TRUE(rep.EndDoc());
     auto info = testsupport::pdfInfo(path);
-    if (!info) GTEST_SKIP() << "pdfinfo is not installed";
+    if (!info) FAIL() << "pdfinfo is not installed: poppler-utils belongs to packages.txt";
     EXPECT_TRUE(info->contains(QRegularExpression("Pages:\\s+2\\n"))) << info->toStdString();
     EXPECT_TRUE(info->contains(QRegularExpression("Page size:\\s+84[12][.0-9]* x 595"))) << info->toStdString();
 }

@@ -218,7 +218,7 @@ TEST_F(RvxConvert, MissingFilePrintsItsTextOnlyForTheMissingFile) {
 
 TEST(RvxLibrary, ExportsBothFunctionsUnderTheirPlainNames) {
     const char* bin = std::getenv("MORVANE_BIN_DIR");
-    if (!bin) GTEST_SKIP() << "MORVANE_BIN_DIR is not set";
+    if (!bin) FAIL() << "MORVANE_BIN_DIR is not set: run the tests through ctest";
     void* lib = ::dlopen((std::string(bin) + "/libRvx.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << ::dlerror();
     EXPECT_NE(::dlsym(lib, "gp_rvx2bmp"), nullptr);

@@ -58,7 +58,7 @@ class RvxImageTool : public testsupport::TempFolderTest {
 protected:
     void SetUp() override {
         if (!std::filesystem::exists(Convert) || !std::filesystem::exists(Identify))
-            GTEST_SKIP() << "ImageMagick is not installed";
+            FAIL() << "ImageMagick is not installed: imagemagick belongs to packages.txt";
     }
     std::string path(const std::string& name) const { return folders.root() + "/" + name; }
 };

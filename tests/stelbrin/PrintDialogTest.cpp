@@ -228,7 +228,7 @@ TEST_F(PrintDialogTest, PrintButtonPrintsThePdfAndClosesTheDialog) {
     EXPECT_EQ(form.Report(), nullptr);
 
     auto info = testsupport::pdfInfo(pdf);
-    if (!info) GTEST_SKIP() << "pdfinfo is not installed";
+    if (!info) FAIL() << "pdfinfo is not installed: poppler-utils belongs to packages.txt";
     EXPECT_TRUE(info->contains(QRegularExpression("Pages:\\s+2\\n"))) << info->toStdString();
     const auto text = testsupport::pdfText(pdf);
     ASSERT_TRUE(text);
@@ -339,7 +339,7 @@ TEST_F(PrintDialogTest, PreviewStepsZoomsAndRendersAgain) {
     script.expectDialog([&](QDialog& d) {
         auto& preview = dynamic_cast<TPrintPreviewForm&>(d);
         EXPECT_FALSE(form.PrintButton->isEnabled());
-        preview.FormShow();
+        EXPECT_EQ(preview.RenderCount, 1); // the first page, drawn as the window came up
         EXPECT_EQ(preview.ExpandButton->isEnabled(), false);
         preview.ButtonNextClick();
         preview.ButtonNextClick();
@@ -421,7 +421,7 @@ TEST_F(PrintDialogTest, GraphPrintToPdf) {
     script.expectDialog(printToPdf(pdf));
     EXPECT_TRUE(_GraphPrint(data.get(), nullptr));
     const auto text = testsupport::pdfText(pdf);
-    if (!text) GTEST_SKIP() << "pdftotext is not installed";
+    if (!text) FAIL() << "pdftotext is not installed: poppler-utils belongs to packages.txt";
     EXPECT_TRUE(text->contains(data->GetMessage(101))) << text->toStdString();
 }
 

@@ -29,7 +29,7 @@ TEST(SamplePageTest, RendersToPdfAndPreview) {
     ASSERT_TRUE(preview.save(png));
 
     auto info = testsupport::pdfInfo(pdf);
-    if (!info) GTEST_SKIP() << "pdfinfo is not installed";
+    if (!info) FAIL() << "pdfinfo is not installed: poppler-utils belongs to packages.txt";
     EXPECT_TRUE(info->contains(QRegularExpression("Pages:\\s+1\\n"))) << info->toStdString();
     EXPECT_TRUE(info->contains("(A4)"));
     auto text = testsupport::pdfText(pdf);

@@ -22,7 +22,8 @@ public:
 
     // The next box must contain `textPart` in its text; it is answered with `answer`.
     BoxScript& expect(const QString& textPart, int answer = msgbox::IDOK);
-    // The next modal dialog is handed to `fn`, whose result is the dialog's.
+    // The next modal dialog runs its real exec(); once it stands, `fn` gets it from inside the
+    // dialog's own event loop, and the dialog ends with `fn`'s result.
     BoxScript& expectDialog(std::function<int(QDialog&)> fn);
     // The next file dialog answers `path` (empty: cancelled).
     BoxScript& expectFile(const QString& path);

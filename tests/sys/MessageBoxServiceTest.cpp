@@ -2,12 +2,16 @@
 #include "support/BoxScript.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
+#include <string>
+#include <vector>
 
 using namespace msgbox;
 
@@ -93,4 +97,92 @@ TEST(MessageBoxService, TheRealBoxOffersThePlatformsStandardButtons) {
         EXPECT_TRUE(seen) << c.flags;
     }
     setHandler(script);
+}
+
+// A form with an exec() of its own, as the log editor and the list dialogs have.
+class OwnExecDialog : public QDialog {
+public:
+    int exec() override {
+        ++execCalls;
+        return refuse ? int(QDialog::Rejected) : QDialog::exec();
+    }
+    int execCalls = 0;
+    bool refuse = false; // a form that ends before its loop starts
+};
+
+// The handler runs inside the dialog's own exec() and event loop, while the dialog stands; its
+// result ends the dialog, whether it left the dialog standing or a click of it closed it.
+TEST(DialogService, ScriptedDialogRunsItsOwnExecAndActsFromInsideItsLoop) {
+    struct Case {
+        const char* name;
+        bool clickOk;   // the handler clicks a button that accepts
+        int answer;     // what the handler returns
+    };
+    const Case cases[] = {
+        {"left standing, OK", false, dialogs::mrOk},
+        {"left standing, Yes", false, dialogs::mrYes},
+        {"closed by its button", true, dialogs::mrOk},
+        {"closed by its button, then Cancel", true, dialogs::mrCancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::BoxScript script;
+        OwnExecDialog d;
+        auto* ok = new QPushButton("OK", &d);
+        QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
+        int accepted = 0, finished = 0;
+        QObject::connect(&d, &QDialog::accepted, [&] { ++accepted; });
+        QObject::connect(&d, &QDialog::finished, [&] { ++finished; });
+        const int outerLoops = QThread::currentThread()->loopLevel();
+        bool standing = false, inLoop = false;
+        script.expectDialog([&](QDialog& shown) {
+            standing = shown.isVisible() && shown.isModal();
+            inLoop = QThread::currentThread()->loopLevel() > outerLoops;
+            if (c.clickOk) ok->click();
+            return c.answer;
+        });
+        EXPECT_EQ(dialogs::exec(d), c.answer);
+        EXPECT_EQ(d.execCalls, 1);
+        EXPECT_TRUE(standing);
+        EXPECT_TRUE(inLoop);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.result(), c.answer);
+        EXPECT_EQ(finished, 1);
+        EXPECT_EQ(accepted, c.clickOk || c.answer == dialogs::mrOk ? 1 : 0);
+    }
+}
+
+TEST(DialogService, ADialogOpenedFromAHandlerGetsTheNextHandlerInsideItsOwnLoop) {
+    testsupport::BoxScript script;
+    QDialog outer, inner;
+    std::vector<std::string> order;
+    script.expectDialog([&](QDialog& d) {
+        order.push_back("outer");
+        EXPECT_EQ(&d, &outer);
+        EXPECT_EQ(dialogs::exec(inner), dialogs::mrNo);
+        EXPECT_TRUE(outer.isVisible()) << "the outer dialog stands while the inner one runs";
+        return dialogs::mrOk;
+    });
+    script.expectDialog([&](QDialog& d) {
+        order.push_back("inner");
+        EXPECT_EQ(&d, &inner);
+        return dialogs::mrNo;
+    });
+    EXPECT_EQ(dialogs::exec(outer), dialogs::mrOk);
+    EXPECT_EQ(order, (std::vector<std::string>{"outer", "inner"}));
+}
+
+TEST(DialogService, AFormThatEndsBeforeItsLoopNeverReachesTheHandler) {
+    OwnExecDialog d;
+    d.refuse = true;
+    int calls = 0;
+    dialogs::setModalHandler([&](QDialog&) {
+        ++calls;
+        return dialogs::mrOk;
+    });
+    EXPECT_EQ(dialogs::exec(d), int(QDialog::Rejected));
+    QCoreApplication::processEvents(); // a handler left waiting would run now
+    testsupport::installStrictBoxes();
+    EXPECT_EQ(d.execCalls, 1);
+    EXPECT_EQ(calls, 0);
 }

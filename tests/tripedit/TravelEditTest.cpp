@@ -1,6 +1,7 @@
 #include "morvane/editors/TravelEditUnit.h"
 
 #include "morvane/core/FieldTables.h"
+#include "morvane/core/TableSchema.h"
 #include "morvane/core/Managedirunit.h"
 #include "morvane/editors/RecordEditorHost.h"
 #include "platform/db/Table.h"
@@ -87,11 +88,7 @@ protected:
         userCnf = std::make_unique<TMemIniFile>(host.topDir + "USERCONF/USER.CNF");
         table.SetDatabaseName(host.logDir);
         table.SetTableName("DiaNx.db");
-        for (int i = 0; i < kTripFieldCount; ++i) {
-            const TableFieldDef def = SchemaTypeToFieldType(TripFieldTable[i]);
-            table.FieldDefs.Add(TripFieldTable[i].name, def.type, def.size);
-        }
-        table.IndexDefs.Add("", "ID", db::ixPrimary);
+        schema::DefineTripTable(table);
         table.CreateTable();
         table.Open();
     }
@@ -180,12 +177,9 @@ TEST_F(TravelEditTest, AnUnreadableMemoShowsEmptyOnGreyUntilTheUserTypes) {
     db::TTable damaged;
     damaged.SetDatabaseName(folders.makeDir("Damaged") + "/");
     damaged.SetTableName("DiaNx.db");
-    for (int i = 0; i < kTripFieldCount; ++i) {
-        if (std::string(TripFieldTable[i].name) == "Memo") continue;
-        const TableFieldDef def = SchemaTypeToFieldType(TripFieldTable[i]);
-        damaged.FieldDefs.Add(TripFieldTable[i].name, def.type, def.size);
-    }
-    damaged.IndexDefs.Add("", "ID", db::ixPrimary);
+    static_assert(tripcol::Memo + 1 == kTripFieldCount, "the memo is the last column");
+    schema::DefineColumns(damaged, TripFieldTable, tripcol::Memo);
+    damaged.IndexDefs.Add(kPrimaryIndexName, "ID", db::ixPrimary);
     damaged.CreateTable();
     damaged.Open();
     damaged.Append();

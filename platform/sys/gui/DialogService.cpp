@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QTimer>
 
 namespace dialogs {
 namespace {
@@ -12,11 +13,20 @@ FileHandler& fileRef() { return processslot::get<FileHandler>("morvane.dialogs.f
 } // namespace
 
 int exec(QDialog& dialog) {
-    if (modalRef()) {
-        int r = modalRef()(dialog);
+    if (!modalRef()) return dialog.exec();
+    // The dialog's own exec() runs, with its nested event loop; the handler acts from inside
+    // that loop once the dialog stands, and its result ends the dialog. A dialog whose exec()
+    // returns without a loop never reaches the handler.
+    QTimer act;
+    act.setSingleShot(true);
+    QObject::connect(&act, &QTimer::timeout, &dialog, [&dialog] {
+        const ModalHandler handler = modalRef();
+        const int r = handler ? handler(dialog) : int(mrCancel);
+        if (dialog.isVisible()) dialog.done(r);
+        // A click of the handler may have ended the dialog already; the handler's result stands.
         dialog.setResult(r);
-        return r;
-    }
+    });
+    act.start(0);
     return dialog.exec();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Every modal dialog and every file or folder dialog of the program is run through here, so
-// tests can answer them: a handler gets the dialog (already built and filled by its form code),
-// may set its widgets, and returns the modal result instead of the dialog blocking.
+// tests can answer them: the dialog runs its real exec() and event loop, and from inside that
+// loop a handler gets the dialog (built, filled and shown), works its widgets, and returns the
+// result the dialog ends with.
 #include <QString>
 #include <functional>
 
@@ -20,7 +21,7 @@ constexpr int mrNo = 7;
 
 using ModalHandler = std::function<int(QDialog&)>;
 
-// Shows the dialog modally and returns its result (QDialog::exec's value, or the handler's).
+// Shows the dialog modally and returns its result (QDialog::exec's value; with a handler, the handler's).
 int exec(QDialog& dialog);
 void setModalHandler(ModalHandler handler);
 bool hasModalHandler();

@@ -2,7 +2,7 @@
 // grid and clips on screen, Delete takes the clip the user selected, comments keep what the album
 // file stores, a movie that cannot be shown says so, and a double click on a movie that no
 // program opens says so too.
-#include "EditorPathFixture.h"
+#include "journeys/Journey.h"
 
 #include "common/Localestring.h"
 #include "morvane/core/DiveFolder.h"
@@ -151,9 +151,9 @@ TEST_P(BrokenMovieTest, FrameChooserSaysTheMovieCannotBeShown) {
             auto& chooser = dynamic_cast<TMovieEditForm&>(d);
             showAsUser(chooser);
             chooser.activateWindow();
-            // The movie is set up when the window becomes active.
-            if (!QTest::qWaitForWindowActive(&chooser)) chooser.FormActivate();
-            QTest::qWait(20);
+            // The movie is set up when the window becomes active, and its state shows then.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&chooser));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return chooser.StatusPanels[2]->text() == LocaleText(549); }));
             screen = chooser.ErrorText;
             state = chooser.StatusPanels[2]->text();
             QTest::mouseClick(chooser.btnAccept, Qt::LeftButton);
@@ -180,9 +180,7 @@ TEST_P(MovieOpenTest, DoubleClickOpensTheMovieOrSaysNoProgramCan) {
     startWithAlbum({{"clip.avi", "movie"}});
     const std::string movie = folders.root() + "/clip.avi";
     writeFile(movie, "a movie");
-    list().clearSelection();
-    list().Row(0)->setSelected(true);
-    main()->UpdateActionStates();
+    ClickLogs({1});
     main()->ActionToggleLogListAndAlbum->trigger();
     ASSERT_NE(main()->Album, nullptr);
     QWidget* overlay = main()->Album->Clip(0).Overlay;

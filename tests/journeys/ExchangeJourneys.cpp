@@ -10,7 +10,7 @@
 #include "morvane/dialogs/DirSelectUnit.h"
 #include "morvane/transfer/ExpUnit.h"
 #include "morvane/transfer/ImpUnit.h"
-#include "tests/mainwindow/MainWindowHarness.h"
+#include "journeys/Journey.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -44,17 +44,11 @@ QString counts(int logs, int albums, int records) {
     return QStringLiteral("Dive log count:%1\r\nDive album count:%2\r\nCSV unit count:%3\r\n").arg(logs).arg(albums).arg(records);
 }
 
-class ExchangeJourneyTest : public MainWindowTest {
+class ExchangeJourneyTest : public journeys::Program {
 protected:
     void SetUp() override {
-        oldHome_ = qgetenv("HOME");
-        qputenv("HOME", QByteArray::fromStdString(folders.makeDir("home")));
-        withHelpFolder();
+        Program::SetUp();
         pictures = folders.makeDir("Pictures") + "/";
-    }
-    void TearDown() override {
-        MainWindowTest::TearDown();
-        qputenv("HOME", oldHome_);
     }
 
     // The first installation's book: log 1 on its own, logs 2 and 3 in trip 1; profiles for
@@ -75,15 +69,8 @@ protected:
         WriteUserAlbum(logDir() + TripFolderName(1), {{pictures + "DSC0004.JPG", "Boat"}});
     }
 
-    void selectAll() {
-        for (int i = 0; i < list().RowCount(); ++i) list().Row(i)->setSelected(true);
-        main()->UpdateActionStates();
-    }
-    void chooseTrip(int index) {
-        main()->TravelSelectCombo->setCurrentIndex(index);
-        main()->ApplyTripComboChoice();
-        idle();
-    }
+    void selectAll() { SelectAllLogs(); }
+    void chooseTrip(int index) { ChooseTripInBox(index); }
 
     // Data > Export: the dialog shows with its choices; `choose` sets them; OK; the folder
     // chooser's list goes to `folder` and its OK is clicked. `whileOpen` runs with the dialog
@@ -204,9 +191,6 @@ protected:
     }
 
     std::string pictures;
-
-private:
-    QByteArray oldHome_;
 };
 
 TEST_F(ExchangeJourneyTest, LogsAndTripWithTheirAlbumsTravelToASecondInstallation) {
@@ -230,7 +214,7 @@ TEST_F(ExchangeJourneyTest, LogsAndTripWithTheirAlbumsTravelToASecondInstallatio
     }
     // Trip 1 with its album and both its logs.
     chooseTrip(1);
-    ASSERT_TRUE(main()->IsTripMode());
+    ASSERT_NO_FATAL_FAILURE(ExpectTripShown(1));
     {
         BoxScript s;
         scriptExport(s, outTrip, [](TExportForm& f) { EXPECT_TRUE(f.TravelDiaryRadioButton->isChecked()); });
@@ -276,7 +260,7 @@ TEST_F(ExchangeJourneyTest, LogsAndTripWithTheirAlbumsTravelToASecondInstallatio
     expectSameAlbum(DiveFolderPath(sourceLog, 2), showAlbum(), DiveFolderPath(targetLog, 2));
     showList();
     chooseTrip(1);
-    ASSERT_TRUE(main()->IsTripMode());
+    ASSERT_NO_FATAL_FAILURE(ExpectTripShown(1));
     expectSameAlbum(sourceLog + TripFolderName(1) + "/", showAlbum(), targetLog + TripFolderName(1) + "/");
 }
 

@@ -3,7 +3,7 @@
 // the desktop's browser (a stand-in here). The pages that ship beside the program cover every
 // topic the program opens.
 #include "common/Localestring.h"
-#include "tests/mainwindow/MainWindowHarness.h"
+#include "journeys/Journey.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -99,12 +99,12 @@ private:
     std::vector<std::pair<const char*, std::optional<std::string>>> kept_;
 };
 
-class HelpTest : public MainWindowTest, public ::testing::WithParamInterface<int> {
+class HelpTest : public journeys::Program, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
-        if (binDir().empty()) GTEST_SKIP() << "MORVANE_BIN_DIR is not set";
+        Program::SetUp();
+        if (binDir().empty()) FAIL() << "MORVANE_BIN_DIR is not set: run the tests through ctest";
         language_.emplace(lcid() == 1041 ? "ja_JP.UTF-8" : "en_US.UTF-8");
-        withHelpFolder();
         std::vector<DiveRow> rows;
         for (int i = 1; i <= 3; ++i) rows.push_back(DiveRow{.id = i, .diveNo = i, .travelId = i == 1 ? 1 : 0});
         MakeLogBook(logDir(), rows, 1);
@@ -114,7 +114,7 @@ protected:
         ASSERT_EQ(main()->Lcid, lcid());
     }
     void TearDown() override {
-        MainWindowTest::TearDown();
+        Program::TearDown();
         language_.reset();
     }
 
@@ -169,11 +169,7 @@ protected:
                  const std::vector<const char*>& topics) {
         run([action] { action->trigger(); }, std::move(dialogs), topics);
     }
-    void selectFirstRow() {
-        list().clearSelection();
-        list().Row(0)->setSelected(true);
-        list().setCurrentItem(list().Row(0));
-    }
+    void selectFirstRow() { ClickLogs({list().Row(0)->Data.logId}); }
 
     std::optional<LanguageScope> language_;
 };
@@ -218,10 +214,8 @@ TEST_P(HelpTest, ThePreferencesOpenTheirTopics) {
 
 TEST_P(HelpTest, TheDataWindowsOpenTheirTopics) {
     TMainForm& m = *main();
-    if (kTransferDialogBuilt) {
-        trigger(m.ActionDataTransfer, {help()}, {"QTNX.chm::/DataRecv/DataRecv.html"});
-        trigger(m.ActionDataUserChange, {help()}, {"QTNX.chm::/Watch/Watch.html#add_user"});
-    }
+    trigger(m.ActionDataTransfer, {help()}, {"QTNX.chm::/DataRecv/DataRecv.html"});
+    trigger(m.ActionDataUserChange, {help()}, {"QTNX.chm::/Watch/Watch.html#add_user"});
     trigger(m.ActionDataUserDelete, {help()}, {"QTNX.chm::/Watch/Watch.html#del_user"});
     trigger(m.ActionDataImport, {help()}, {"QTNX.chm::/Import/Import.html"});
     // The export's folder chooser comes up on OK with an export folder chosen as the kind.
@@ -253,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, HelpTest, ::testing::Values(1033, 1041),
 // The shipped pages: each topic has its page in both languages, with its anchor, and the
 // index leads to every page.
 TEST(HelpPages, EveryTopicHasItsPageAndAnchorInBothLanguages) {
-    if (binDir().empty()) GTEST_SKIP() << "MORVANE_BIN_DIR is not set";
+    if (binDir().empty()) FAIL() << "MORVANE_BIN_DIR is not set: run the tests through ctest";
     for (const char* language : {"en", "ja"}) {
         const std::string root = binDir() + "/help/" + language + "/";
         const std::string index = readAll(root + "index.html");

@@ -5,7 +5,7 @@
 #include "morvane/transfer/ExportLogs.h"
 #include "morvane/transfer/ImpUnit.h"
 #include "morvane/dialogs/DirSelectUnit.h"
-#include "tests/mainwindow/MainWindowHarness.h"
+#include "journeys/Journey.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class DiverPathTest : public MainWindowTest {
+class DiverPathTest : public journeys::Program {
 protected:
     // Every list row's texts, in list order.
     std::vector<QStringList> rowTexts() const {

@@ -8,7 +8,7 @@
 #include "morvane/graph/GraphUnit.h"
 #include "platform/report/Printers.h"
 #include "report/PdfTools.h"
-#include "tests/mainwindow/MainWindowHarness.h"
+#include "journeys/Journey.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -44,10 +44,10 @@ int waitUntilClosed(QDialog& d) {
     return d.result();
 }
 
-class PrintToPdfTest : public MainWindowTest {
+class PrintToPdfTest : public journeys::Program {
 protected:
     void SetUp() override {
-        withHelpFolder();
+        Program::SetUp();
         report::SetPrinterStateProbe([] { return report::TPrinterState::None; });
         std::vector<DiveRow> rows = {DiveRow{.id = 1, .diveNo = 7, .maxDepth = 28.4, .travelId = 1, .diver = "Ana Diver"},
                                      DiveRow{.id = 2, .diveNo = 8, .maxDepth = 12.5, .diver = "Ken Buddy"}};
@@ -70,20 +70,12 @@ protected:
         idle();
     }
     void TearDown() override {
-        MainWindowTest::TearDown();
+        Program::TearDown();
         report::SetPrinterStateProbe({});
     }
 
     QString pdf(const char* name) const { return QString::fromStdString(folders.root() + "/" + name + ".pdf"); }
-    void selectLog(int id) {
-        list().clearSelection();
-        for (int i = 0; i < list().RowCount(); ++i)
-            if (list().Row(i)->Data.logId == id) {
-                list().Row(i)->setSelected(true);
-                list().setCurrentItem(list().Row(i));
-            }
-        idle();
-    }
+    void selectLog(int id) { ClickLogs({id}); }
     // The text of the PDF the user named; the test fails when it was not written.
     QString textOf(const QString& file) {
         EXPECT_TRUE(QFile::exists(file)) << file.toStdString();

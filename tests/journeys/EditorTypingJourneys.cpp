@@ -3,7 +3,7 @@
 // the key, with a notice, on an English (1252) and a Japanese (932) desktop. The date boxes take
 // a typed year; the log editor's read-only date reads in the program's own format; a trip title
 // is checked for a clash as it will be stored.
-#include "EditorPathFixture.h"
+#include "journeys/Journey.h"
 
 #include "common/Localestring.h"
 #include "common/Qncommon.h"
