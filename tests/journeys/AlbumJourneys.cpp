@@ -9,7 +9,7 @@
 
 #include "morvane/core/DiveFolder.h"
 #include "morvane/editors/AlbEditUnit.h"
-#include "morvane/editors/AlbumFile.h"
+#include "morvane/formats/AlbumFile.h"
 #include "morvane/editors/Albunit.h"
 #include "morvane/editors/LogEditUnit.h"
 

@@ -3,7 +3,7 @@
 #include "journeys/Journey.h"
 
 #include "morvane/core/DiveFolder.h"
-#include "morvane/transfer/DirSelectUnit.h"
+#include "morvane/dialogs/DirSelectUnit.h"
 #include "morvane/transfer/ExpUnit.h"
 #include "morvane/transfer/ExportLogs.h"
 #include "morvane/transfer/ImpUnit.h"

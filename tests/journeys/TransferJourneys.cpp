@@ -5,9 +5,9 @@
 
 #include "common/Localestring.h"
 #include "morvane/core/DiveFolder.h"
-#include "morvane/editors/AlbumFile.h"
+#include "morvane/formats/AlbumFile.h"
 #include "morvane/editors/Albunit.h"
-#include "morvane/transfer/DirSelectUnit.h"
+#include "morvane/dialogs/DirSelectUnit.h"
 #include "morvane/transfer/ExpUnit.h"
 #include "morvane/transfer/ExportLogs.h"
 #include "morvane/transfer/ImpUnit.h"
