@@ -75,9 +75,10 @@ function(morvane_test name)
     INSTALL_RPATH "\$ORIGIN/../bin")
   set(test_env "QT_QPA_PLATFORM=offscreen;MORVANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
   if(ARG_EACH)
-    # The discovered tests take one variable only (a list would be split into properties); the
-    # GUI test main itself chooses the offscreen platform.
-    gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
+    # Parameterised tests are named by their index: their values print as raw bytes and
+    # addresses. The discovered tests take one variable only (a list would be split into
+    # properties); the GUI test main itself chooses the offscreen platform.
+    gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
       PROPERTIES ENVIRONMENT "MORVANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
   else()
     add_test(NAME ${name} COMMAND ${name})
