@@ -136,6 +136,12 @@ void TTable::Open() {
     First();
 }
 
+void TTable::WriteAsScratch() {
+    if (!Active()) throw EDatabaseError("Cannot perform this operation on a closed dataset");
+    const std::string schema = detail::quote(db_->schemaOf(path_));
+    detail::exec(db_->handle(), "PRAGMA " + schema + ".synchronous=OFF; PRAGMA " + schema + ".journal_mode=MEMORY;");
+}
+
 void TTable::Close() noexcept {
     if (!Active()) return;
     state_ = TDataSetState::dsInactive;

@@ -71,6 +71,11 @@ public:
 
     void Open();
     void Close() noexcept;
+    // For an open table written whole before it takes its place by a rename (a rebuild): its
+    // commits keep their journal in memory and do not wait for the disk, and a commit with
+    // another table of the folder needs no super-journal. SyncTableFile makes the closed file
+    // durable once, before the rename. Lasts while the table is open.
+    void WriteAsScratch();
     bool Active() const { return state_ != TDataSetState::dsInactive; }
     TDataSetState State() const { return state_; }
     // Reads the rows again and runs the filter anew; the cursor stays on its row when it can.

@@ -33,23 +33,28 @@ std::string join(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
 } // namespace
 
-std::optional<std::string> findInFolder(const std::string& folder, std::string_view name) {
+std::optional<std::string> findNoCase(const std::string& folder, std::string_view name) {
+    const std::string exact = join(folder, std::string(name));
+    if (exists(exact)) return exact;
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return std::nullopt;
     std::optional<std::string> found;
     while (const dirent* e = ::readdir(dir)) {
         const std::string_view entry = e->d_name;
-        if (entry == name) {
-            found = std::string(entry);
+        if (entry != "." && entry != ".." && equalsNoCase(entry, name)) {
+            found = join(folder, std::string(entry));
             break;
         }
-        if (!found && entry != "." && entry != ".." && equalsNoCase(entry, name)) found = std::string(entry);
     }
     ::closedir(dir);
-    if (!found) return std::nullopt;
-    return join(folder, *found);
+    return found;
 }
 
 void TFolderNames::Clear() {
@@ -124,24 +129,46 @@ bool TFolderNames::AnyContains(const std::string& folder, std::string_view part)
     return false;
 }
 
-std::optional<std::string> TFolderNames::Find(const std::string& folder, std::string_view name) {
-    if (!current(folder)) read(folder);
-    if (!valid_) return std::nullopt;
-    // The names of this spelling in any case: the exact one if it is there, else the first.
+template <class Visit> void TFolderNames::eachSpelling(std::string_view name, Visit&& visit) const {
     const Folding folding;
     auto at = std::lower_bound(starts_.begin(), starts_.end(), name, [&](std::uint32_t s, std::string_view n) {
         return compareFolded(folding, nameAt(s), n) < 0;
     });
+    for (; at != starts_.end() && compareFolded(folding, nameAt(*at), name) == 0; ++at)
+        if (!visit(nameAt(*at))) return;
+}
+
+std::optional<std::string> TFolderNames::Find(const std::string& folder, std::string_view name) {
+    if (!current(folder)) read(folder);
+    if (!valid_) return std::nullopt;
+    // The names of this spelling in any case: the exact one if it is there, else the first.
     std::optional<std::string_view> found;
-    for (; at != starts_.end() && compareFolded(folding, nameAt(*at), name) == 0; ++at) {
-        if (nameAt(*at) == name) {
+    eachSpelling(name, [&](std::string_view spelling) {
+        if (spelling == name) {
             found = name;
-            break;
+            return false;
         }
-        if (!found) found = nameAt(*at);
-    }
+        if (!found) found = spelling;
+        return true;
+    });
     if (!found) return std::nullopt;
     return join(folder, std::string(*found));
+}
+
+std::optional<std::string> TFolderNames::FindOwn(const std::string& folder, std::string_view name) {
+    const std::string exact = join(folder, std::string(name));
+    if (exists(exact)) return exact;
+    if (!valid_ || folder != folder_) read(folder);
+    if (!valid_) return std::nullopt;
+    std::optional<std::string> found;
+    eachSpelling(name, [&](std::string_view spelling) {
+        if (spelling == name) return true; // gone since the folder was read
+        std::string path = join(folder, std::string(spelling));
+        if (!exists(path)) return true;
+        found = std::move(path);
+        return false;
+    });
+    return found;
 }
 
 } // namespace sys

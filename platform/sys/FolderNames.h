@@ -1,7 +1,9 @@
 #pragma once
-// The names of one folder, read once and then found without regard to case, as findNoCase finds
-// them; the folder is read again only when it has changed (its modification time), so a caller
-// that looks up thousands of names in one folder (the log folder's dive folders) lists it once.
+// Finding a file of a folder in any spelling, as Windows finds it: the one lookup of the system.
+// The entry of exactly the asked spelling when there is one, else the first the folder lists in
+// another. findNoCase looks once; TFolderNames keeps the names of one folder, read once and then
+// found without reading it again until it changes (its modification time), so a caller that
+// looks up thousands of names in one folder (the log folder's dive folders) lists it once.
 #include <ctime>
 #include <optional>
 #include <string>
@@ -11,9 +13,10 @@
 
 namespace sys {
 
-// findNoCase for a name looked up once in a small folder: one pass over the folder's entries,
-// without the stat of the exact spelling first.
-std::optional<std::string> findInFolder(const std::string& folder, std::string_view name);
+// The entry of `folder` whose name equals `name` regardless of case, as a path in the folder:
+// the exact spelling first (one look, no listing), else the first match in the folder. Nothing
+// when none exists or the folder cannot be read.
+std::optional<std::string> findNoCase(const std::string& folder, std::string_view name);
 
 class TFolderNames {
 public:
@@ -24,13 +27,21 @@ public:
     // True when a name of `folder` contains `part` (as it is spelled); false also for a folder
     // that cannot be read.
     bool AnyContains(const std::string& folder, std::string_view part);
-    // Forgets what was read, so that the next Find reads the folder again.
+    // For the files a program alone writes in a folder of many other names (the backup files of
+    // a log folder among its dive folders): the exact spelling when it is there; else a spelling
+    // of the names read at the first lookup in this folder, when it is still there. The folder
+    // is not read again as it changes: the program creates these files in its own spelling, and
+    // a spelling that has gone since is passed over. Nothing when neither is there.
+    std::optional<std::string> FindOwn(const std::string& folder, std::string_view name);
+    // Forgets what was read, so that the next Find or FindOwn reads the folder again.
     void Clear();
 
 private:
     bool current(const std::string& folder) const;
     void read(const std::string& folder);
     std::string_view nameAt(std::uint32_t start) const;
+    // The kept names of this spelling in any case, in the folder's order.
+    template <class Visit> void eachSpelling(std::string_view name, Visit&& visit) const;
 
     std::string folder_;
     bool valid_ = false;
