@@ -29,7 +29,8 @@ BENCHMARK(BM_FitLongPaste)
     ->ArgNames({"chars", "japanese"})
     ->Unit(benchmark::kMillisecond);
 
-// The paste into a limited one-line box, as the user's paste reaches it.
+// The paste into a limited one-line box, as the user's paste reaches it; beside it (limited:0)
+// the same paste into a box that only Qt's own character limit holds.
 void BM_PasteIntoLimitedBox(benchmark::State& state) {
     const bool japanese = state.range(1) != 0;
     sys::setAnsiCodePage(japanese ? 932 : 1252);
@@ -37,19 +38,21 @@ void BM_PasteIntoLimitedBox(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         QLineEdit box;
-        codepage::LimitTyping(&box, kBoxBytes);
+        if (state.range(2)) codepage::LimitTyping(&box, kBoxBytes);
+        else box.setMaxLength(32767); // Qt's own cut, the baseline
         box.insert(QStringLiteral("a")); // the user has typed: the box judges what follows
         state.ResumeTiming();
         box.insert(text);
         benchmark::DoNotOptimize(box.text().size());
         const int kept = codepage::StoredBytes(box.text(), false);
-        if (kept > kBoxBytes || kept < kBoxBytes - 1) state.SkipWithError("the box did not keep what fits");
+        if (state.range(2) && (kept > kBoxBytes || kept < kBoxBytes - 1))
+            state.SkipWithError("the box did not keep what fits");
     }
     sys::setAnsiCodePage(0);
 }
 BENCHMARK(BM_PasteIntoLimitedBox)
-    ->ArgsProduct({{128000}, {0, 1}})
-    ->ArgNames({"chars", "japanese"})
+    ->ArgsProduct({{128000}, {0, 1}, {0, 1}})
+    ->ArgNames({"chars", "japanese", "limited"})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

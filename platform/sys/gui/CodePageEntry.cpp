@@ -73,7 +73,10 @@ int StoredBytes(const QString& text, bool crlf) {
 Fitted FitEdit(const QString& before, const QString& after, int maxBytes, bool crlf) {
     Fitted f;
     f.text = after;
-    if (after == before || fits(after, maxBytes, crlf)) return f;
+    if (after == before) return f;
+    // Every character takes a byte at least: a text of more characters than bytes cannot fit,
+    // and a long paste is not encoded whole to learn it.
+    if (after.size() <= 2 * static_cast<qsizetype>(std::max(maxBytes, 0)) && fits(after, maxBytes, crlf)) return f;
 
     // The inserted range: what lies between the common start and the common end.
     const int shorter = static_cast<int>(std::min(before.size(), after.size()));
