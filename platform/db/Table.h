@@ -193,6 +193,8 @@ private:
     void loadRows();
     RowPtr fetchRow(std::int64_t rowid);
     std::int64_t insertValues(const std::vector<TValue>& values);
+    // The INSERT (or UPDATE) statement of the open file, made again when its schema changes.
+    const std::string& writeSql(bool update);
     void updateValues(std::int64_t rowid, const std::vector<TValue>& values);
     void checkRequired(const std::vector<TValue>& values) const;
     void checkLayout(const TRecord& record) const;
@@ -203,6 +205,7 @@ private:
     std::string databaseName_, tableName_;
     std::shared_ptr<TDatabase> db_;
     std::string path_; // the open file
+    std::string sqlSchema_, insertSql_, updateSql_;
     std::shared_ptr<const TFields> layout_;
     detail::TRowFormat format_;
     TIndexDefs indexes_; // those of the open file
