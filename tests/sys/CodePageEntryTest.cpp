@@ -183,6 +183,14 @@ TEST_F(TypingTest, APasteKeepsWhatFits) {
     EXPECT_EQ(edit->cursorPosition(), 8);
     EXPECT_TRUE(noticeShown());
     EXPECT_EQ(notice()->text(), codepage::RefusalText(Refusal::CannotHold));
+
+    // A long paste over the whole text keeps its start.
+    notice()->hide();
+    edit->selectAll();
+    edit->insert(QString::fromStdString(kLongPaste));
+    EXPECT_EQ(edit->text(), u("axxxxxxx"));
+    EXPECT_TRUE(noticeShown());
+    EXPECT_EQ(notice()->text(), codepage::RefusalText(Refusal::TooLong));
 }
 
 class MemoTypingTest : public TypingTest, public ::testing::WithParamInterface<int> {};
