@@ -60,6 +60,8 @@ std::optional<std::string> findNoCase(const std::string& folder, std::string_vie
 void TFolderNames::Clear() {
     valid_ = false;
     settled_ = false;
+    sorted_ = false;
+    filesOnly_ = false;
     folder_.clear();
     names_ = std::string();
     starts_ = std::vector<std::uint32_t>();
@@ -92,7 +94,7 @@ int compareFolded(const Folding& f, std::string_view a, std::string_view b) {
 
 } // namespace
 
-void TFolderNames::read(const std::string& folder) {
+void TFolderNames::read(const std::string& folder, bool filesOnly) {
     Clear();
     timespec before{};
     if (!changedAt(folder, before)) return;
@@ -101,6 +103,8 @@ void TFolderNames::read(const std::string& folder) {
     while (const dirent* e = ::readdir(dir)) {
         const std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
+        // Where only files are asked for, the folder's thousands of dive folders are not kept.
+        if (filesOnly && e->d_type == DT_DIR) continue;
         starts_.push_back(static_cast<std::uint32_t>(names_.size()));
         names_.append(name);
         names_.push_back('\0');
@@ -108,28 +112,36 @@ void TFolderNames::read(const std::string& folder) {
     ::closedir(dir);
     names_.shrink_to_fit();
     starts_.shrink_to_fit();
-    const Folding folding;
-    std::stable_sort(starts_.begin(), starts_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return compareFolded(folding, nameAt(a), nameAt(b)) < 0;
-    });
     // A change while the folder was read is caught by the next Find.
     folder_ = folder;
     changed_ = before;
     settled_ = settled(before);
+    filesOnly_ = filesOnly;
     valid_ = true;
+}
+
+void TFolderNames::sort() {
+    // Sorted for the first lookup by name only: a look for a part of a name needs no order.
+    if (sorted_) return;
+    const Folding folding;
+    std::stable_sort(starts_.begin(), starts_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return compareFolded(folding, nameAt(a), nameAt(b)) < 0;
+    });
+    sorted_ = true;
 }
 
 std::string_view TFolderNames::nameAt(std::uint32_t start) const { return names_.c_str() + start; }
 
 bool TFolderNames::AnyContains(const std::string& folder, std::string_view part) {
-    if (!current(folder)) read(folder);
+    if (!current(folder) || filesOnly_) read(folder, false);
     if (!valid_) return false;
     for (std::uint32_t start : starts_)
         if (nameAt(start).find(part) != std::string_view::npos) return true;
     return false;
 }
 
-template <class Visit> void TFolderNames::eachSpelling(std::string_view name, Visit&& visit) const {
+template <class Visit> void TFolderNames::eachSpelling(std::string_view name, Visit&& visit) {
+    sort();
     const Folding folding;
     auto at = std::lower_bound(starts_.begin(), starts_.end(), name, [&](std::uint32_t s, std::string_view n) {
         return compareFolded(folding, nameAt(s), n) < 0;
@@ -139,7 +151,7 @@ template <class Visit> void TFolderNames::eachSpelling(std::string_view name, Vi
 }
 
 std::optional<std::string> TFolderNames::Find(const std::string& folder, std::string_view name) {
-    if (!current(folder)) read(folder);
+    if (!current(folder) || filesOnly_) read(folder, false);
     if (!valid_) return std::nullopt;
     // The names of this spelling in any case: the exact one if it is there, else the first.
     std::optional<std::string_view> found;
@@ -158,7 +170,7 @@ std::optional<std::string> TFolderNames::Find(const std::string& folder, std::st
 std::optional<std::string> TFolderNames::FindOwn(const std::string& folder, std::string_view name) {
     const std::string exact = join(folder, std::string(name));
     if (exists(exact)) return exact;
-    if (!valid_ || folder != folder_) read(folder);
+    if (!valid_ || folder != folder_ || !filesOnly_) read(folder, true);
     if (!valid_) return std::nullopt;
     std::optional<std::string> found;
     eachSpelling(name, [&](std::string_view spelling) {

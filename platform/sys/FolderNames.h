@@ -29,7 +29,8 @@ public:
     bool AnyContains(const std::string& folder, std::string_view part);
     // For the files a program alone writes in a folder of many other names (the backup files of
     // a log folder among its dive folders): the exact spelling when it is there; else a spelling
-    // of the names read at the first lookup in this folder, when it is still there. The folder
+    // of the files (not folders) read at the first lookup in this folder, when it is still there;
+    // a folder only in its exact spelling. The folder
     // is not read again as it changes: the program creates these files in its own spelling, and
     // a spelling that has gone since is passed over. Nothing when neither is there.
     std::optional<std::string> FindOwn(const std::string& folder, std::string_view name);
@@ -38,20 +39,23 @@ public:
 
 private:
     bool current(const std::string& folder) const;
-    void read(const std::string& folder);
+    void read(const std::string& folder, bool filesOnly);
+    void sort();
     std::string_view nameAt(std::uint32_t start) const;
     // The kept names of this spelling in any case, in the folder's order.
-    template <class Visit> void eachSpelling(std::string_view name, Visit&& visit) const;
+    template <class Visit> void eachSpelling(std::string_view name, Visit&& visit);
 
     std::string folder_;
     bool valid_ = false;
     // A folder changed in the last moments may change again within the same tick of its
     // modification time; its names are not kept then.
     bool settled_ = false;
+    bool sorted_ = false;
+    bool filesOnly_ = false; // only the names that are not folders were kept (FindOwn)
     timespec changed_{};
-    // The names one after another, each ended by a NUL, and where each begins, in the order of
-    // their folded spelling and, within one, as the folder listed them: a log folder holds
-    // thousands of names.
+    // The names one after another, each ended by a NUL, and where each begins: a log folder
+    // holds thousands of names. From the first lookup by name on, in the order of their folded
+    // spelling and, within one, as the folder listed them.
     std::string names_;
     std::vector<std::uint32_t> starts_;
 };

@@ -31,7 +31,10 @@ TEST_F(FolderNamesTest, EveryLookupFindsWhatFindNoCaseFinds) {
             continue;
         }
         EXPECT_EQ(kept.Find(dir, name), expected) << name;
-        EXPECT_EQ(own.FindOwn(dir, name), expected) << name;
+        // A program's own files are files: a folder is found in its exact spelling only.
+        const bool folderInAnotherSpelling =
+            expected && std::filesystem::is_directory(*expected) && *expected != dir + "/" + name;
+        EXPECT_EQ(own.FindOwn(dir, name), folderInAnotherSpelling ? std::nullopt : expected) << name;
     }
     EXPECT_EQ(kept.Find(dir, "LogNx.db"), dir + "/LogNx.db");
     EXPECT_EQ(kept.Find(dir, "logNX.DB"), dir + "/logNX.DB");
