@@ -381,4 +381,94 @@ QString ShortDateDisplayFormat() {
     return qtFormat;
 }
 
-QString FormatShortDate(const QDate& date) { return date.toString(ShortDateDisplayFormat()); }
+namespace {
+
+// Qt's form of a date format of numbers and literal text, read once per format: the log list
+// shows thousands of dates, and Qt reads the format again for each.
+struct DatePart {
+    char field = 0; // 'd', 'M', 'y', or 0 for literal text
+    int width = 0;
+    QString text;
+};
+
+// False for a format that holds anything but numeric days, months and years and literal text.
+bool parseDateFormat(const QString& format, std::vector<DatePart>& parts) {
+    parts.clear();
+    const auto literal = [&](QChar c) {
+        if (parts.empty() || parts.back().field != 0) parts.push_back(DatePart{});
+        parts.back().text += c;
+    };
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) {
+            // Quoted text stands as it is; two quotes stand for one, inside quotes or out.
+            if (i + 1 < format.size() && format[i + 1] == QLatin1Char('\'')) {
+                literal(c);
+                i += 2;
+                continue;
+            }
+            qsizetype j = i + 1;
+            for (; j < format.size(); ++j) {
+                if (format[j] != QLatin1Char('\'')) {
+                    literal(format[j]);
+                } else if (j + 1 < format.size() && format[j + 1] == QLatin1Char('\'')) {
+                    literal(format[j]);
+                    ++j;
+                } else {
+                    break;
+                }
+            }
+            i = j + 1;
+            continue;
+        }
+        if (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y')) {
+            qsizetype n = 1;
+            while (i + n < format.size() && format[i + n] == c) ++n;
+            const bool numeric = c == QLatin1Char('y') ? (n == 2 || n == 4) : n <= 2;
+            if (!numeric) return false;
+            parts.push_back(DatePart{static_cast<char>(c.unicode()), static_cast<int>(n), QString()});
+            i += n;
+            continue;
+        }
+        if (c.unicode() < 0x80 && std::isalpha(static_cast<unsigned char>(c.unicode()))) return false;
+        literal(c);
+        ++i;
+    }
+    return true;
+}
+
+void appendNumber(QString& out, int value, int width) {
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int pad = n; pad < width; ++pad) out += QLatin1Char('0');
+    while (n > 0) out += QLatin1Char(digits[--n]);
+}
+
+} // namespace
+
+QString FormatShortDate(const QDate& date) {
+    const QString format = ShortDateDisplayFormat();
+    thread_local QString parsedFor;
+    thread_local std::vector<DatePart> parts;
+    thread_local bool numeric = false;
+    if (parsedFor.isNull() || parsedFor != format) {
+        numeric = parseDateFormat(format, parts);
+        parsedFor = format;
+    }
+    if (!numeric || !date.isValid() || date.year() < 1) return date.toString(format);
+    QString out;
+    out.reserve(format.size() + 4);
+    for (const DatePart& part : parts) {
+        switch (part.field) {
+        case 'd': appendNumber(out, date.day(), part.width); break;
+        case 'M': appendNumber(out, date.month(), part.width); break;
+        case 'y': appendNumber(out, part.width == 2 ? date.year() % 100 : date.year(), part.width); break;
+        default: out += part.text; break;
+        }
+    }
+    return out;
+}

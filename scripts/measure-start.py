@@ -4,9 +4,11 @@ reports when each has gone idle: the time from its start to the end of the last 
 the processor, and the processor time it used until then.
 
     scripts/measure-start.py [--build build] [--logs 9999] [--trips 500] [--platform xcb|offscreen]
+                             [--from-backup]
 
 Each program gets folders of its own (MORVANE_PROGRAM_DIR, MORVANE_WINDOWS_DIR) under a temporary
-folder; the large book is written by build/bench/make_bench_book. Under "xcb" both run on one
+folder; the large book is written by build/bench/make_bench_book. With --from-backup the large
+book's tables are taken away first, so that its start is the first start from the text backup. Under "xcb" both run on one
 virtual X display (Xvfb). A program counts as idle once it has used less than --quiet-ms of
 processor time over --window seconds; its idle time is where that quiet stretch began.
 """
@@ -83,6 +85,7 @@ def main():
     ap.add_argument("--window", type=float, default=2.0)
     ap.add_argument("--quiet-ms", type=float, default=20.0)
     ap.add_argument("--limit", type=float, default=60.0)
+    ap.add_argument("--from-backup", action="store_true")
     a = ap.parse_args()
     build = os.path.abspath(a.build)
     binary = os.path.join(build, "bin", "Morvane")
@@ -91,6 +94,9 @@ def main():
     procs = {}
     try:
         envs = {"empty": prepare(root, "empty", build, 0, 0), "book": prepare(root, "book", build, a.logs, a.trips)}
+        if a.from_backup:
+            for table in ("LogNx.db", "DiaNx.db"):
+                os.remove(os.path.join(envs["book"]["MORVANE_PROGRAM_DIR"], "Log", table))
         if a.platform == "xcb":
             display = ":%d" % (90 + os.getpid() % 100)
             xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],

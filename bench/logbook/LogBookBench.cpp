@@ -3,9 +3,10 @@
 // "cpu_ratio" is the same in processor time, where it is measured.
 //  - open with the integrity check, beside reading every row of both tables, over books of
 //    1000, 5000 and 9999 logs with 500 trips;
-//  - the text backup, beside writing the same bytes, record by record, synced (9999 logs);
+//  - the text backup at close, beside writing the same bytes, record by record, each file synced
+//    once (1000, 5000, 9999 logs, a dive folder per log in the log folder);
 //  - the rebuild from the backup, beside inserting the same rows in the same batches of 100
-//    (9999 logs).
+//    into one SQLite file (1000, 5000, 9999 logs).
 #include "bench/support/BenchBook.h"
 #include "bench/support/Clocks.h"
 #include "morvane/core/LogBook.h"
@@ -134,36 +135,43 @@ void writeRaw(const std::string& path, const std::string& bytes, int recordLengt
     std::fclose(f);
 }
 
-void insertRaw(const std::string& path, const FieldDesc* fields, int count,
-               const std::vector<std::vector<db::TValue>>& rows) {
+// Both tables' rows into one file, in batches of 100, each batch committed and synced.
+void insertRaw(const std::string& path, const std::vector<std::pair<const FieldDesc*, int>>& tables,
+               const std::vector<const std::vector<std::vector<db::TValue>>*>& rowsOf) {
     fs::remove(path);
     sqlite3* db = openRaw(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
-    std::string create = "CREATE TABLE Records (_RecordId INTEGER PRIMARY KEY AUTOINCREMENT";
-    std::string insert = "INSERT INTO Records (", marks;
-    for (int c = 0; c < count; ++c) {
-        create += std::string(", ") + fields[c].name;
-        insert += std::string(c ? ", " : "") + fields[c].name;
-        marks += c ? ", ?" : "?";
-    }
-    sqlite3_exec(db, (create + "); CREATE UNIQUE INDEX ix0 ON Records (ID);").c_str(), nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, (insert + ") VALUES (" + marks + ")").c_str(), -1, &st, nullptr);
-    for (size_t r = 0; r < rows.size(); ++r) {
-        if (r % 100 == 0) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (size_t t = 0; t < tables.size(); ++t) {
+        const auto [fields, count] = tables[t];
+        const std::vector<std::vector<db::TValue>>& rows = *rowsOf[t];
+        const std::string name = "Records" + std::to_string(t);
+        std::string create = "CREATE TABLE " + name + " (_RecordId INTEGER PRIMARY KEY AUTOINCREMENT";
+        std::string insert = "INSERT INTO " + name + " (", marks;
         for (int c = 0; c < count; ++c) {
-            const db::TValue& v = rows[r][static_cast<size_t>(c)];
-            if (const auto* i = std::get_if<std::int64_t>(&v)) sqlite3_bind_int64(st, c + 1, *i);
-            else if (const auto* d = std::get_if<double>(&v)) sqlite3_bind_double(st, c + 1, *d);
-            else if (const auto* s = std::get_if<std::string>(&v))
-                sqlite3_bind_text(st, c + 1, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
-            else sqlite3_bind_null(st, c + 1);
+            create += std::string(", ") + fields[c].name;
+            insert += std::string(c ? ", " : "") + fields[c].name;
+            marks += c ? ", ?" : "?";
         }
-        sqlite3_step(st);
-        sqlite3_reset(st);
-        if (r % 100 == 99 || r + 1 == rows.size()) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, (create + "); CREATE UNIQUE INDEX ix" + name + " ON " + name + " (ID);").c_str(), nullptr,
+                     nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, (insert + ") VALUES (" + marks + ")").c_str(), -1, &st, nullptr);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            if (r % 100 == 0) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            for (int c = 0; c < count; ++c) {
+                const db::TValue& v = rows[r][static_cast<size_t>(c)];
+                if (const auto* i = std::get_if<std::int64_t>(&v)) sqlite3_bind_int64(st, c + 1, *i);
+                else if (const auto* d = std::get_if<double>(&v)) sqlite3_bind_double(st, c + 1, *d);
+                else if (const auto* s = std::get_if<std::string>(&v))
+                    sqlite3_bind_text(st, c + 1, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+                else sqlite3_bind_null(st, c + 1);
+            }
+            sqlite3_step(st);
+            sqlite3_reset(st);
+            if (r % 100 == 99 || r + 1 == rows.size()) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        sqlite3_finalize(st);
     }
-    sqlite3_finalize(st);
     sqlite3_close(db);
 }
 
@@ -219,7 +227,7 @@ static void BM_TextBackup(benchmark::State& state) {
     }
     report(state, ours, raw, b.logs);
 }
-BENCHMARK(BM_TextBackup)->Arg(9999)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextBackup)->Arg(1000)->Arg(5000)->Arg(9999)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 static void BM_RebuildFromBackup(benchmark::State& state) {
     Book& b = book(static_cast<int>(state.range(0)));
@@ -239,14 +247,20 @@ static void BM_RebuildFromBackup(benchmark::State& state) {
         if (lb->LogTable().RecordCount() != b.logs || lb->TravelTable().RecordCount() != kTrips) std::abort();
         lb.reset();
         start = std::chrono::steady_clock::now();
-        insertRaw(b.root + "/raw/LogNx.db", LogFieldTable, kLogFieldCount, b.logRows);
-        insertRaw(b.root + "/raw/DiaNx.db", TripFieldTable, kTripFieldCount, b.tripRows);
+        insertRaw(b.root + "/raw/Both.db", {{LogFieldTable, kLogFieldCount}, {TripFieldTable, kTripFieldCount}},
+                  {&b.logRows, &b.tripRows});
         raw += seconds(start);
         ours += t;
         state.SetIterationTime(t);
     }
     report(state, ours, raw, b.logs);
 }
-BENCHMARK(BM_RebuildFromBackup)->Arg(9999)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RebuildFromBackup)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(9999)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -213,6 +213,7 @@ bool TLogBook::OpenLogBook() {
     services_.BeginWork();
     lastRestore_ = TRestoreReport{};
     openRoomNeeded_ = 0;
+    folderNames_.Clear();
 
     std::string previousFolder;
     bool switched = false;
@@ -300,6 +301,10 @@ bool TLogBook::rebuildTables() {
         trip.CreateTable();
         log.Open();
         trip.Open();
+        // The rebuilt tables take their names only once complete: a sync per batch would buy
+        // nothing, the one before the rename keeps them safe.
+        log.WriteAsScratch();
+        trip.WriteAsScratch();
 
         if (!complete(kNewest)) RollBackBackups();
         const TRestore result = complete(kNewest) ? restoreGeneration(log, trip) : TRestore::Restored;
@@ -323,13 +328,16 @@ bool TLogBook::rebuildTables() {
 }
 
 bool TLogBook::placeRebuiltTables() {
-    // The trip table first: until the log table follows, the pair is incomplete, and an
-    // interrupted rebuild simply runs again.
-    for (const auto& [from, to] : {std::pair{kTripRebuildName, kTripTableName}, std::pair{kLogRebuildName, kLogTableName}}) {
+    // Both on the disk before either takes its name. The trip table first: until the log table
+    // follows, the pair is incomplete, and an interrupted rebuild simply runs again.
+    const std::pair<const char*, const char*> places[] = {{kTripRebuildName, kTripTableName},
+                                                          {kLogRebuildName, kLogTableName}};
+    for (const auto& [from, to] : places) {
         const std::string source = pathOf(from);
-        if (!db::CompanionFiles(source).empty()) return false;
-        if (!moveFile(from, to)) return false;
+        if (!db::CompanionFiles(source).empty() || !db::SyncTableFile(source)) return false;
     }
+    for (const auto& [from, to] : places)
+        if (!moveFile(from, to)) return false;
     syncFolder();
     return true;
 }

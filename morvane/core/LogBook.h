@@ -191,8 +191,8 @@ public:
 private:
     // LogBookFiles.cpp: files of the log folder, found in any spelling.
     std::string pathOf(std::string_view name) const;
-    // The log folder holds a folder per dive: its names are listed once for the lookups of the
-    // backup files at an open, rather than once per lookup of a file that is not there.
+    // The log folder holds a folder per dive: its names are listed once per open for the lookups
+    // of the table and backup files, and not again as the backup's rotation renames them.
     mutable sys::TFolderNames folderNames_;
     bool present(std::string_view name) const;
     bool complete(const TGeneration& g) const;

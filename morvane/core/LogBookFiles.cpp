@@ -39,7 +39,7 @@ std::string asideName(const char* stem, int number) {
 
 std::string TLogBook::pathOf(std::string_view name) const {
     const std::string folder = folderOf(logDir_);
-    if (auto found = folderNames_.Find(folder, name)) return *found;
+    if (auto found = folderNames_.FindOwn(folder, name)) return *found;
     return folder + "/" + std::string(name);
 }
 

@@ -347,7 +347,7 @@ void TMainForm::FindRowAlbum(TLogListItem* row) {
     if (std::filesystem::symlink_status(*folder, ec).type() == std::filesystem::file_type::not_found || ec)
         folder = diveFolders_.Find(LogDir(), DiveFolderName(row->Data.logId));
     if (folder) {
-        if (auto album = sys::findInFolder(*folder, "Quen.alb")) {
+        if (auto album = sys::findNoCase(*folder, "Quen.alb")) {
             const TMemIniFile ini(*album);
             if (ini.ReadInteger("List", "Count", 0) != 0) a += 1;
         }

@@ -162,7 +162,9 @@ TValue NormaliseValue(const TFieldDef& def, const TValue& value) {
         case TFieldType::ftInteger: return std::int64_t{toInt32(textToInt(*s))};
         case TFieldType::ftFloat: return textToFloat(*s);
         case TFieldType::ftString:
-            if (def.Size > 0) {
+            // A code page never takes more bytes than UTF-8 for the same text: a text within the
+            // size in UTF-8 needs no cut, nor the look at the code page.
+            if (def.Size > 0 && s->size() > static_cast<size_t>(def.Size)) {
                 std::string cut = sys::cutUtf8ToAnsiBytes(*s, static_cast<size_t>(def.Size));
                 return cut.empty() ? TValue{} : TValue{std::move(cut)};
             }

@@ -114,6 +114,7 @@ void TTable::Open() {
     try {
         detail::TableLayout layout = detail::readLayout(db.handle(), schema);
         layout_ = std::make_shared<const TFields>(layout.fields.Items());
+        insertSql_.clear(); // another file may have other fields
         format_ = detail::TRowFormat(*layout_, 0);
         keyFields_ = FieldList{};
         resultFields_ = FieldList{};
@@ -134,6 +135,12 @@ void TTable::Open() {
     }
     db.registerTable(this);
     First();
+}
+
+void TTable::WriteAsScratch() {
+    if (!Active()) throw EDatabaseError("Cannot perform this operation on a closed dataset");
+    const std::string schema = detail::quote(db_->schemaOf(path_));
+    detail::exec(db_->handle(), "PRAGMA " + schema + ".synchronous=OFF; PRAGMA " + schema + ".journal_mode=MEMORY;");
 }
 
 void TTable::Close() noexcept {
@@ -335,14 +342,27 @@ TTable::RowPtr TTable::fetchRow(std::int64_t rowid) {
     }
 }
 
-std::int64_t TTable::insertValues(const std::vector<TValue>& values) {
-    std::string names, marks;
-    for (int i = 0; i < layout_->Count(); ++i) {
-        names += (i ? ", " : "") + detail::quote(layout_->Def(i).Name);
-        marks += i ? ", ?" : "?";
+const std::string& TTable::writeSql(bool update) {
+    // Made once per open file and schema, not once per row: a rebuild inserts thousands.
+    const std::string& schema = db_->schemaOf(path_);
+    if (sqlSchema_ != schema || insertSql_.empty()) {
+        std::string names, marks, sets;
+        for (int i = 0; i < layout_->Count(); ++i) {
+            const std::string name = detail::quote(layout_->Def(i).Name);
+            names += (i ? ", " : "") + name;
+            marks += i ? ", ?" : "?";
+            sets += (i ? ", " : "") + name + " = ?";
+        }
+        const std::string table = detail::recordsTable(schema);
+        insertSql_ = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+        updateSql_ = "UPDATE " + table + " SET " + sets + " WHERE rowid = ?";
+        sqlSchema_ = schema;
     }
-    sqlite3_stmt* st = db_->statement("INSERT INTO " + detail::recordsTable(db_->schemaOf(path_)) + " (" +
-                                      names + ") VALUES (" + marks + ")");
+    return update ? updateSql_ : insertSql_;
+}
+
+std::int64_t TTable::insertValues(const std::vector<TValue>& values) {
+    sqlite3_stmt* st = db_->statement(writeSql(false));
     detail::StatementScope scope(st);
     for (size_t i = 0; i < values.size(); ++i) detail::bindValue(st, static_cast<int>(i + 1), values[i]);
     detail::step(st);
@@ -350,10 +370,7 @@ std::int64_t TTable::insertValues(const std::vector<TValue>& values) {
 }
 
 void TTable::updateValues(std::int64_t rowid, const std::vector<TValue>& values) {
-    std::string sets;
-    for (int i = 0; i < layout_->Count(); ++i) sets += (i ? ", " : "") + detail::quote(layout_->Def(i).Name) + " = ?";
-    sqlite3_stmt* st = db_->statement("UPDATE " + detail::recordsTable(db_->schemaOf(path_)) + " SET " + sets +
-                                      " WHERE rowid = ?");
+    sqlite3_stmt* st = db_->statement(writeSql(true));
     detail::StatementScope scope(st);
     for (size_t i = 0; i < values.size(); ++i) detail::bindValue(st, static_cast<int>(i + 1), values[i]);
     detail::bindValue(st, static_cast<int>(values.size() + 1), rowid);

@@ -71,6 +71,11 @@ public:
 
     void Open();
     void Close() noexcept;
+    // For an open table written whole before it takes its place by a rename (a rebuild): its
+    // commits keep their journal in memory and do not wait for the disk, and a commit with
+    // another table of the folder needs no super-journal. SyncTableFile makes the closed file
+    // durable once, before the rename. Lasts while the table is open.
+    void WriteAsScratch();
     bool Active() const { return state_ != TDataSetState::dsInactive; }
     TDataSetState State() const { return state_; }
     // Reads the rows again and runs the filter anew; the cursor stays on its row when it can.
@@ -188,6 +193,8 @@ private:
     void loadRows();
     RowPtr fetchRow(std::int64_t rowid);
     std::int64_t insertValues(const std::vector<TValue>& values);
+    // The INSERT (or UPDATE) statement of the open file, made again when its schema changes.
+    const std::string& writeSql(bool update);
     void updateValues(std::int64_t rowid, const std::vector<TValue>& values);
     void checkRequired(const std::vector<TValue>& values) const;
     void checkLayout(const TRecord& record) const;
@@ -198,6 +205,7 @@ private:
     std::string databaseName_, tableName_;
     std::shared_ptr<TDatabase> db_;
     std::string path_; // the open file
+    std::string sqlSchema_, insertSql_, updateSql_;
     std::shared_ptr<const TFields> layout_;
     detail::TRowFormat format_;
     TIndexDefs indexes_; // those of the open file

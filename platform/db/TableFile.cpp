@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
@@ -194,6 +195,14 @@ std::vector<std::string> CompanionFiles(const std::string& tablePath) {
     std::vector<std::string> out;
     for (const auto& suffix : CompanionFileSuffixes(tablePath)) out.push_back(tablePath + suffix);
     return out;
+}
+
+bool SyncTableFile(const std::string& tablePath) {
+    const int fd = ::open(tablePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 bool DeleteTableFiles(const std::string& tablePath) {

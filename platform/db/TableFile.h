@@ -37,6 +37,10 @@ void RemoveOrphanSuperJournals(const std::string& tablePath);
 // hold thousands of dive folders, so that a clean folder costs no further listing.
 bool FolderHasSuperJournals(const std::string& folder);
 
+// Writes what the system holds of a table file to the disk (after a scratch table's writes,
+// before its rename). False when the file cannot be opened or synced.
+bool SyncTableFile(const std::string& tablePath);
+
 // Deletes a table file and its companions. True when none of them is left.
 bool DeleteTableFiles(const std::string& tablePath);
 

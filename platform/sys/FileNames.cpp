@@ -23,20 +23,6 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::optional<std::string> findNoCase(const std::string& folder, std::string_view name) {
-    std::error_code ec;
-    fs::path base = folder.empty() ? fs::path(".") : fs::path(folder);
-    fs::path exact = base / std::string(name);
-    if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec)
-        return (folder.empty() ? fs::path(std::string(name)) : exact).string();
-    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        if (equalsNoCase(entry, name))
-            return (folder.empty() ? fs::path(entry) : base / entry).string();
-    }
-    return std::nullopt;
-}
-
 std::string resolveNoCase(const std::string& path) {
     if (path.empty()) return path;
     fs::path p(path);

@@ -3,6 +3,8 @@
 // The design spells some files in several cases ("quen.alb", "Quen.alb"); on Windows they are one
 // file. We write the owner's spelling and find any spelling. Names that come from outside (a
 // watch, an import folder, an album or list file) must be bare names confined to their folder.
+#include "platform/sys/FolderNames.h" // findNoCase, the lookup of a name in any spelling
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,10 +17,6 @@ bool isBareName(std::string_view name);
 
 // ASCII case-insensitive equality, as Windows compares file names.
 bool equalsNoCase(std::string_view a, std::string_view b);
-
-// The entry of `folder` whose name equals `name` regardless of case: the exact spelling first,
-// else the first match in the folder. Returns the full path, or nullopt when none exists.
-std::optional<std::string> findNoCase(const std::string& folder, std::string_view name);
 
 // Resolves every component of an absolute or relative path regardless of case. Components that
 // do not exist are kept as given, so the result also names a file about to be created.

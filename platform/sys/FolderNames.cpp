@@ -33,28 +33,35 @@ std::string join(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
 } // namespace
 
-std::optional<std::string> findInFolder(const std::string& folder, std::string_view name) {
+std::optional<std::string> findNoCase(const std::string& folder, std::string_view name) {
+    const std::string exact = join(folder, std::string(name));
+    if (exists(exact)) return exact;
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return std::nullopt;
     std::optional<std::string> found;
     while (const dirent* e = ::readdir(dir)) {
         const std::string_view entry = e->d_name;
-        if (entry == name) {
-            found = std::string(entry);
+        if (entry != "." && entry != ".." && equalsNoCase(entry, name)) {
+            found = join(folder, std::string(entry));
             break;
         }
-        if (!found && entry != "." && entry != ".." && equalsNoCase(entry, name)) found = std::string(entry);
     }
     ::closedir(dir);
-    if (!found) return std::nullopt;
-    return join(folder, *found);
+    return found;
 }
 
 void TFolderNames::Clear() {
     valid_ = false;
     settled_ = false;
+    sorted_ = false;
+    filesOnly_ = false;
     folder_.clear();
     names_ = std::string();
     starts_ = std::vector<std::uint32_t>();
@@ -87,7 +94,7 @@ int compareFolded(const Folding& f, std::string_view a, std::string_view b) {
 
 } // namespace
 
-void TFolderNames::read(const std::string& folder) {
+void TFolderNames::read(const std::string& folder, bool filesOnly) {
     Clear();
     timespec before{};
     if (!changedAt(folder, before)) return;
@@ -96,6 +103,8 @@ void TFolderNames::read(const std::string& folder) {
     while (const dirent* e = ::readdir(dir)) {
         const std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
+        // Where only files are asked for, the folder's thousands of dive folders are not kept.
+        if (filesOnly && e->d_type == DT_DIR) continue;
         starts_.push_back(static_cast<std::uint32_t>(names_.size()));
         names_.append(name);
         names_.push_back('\0');
@@ -103,45 +112,75 @@ void TFolderNames::read(const std::string& folder) {
     ::closedir(dir);
     names_.shrink_to_fit();
     starts_.shrink_to_fit();
-    const Folding folding;
-    std::stable_sort(starts_.begin(), starts_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return compareFolded(folding, nameAt(a), nameAt(b)) < 0;
-    });
     // A change while the folder was read is caught by the next Find.
     folder_ = folder;
     changed_ = before;
     settled_ = settled(before);
+    filesOnly_ = filesOnly;
     valid_ = true;
+}
+
+void TFolderNames::sort() {
+    // Sorted for the first lookup by name only: a look for a part of a name needs no order.
+    if (sorted_) return;
+    const Folding folding;
+    std::stable_sort(starts_.begin(), starts_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return compareFolded(folding, nameAt(a), nameAt(b)) < 0;
+    });
+    sorted_ = true;
 }
 
 std::string_view TFolderNames::nameAt(std::uint32_t start) const { return names_.c_str() + start; }
 
 bool TFolderNames::AnyContains(const std::string& folder, std::string_view part) {
-    if (!current(folder)) read(folder);
+    if (!current(folder) || filesOnly_) read(folder, false);
     if (!valid_) return false;
     for (std::uint32_t start : starts_)
         if (nameAt(start).find(part) != std::string_view::npos) return true;
     return false;
 }
 
-std::optional<std::string> TFolderNames::Find(const std::string& folder, std::string_view name) {
-    if (!current(folder)) read(folder);
-    if (!valid_) return std::nullopt;
-    // The names of this spelling in any case: the exact one if it is there, else the first.
+template <class Visit> void TFolderNames::eachSpelling(std::string_view name, Visit&& visit) {
+    sort();
     const Folding folding;
     auto at = std::lower_bound(starts_.begin(), starts_.end(), name, [&](std::uint32_t s, std::string_view n) {
         return compareFolded(folding, nameAt(s), n) < 0;
     });
+    for (; at != starts_.end() && compareFolded(folding, nameAt(*at), name) == 0; ++at)
+        if (!visit(nameAt(*at))) return;
+}
+
+std::optional<std::string> TFolderNames::Find(const std::string& folder, std::string_view name) {
+    if (!current(folder) || filesOnly_) read(folder, false);
+    if (!valid_) return std::nullopt;
+    // The names of this spelling in any case: the exact one if it is there, else the first.
     std::optional<std::string_view> found;
-    for (; at != starts_.end() && compareFolded(folding, nameAt(*at), name) == 0; ++at) {
-        if (nameAt(*at) == name) {
+    eachSpelling(name, [&](std::string_view spelling) {
+        if (spelling == name) {
             found = name;
-            break;
+            return false;
         }
-        if (!found) found = nameAt(*at);
-    }
+        if (!found) found = spelling;
+        return true;
+    });
     if (!found) return std::nullopt;
     return join(folder, std::string(*found));
+}
+
+std::optional<std::string> TFolderNames::FindOwn(const std::string& folder, std::string_view name) {
+    const std::string exact = join(folder, std::string(name));
+    if (exists(exact)) return exact;
+    if (!valid_ || folder != folder_ || !filesOnly_) read(folder, true);
+    if (!valid_) return std::nullopt;
+    std::optional<std::string> found;
+    eachSpelling(name, [&](std::string_view spelling) {
+        if (spelling == name) return true; // gone since the folder was read
+        std::string path = join(folder, std::string(spelling));
+        if (!exists(path)) return true;
+        found = std::move(path);
+        return false;
+    });
+    return found;
 }
 
 } // namespace sys

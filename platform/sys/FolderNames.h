@@ -1,7 +1,9 @@
 #pragma once
-// The names of one folder, read once and then found without regard to case, as findNoCase finds
-// them; the folder is read again only when it has changed (its modification time), so a caller
-// that looks up thousands of names in one folder (the log folder's dive folders) lists it once.
+// Finding a file of a folder in any spelling, as Windows finds it: the one lookup of the system.
+// The entry of exactly the asked spelling when there is one, else the first the folder lists in
+// another. findNoCase looks once; TFolderNames keeps the names of one folder, read once and then
+// found without reading it again until it changes (its modification time), so a caller that
+// looks up thousands of names in one folder (the log folder's dive folders) lists it once.
 #include <ctime>
 #include <optional>
 #include <string>
@@ -11,9 +13,10 @@
 
 namespace sys {
 
-// findNoCase for a name looked up once in a small folder: one pass over the folder's entries,
-// without the stat of the exact spelling first.
-std::optional<std::string> findInFolder(const std::string& folder, std::string_view name);
+// The entry of `folder` whose name equals `name` regardless of case, as a path in the folder:
+// the exact spelling first (one look, no listing), else the first match in the folder. Nothing
+// when none exists or the folder cannot be read.
+std::optional<std::string> findNoCase(const std::string& folder, std::string_view name);
 
 class TFolderNames {
 public:
@@ -24,23 +27,35 @@ public:
     // True when a name of `folder` contains `part` (as it is spelled); false also for a folder
     // that cannot be read.
     bool AnyContains(const std::string& folder, std::string_view part);
-    // Forgets what was read, so that the next Find reads the folder again.
+    // For the files a program alone writes in a folder of many other names (the backup files of
+    // a log folder among its dive folders): the exact spelling when it is there; else a spelling
+    // of the files (not folders) read at the first lookup in this folder, when it is still there;
+    // a folder only in its exact spelling. The folder
+    // is not read again as it changes: the program creates these files in its own spelling, and
+    // a spelling that has gone since is passed over. Nothing when neither is there.
+    std::optional<std::string> FindOwn(const std::string& folder, std::string_view name);
+    // Forgets what was read, so that the next Find or FindOwn reads the folder again.
     void Clear();
 
 private:
     bool current(const std::string& folder) const;
-    void read(const std::string& folder);
+    void read(const std::string& folder, bool filesOnly);
+    void sort();
     std::string_view nameAt(std::uint32_t start) const;
+    // The kept names of this spelling in any case, in the folder's order.
+    template <class Visit> void eachSpelling(std::string_view name, Visit&& visit);
 
     std::string folder_;
     bool valid_ = false;
     // A folder changed in the last moments may change again within the same tick of its
     // modification time; its names are not kept then.
     bool settled_ = false;
+    bool sorted_ = false;
+    bool filesOnly_ = false; // only the names that are not folders were kept (FindOwn)
     timespec changed_{};
-    // The names one after another, each ended by a NUL, and where each begins, in the order of
-    // their folded spelling and, within one, as the folder listed them: a log folder holds
-    // thousands of names.
+    // The names one after another, each ended by a NUL, and where each begins: a log folder
+    // holds thousands of names. From the first lookup by name on, in the order of their folded
+    // spelling and, within one, as the folder listed them.
     std::string names_;
     std::vector<std::uint32_t> starts_;
 };

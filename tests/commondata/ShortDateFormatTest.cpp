@@ -63,4 +63,25 @@ TEST(ShortDateFormat, QuotedAndNonAsciiTextIsShownAsItStands) {
     }
 }
 
+// Dates are made by hand for formats of numbers and literal text, and by Qt for anything else:
+// both read the same as Qt's own for every format and date.
+TEST(ShortDateFormat, EveryFormatShowsWhatQtShows) {
+    const char* formats[] = {"dd/mm/yyyy", "m/d/yy", "yyyy-mm-dd", "dd. mm. yyyy", "dd.mm.yyyy 'г'.",
+                             "yyyy\"/\"mm/dd", "yyyy年mm月dd日", "dd/mm/yyyy 'd/m'", "dd/mm/yyyy \"it's\"",
+                             "ddd dd/mm/yyyy", "mmm d, yyyy", "dddd, mmmm d, yyyy", "y/m/d", "yyy-m-d", "''dd''"};
+    const QDate dates[] = {QDate(2011, 12, 3), QDate(1999, 1, 31), QDate(2000, 10, 9), QDate(5, 2, 28),
+                           QDate(9999, 12, 31), QDate()};
+    for (const char separator : {'/', '.', '-'}) {
+        SetDateSeparator(separator);
+        for (const char* format : formats) {
+            SetShortDateFormat(format);
+            for (const QDate& date : dates)
+                EXPECT_EQ(FormatShortDate(date), date.toString(ShortDateDisplayFormat()))
+                    << format << " " << separator << " " << date.toString(Qt::ISODate).toStdString();
+        }
+    }
+    SetDateSeparator('/');
+    SetShortDateFormat("dd/mm/yyyy");
+}
+
 } // namespace

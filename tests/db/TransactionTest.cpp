@@ -112,3 +112,54 @@ TEST_F(TransactionTest, AClosedTableReleasesItsFile) {
     again.Open();
     EXPECT_EQ(again.RecordCount(), 0);
 }
+
+// Tables written whole before they take their names (a rebuild): a commit across both leaves no
+// journal or super-journal on the disk, a rollback still undoes its batch, and the rows are in
+// the files once synced and closed; a later open writes as every table does.
+TEST_F(TransactionTest, ScratchTablesCommitWithoutJournalsOnDiskAndRollBackAllTheSame) {
+    log.WriteAsScratch();
+    trip.WriteAsScratch();
+    const auto companions = [&] {
+        std::vector<std::string> all;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (name.find("-journal") != std::string::npos || name.find("-mj") != std::string::npos)
+                all.push_back(name);
+        }
+        return all;
+    };
+    {
+        TTransaction tx(log.Database());
+        dbtest::appendRow(log, 3, "row 3");
+        dbtest::appendRow(trip, 2, "trip 2");
+        EXPECT_TRUE(companions().empty());
+        tx.Commit();
+    }
+    EXPECT_TRUE(companions().empty());
+    try {
+        TTransaction tx(log.Database());
+        dbtest::appendRow(log, 4, "row 4");
+        dbtest::appendRow(trip, 3, "trip 3");
+        throw std::runtime_error("a bad record");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(log.RecordCount(), 3);
+    EXPECT_EQ(trip.RecordCount(), 2);
+    log.Close();
+    trip.Close();
+    EXPECT_TRUE(SyncTableFile(path("LogNx.db")));
+    EXPECT_TRUE(SyncTableFile(path("DiaNx.db")));
+    EXPECT_FALSE(SyncTableFile(path("Missing.db")));
+    EXPECT_EQ(rowsInFile(folder, "LogNx.db"), 3);
+    EXPECT_EQ(rowsInFile(folder, "DiaNx.db"), 2);
+
+    // Opened again, the table keeps its journal beside the file as before.
+    log.Open();
+    {
+        TTransaction tx(log.Database());
+        dbtest::appendRow(log, 4, "row 4");
+        EXPECT_FALSE(CompanionFiles(path("LogNx.db")).empty());
+        tx.Commit();
+    }
+    EXPECT_THROW(TTable(folder, "DiaNx.db").WriteAsScratch(), EDatabaseError); // a closed table
+}

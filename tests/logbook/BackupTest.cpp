@@ -3,6 +3,8 @@
 #include "morvane/core/TableSchema.h"
 #include "LogBookFixture.h"
 
+#include "morvane/core/DiveFolder.h"
+#include "platform/sys/FileNames.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
 #include <csignal>
@@ -51,6 +53,51 @@ TEST_F(BackupTest, GenerationsAfterOneTwoAndThreeBackups) {
     // Busy bracket and batch flag are balanced.
     EXPECT_EQ(svc.busy, 0);
     EXPECT_FALSE(svc.batchBusy);
+    EXPECT_TRUE(svc.boxes.empty());
+}
+
+// A book copied from Windows spells its backup files its own way, among a folder per dive: the
+// rotation at close moves them under the program's names, backup after backup, and leaves no
+// file of any spelling behind.
+TEST_F(BackupTest, GenerationsInAnotherSpellingRotateAmongTheDiveFolders) {
+    fill(*book, 3, 2);
+    for (int id = 1; id <= 3; ++id) std::filesystem::create_directories(path(DiveFolderName(id)));
+    ASSERT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
+    for (const auto& [ours, theirs] : {std::pair{"LogNx.nxb", "LOGNX.NXB"}, std::pair{"DiaNx.nxb", "dianx.nxb"},
+                                       std::pair{"LogNx_backup.nxb", "LOGNX_BACKUP.NXB"},
+                                       std::pair{"DiaNx_backup.nxb", "DiaNx_Backup.nxb"}})
+        std::filesystem::rename(path(ours), path(theirs));
+    const std::string three = read("LOGNX.NXB");
+    ASSERT_EQ(three.size(), 3u * kLogBackupRecordLength);
+    const auto anySpelling = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            std::string name = e.path().filename().string();
+            if (name.size() > 4 && sys::equalsNoCase(name.substr(name.size() - 4), ".nxb")) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    // The next start finds the generations as Windows spelled them.
+    book.reset();
+    book = makeBook(svc);
+    open();
+    ASSERT_EQ(book->LogTable().RecordCount(), 3);
+    book->LogTable().Last();
+    book->LogTable().Delete();
+    ASSERT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
+    EXPECT_EQ(anySpelling(), kTwo);
+    EXPECT_EQ(read("LogNx_backup.nxb"), three);
+    EXPECT_EQ(read("LogNx.nxb").size(), 2u * kLogBackupRecordLength);
+
+    const std::string two = read("LogNx.nxb");
+    book->LogTable().Last();
+    book->LogTable().Delete();
+    ASSERT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
+    EXPECT_EQ(anySpelling(), kTwo);
+    EXPECT_EQ(read("LogNx_backup.nxb"), two);
+    EXPECT_EQ(read("LogNx.nxb").size(), 1u * kLogBackupRecordLength);
     EXPECT_TRUE(svc.boxes.empty());
 }
 

@@ -25,6 +25,21 @@ struct CodePageScope {
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
+std::string repeated(const char* piece, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += piece;
+    return s;
+}
+
+// Long pastes: the box keeps what fits of them whole, and a character the code page cannot hold
+// far past the cut is still named.
+const std::string kLongPaste = "a" + repeated("x", 128000) + "b";
+const std::string kLongPasteKept = "a" + repeated("x", 398) + "b";
+const std::string kLongKana = repeated("\xE3\x82\xA2", 64000); // ア
+const std::string kLongKanaKept = repeated("\xE3\x82\xA2", 200);
+const std::string kLongWithKanaAtEnd = repeated("x", 128000) + "\xE3\x81\x82"; // あ
+const std::string kLongWithKanaKept = repeated("x", 400);
+
 struct FitCase {
     const char* name;
     int codePage;
@@ -64,7 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "アイウエオカキ", Refusal::TooLong},
         FitCase{"a line break is CR LF in a memo", 1252, "abc", "abc\n", 5, true, "abc\n", Refusal::None},
         FitCase{"a line break past the memo's limit", 1252, "abcd", "abcd\n", 5, true, "abcd", Refusal::TooLong},
-        FitCase{"no code page holds an emoji", 932, "a", "a\xF0\x9F\x98\x80", 12, false, "a", Refusal::CannotHold}),
+        FitCase{"no code page holds an emoji", 932, "a", "a\xF0\x9F\x98\x80", 12, false, "a", Refusal::CannotHold},
+        FitCase{"a long paste keeps what fits", 1252, "ab", kLongPaste.c_str(), 400, false, kLongPasteKept.c_str(),
+                Refusal::TooLong},
+        FitCase{"a long paste of double-byte characters", 932, "", kLongKana.c_str(), 400, false,
+                kLongKanaKept.c_str(), Refusal::TooLong},
+        FitCase{"a long paste with a character the code page cannot hold past the cut", 1252, "",
+                kLongWithKanaAtEnd.c_str(), 400, false, kLongWithKanaKept.c_str(), Refusal::CannotHold}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)
@@ -163,6 +184,14 @@ TEST_F(TypingTest, APasteKeepsWhatFits) {
     EXPECT_EQ(edit->cursorPosition(), 8);
     EXPECT_TRUE(noticeShown());
     EXPECT_EQ(notice()->text(), codepage::RefusalText(Refusal::CannotHold));
+
+    // A long paste over the whole text keeps its start.
+    notice()->hide();
+    edit->selectAll();
+    edit->insert(QString::fromStdString(kLongPaste));
+    EXPECT_EQ(edit->text(), u("axxxxxxx"));
+    EXPECT_TRUE(noticeShown());
+    EXPECT_EQ(notice()->text(), codepage::RefusalText(Refusal::TooLong));
 }
 
 class MemoTypingTest : public TypingTest, public ::testing::WithParamInterface<int> {};

@@ -1,5 +1,6 @@
-// Names of a folder found without regard to case: the one-pass lookup of a small folder and the
-// kept names of a large one agree with findNoCase, and the kept names follow the folder.
+// Names of a folder found without regard to case: the kept names of a large folder and the
+// lookup of a program's own files agree with findNoCase; kept names follow the folder, a program's
+// own files follow its renames without the folder being read again.
 #include "platform/sys/FileNames.h"
 #include "platform/sys/FolderNames.h"
 #include "support/TempFolders.h"
@@ -22,20 +23,24 @@ TEST_F(FolderNamesTest, EveryLookupFindsWhatFindNoCaseFinds) {
     writeFile(dir + "/logNX.DB", "x"); // two spellings: the exact one wins
     const std::string wanted[] = {"Quen.alb", "quen.alb", "QUEN.ALB", "Qnnx0003.nxl", "QNNX0003.NXL",
                                   "LogNx.db", "logNX.DB", "quen.al", "Quen.alb2", "", ".", ".."};
-    TFolderNames kept;
+    TFolderNames kept, own;
     for (const std::string& name : wanted) {
         const auto expected = findNoCase(dir, name);
         if (name.empty() || name == "." || name == "..") {
             EXPECT_FALSE(kept.Find(dir, name).has_value()) << "'" << name << "'";
             continue;
         }
-        EXPECT_EQ(findInFolder(dir, name), expected) << name;
         EXPECT_EQ(kept.Find(dir, name), expected) << name;
+        // A program's own files are files: a folder is found in its exact spelling only.
+        const bool folderInAnotherSpelling =
+            expected && std::filesystem::is_directory(*expected) && *expected != dir + "/" + name;
+        EXPECT_EQ(own.FindOwn(dir, name), folderInAnotherSpelling ? std::nullopt : expected) << name;
     }
     EXPECT_EQ(kept.Find(dir, "LogNx.db"), dir + "/LogNx.db");
     EXPECT_EQ(kept.Find(dir, "logNX.DB"), dir + "/logNX.DB");
-    EXPECT_FALSE(findInFolder(dir + "/missing", "x").has_value());
+    EXPECT_FALSE(findNoCase(dir + "/missing", "x").has_value());
     EXPECT_FALSE(kept.Find(dir + "/missing", "x").has_value());
+    EXPECT_FALSE(own.FindOwn(dir + "/missing", "x").has_value());
 }
 
 TEST_F(FolderNamesTest, KeptNamesFollowTheFolder) {
@@ -74,4 +79,34 @@ TEST_F(FolderNamesTest, AnyContainsSeesAPartOfANameAsTheFolderChanges) {
     std::filesystem::remove(dir + "/LogNx.db-mj1A2B3C4D");
     EXPECT_FALSE(kept.AnyContains(dir, "-mj"));
     EXPECT_FALSE(kept.AnyContains(dir + "/missing", "-mj"));
+}
+
+// The backup files of a log folder among its dive folders: the rotation renames them again and
+// again, and each lookup after it finds what is there without reading the folder again.
+TEST_F(FolderNamesTest, OwnFilesFollowTheProgramsRenamesWithoutReadingTheFolderAgain) {
+    const std::string dir = folders.makeDir("Log");
+    for (int i = 1; i <= 20; ++i) std::filesystem::create_directory(dir + "/Qnnx" + std::to_string(1000 + i) + ".nxl");
+    writeFile(dir + "/LOGNX.NXB", "x"); // written under Windows
+    writeFile(dir + "/DiaNx.nxb", "x");
+    TFolderNames own;
+    EXPECT_EQ(own.FindOwn(dir, "LogNx.nxb"), dir + "/LOGNX.NXB");
+    EXPECT_EQ(own.FindOwn(dir, "DiaNx.nxb"), dir + "/DiaNx.nxb");
+    EXPECT_FALSE(own.FindOwn(dir, "LogNx_prev.nxb").has_value());
+
+    // The rotation: the old spelling goes, the program's own spellings come.
+    std::filesystem::rename(dir + "/LOGNX.NXB", dir + "/LogNx_prev.nxb");
+    std::filesystem::rename(dir + "/DiaNx.nxb", dir + "/DiaNx_prev.nxb");
+    EXPECT_FALSE(own.FindOwn(dir, "LogNx.nxb").has_value());
+    EXPECT_FALSE(own.FindOwn(dir, "lognx.nxb").has_value());
+    EXPECT_EQ(own.FindOwn(dir, "LogNx_prev.nxb"), dir + "/LogNx_prev.nxb");
+    writeFile(dir + "/LogNx.nxb", "y");
+    EXPECT_EQ(own.FindOwn(dir, "LogNx.nxb"), dir + "/LogNx.nxb");
+    std::filesystem::remove(dir + "/LogNx.nxb");
+    EXPECT_FALSE(own.FindOwn(dir, "LogNx.nxb").has_value());
+
+    // A spelling another hand adds while the program runs is seen from the next reading on.
+    writeFile(dir + "/LOGNX_TMP.NXB", "z");
+    EXPECT_FALSE(own.FindOwn(dir, "LogNx_tmp.nxb").has_value());
+    own.Clear();
+    EXPECT_EQ(own.FindOwn(dir, "LogNx_tmp.nxb"), dir + "/LOGNX_TMP.NXB");
 }

@@ -72,7 +72,10 @@ int StoredBytes(const QString& text, bool crlf) {
 Fitted FitEdit(const QString& before, const QString& after, int maxBytes, bool crlf) {
     Fitted f;
     f.text = after;
-    if (after == before || fits(after, maxBytes, crlf)) return f;
+    if (after == before) return f;
+    // Every character takes a byte at least: a text of more characters than bytes cannot fit,
+    // and a long paste is not encoded whole to learn it.
+    if (after.size() <= 2 * static_cast<qsizetype>(std::max(maxBytes, 0)) && fits(after, maxBytes, crlf)) return f;
 
     // The inserted range: what lies between the common start and the common end.
     const int shorter = static_cast<int>(std::min(before.size(), after.size()));
@@ -86,18 +89,33 @@ Fitted FitEdit(const QString& before, const QString& after, int maxBytes, bool c
     f.to = static_cast<int>(after.size()) - s;
     const QString prefix = after.left(p), suffix = after.right(s), inserted = after.mid(p, f.to - p);
 
-    for (int i = 0; i < inserted.size();) {
+    // The room the rest of the text leaves, worked out once; the inserted characters are taken
+    // while they fit, so that a long paste costs one pass.
+    int room = maxBytes - StoredBytes(prefix, crlf) - StoredBytes(suffix, crlf);
+    int i = 0;
+    while (i < inserted.size()) {
         const int n = pointLength(inserted, i);
-        const QString point = inserted.mid(i, n);
-        if (sys::canEncode(storedForm(point, crlf))) f.kept += point;
-        else f.refusal = Refusal::CannotHold;
+        const QChar c = inserted[i];
+        int bytes = 0;
+        if (n == 1 && c.unicode() < 0x80) {
+            bytes = crlf && c == QLatin1Char('\n') ? 2 : 1;
+        } else {
+            const std::string point = QStringView(inserted).mid(i, n).toUtf8().toStdString();
+            if (!sys::canEncode(point)) {
+                f.refusal = Refusal::CannotHold;
+                i += n;
+                continue;
+            }
+            bytes = static_cast<int>(sys::ansiLength(point));
+        }
+        if (bytes > room) break;
+        f.kept += QStringView(inserted).mid(i, n);
+        room -= bytes;
         i += n;
     }
-    while (!f.kept.isEmpty() && StoredBytes(prefix + f.kept + suffix, crlf) > maxBytes) {
-        const int last = f.kept.size() >= 2 && f.kept.back().isLowSurrogate() ? 2 : 1;
-        f.kept.chop(last);
-        if (f.refusal == Refusal::None) f.refusal = Refusal::TooLong;
-    }
+    // What did not fit is refused; a character in it the code page cannot hold says so first.
+    if (i < inserted.size() && f.refusal == Refusal::None)
+        f.refusal = sys::canEncode(storedForm(inserted.mid(i), crlf)) ? Refusal::TooLong : Refusal::CannotHold;
     f.text = prefix + f.kept + suffix;
     // Nothing was inserted, or all of it stays: a deletion, also from a text loaded too long.
     if (f.text == after) f.refusal = Refusal::None;
