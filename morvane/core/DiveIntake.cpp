@@ -234,7 +234,7 @@ IntakeResult TDiveIntake::AddReceivedDive(const ProfileInfo& info, const std::st
             throw;
         }
         // The folder is made before the commit: a dive without its profile is not stored.
-        if (!MakeDiveFolder(folder, profilePath, folderTouched)) {
+        if (!ClearImportStoreFolder(id) || !MakeDiveFolder(folder, profilePath, folderTouched)) {
             transaction.Rollback();
             dropFolder();
             return IntakeResult::FolderFailed;
@@ -247,6 +247,18 @@ IntakeResult TDiveIntake::AddReceivedDive(const ProfileInfo& info, const std::st
     NewId = id;
     all.Target = id;
     return IntakeResult::Stored;
+}
+
+bool TDiveIntake::ClearImportStoreFolder(int id) {
+    std::string store = LogDir;
+    if (!store.empty() && store.back() != '/') store += '/';
+    const std::string left = store + kImportStoreName + "/" + DiveFolderName(id);
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(left, ec);
+    if (!fs::exists(st)) return true;
+    // A link goes itself, never what it points to; a real folder goes with everything in it.
+    if (fs::is_directory(st)) return DeleteDirectory(left, true);
+    return fs::remove(left, ec) && !ec;
 }
 
 bool TDiveIntake::MakeDiveFolder(const std::string& folder, const std::string& profilePath, bool& touched) {

@@ -74,6 +74,10 @@ struct TDiveIntake {
     bool IsDuplicateDive(const ProfileInfo& info);
 
 private:
+    // Removes what stands in the import store under the new dive's folder name: an import
+    // killed half way leaves the album files of the record it was copying there, and the new
+    // dive must not take them over. False when it cannot be removed.
+    bool ClearImportStoreFolder(int id);
     // Empties a folder left over by a deleted log or creates a new one, then copies the profile
     // text in as "Quen.log" and syncs it. `touched` tells whether the folder was changed.
     bool MakeDiveFolder(const std::string& folder, const std::string& profilePath, bool& touched);

@@ -5,6 +5,7 @@
 #include "ostrane/Ostrane.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
@@ -186,6 +187,40 @@ TEST_F(DiveIntakeTest, ALeftOverFolderIsEmptiedFirst) {
     EXPECT_FALSE(fs::exists(diveFolder(3) + "/quen.alb"));
     EXPECT_FALSE(fs::exists(diveFolder(3) + "/Depth.db"));
     EXPECT_TRUE(fs::exists(diveFolder(3) + "/Quen.log"));
+}
+
+// An import killed half way leaves the album files of the record it was copying in the import
+// store under that ID's folder name; the dive that takes the ID starts without them, and a link
+// standing there goes without what it points to being touched.
+TEST_F(DiveIntakeTest, WhatAKilledImportLeftInTheImportStoreUnderTheIdGoes) {
+    const std::string store = logDir + "Import/";
+    const std::string elsewhere = folders.makeDir("Elsewhere");
+    testsupport::writeFile(elsewhere + "/keep.jpg", "keep");
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> leave;
+    } cases[] = {
+        {"a folder with an album file",
+         [](const std::string& f) { testsupport::writeFile(f + "/clip.jpg", "killed import's clip"); }},
+        {"a link to a folder elsewhere", [&](const std::string& f) { fs::create_directory_symlink(elsewhere, f); }},
+        {"a file", [](const std::string& f) { testsupport::writeFile(f, "stray"); }},
+    };
+    testsupport::writeFile(store + "Qnnx0009.nxl/other.jpg", "another record's clip");
+    ProfileInfo dive = metricDive();
+    dive.WatchID = 0; // the same dive each time, never taken for a duplicate
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        const std::string left = store + "Qnnx000" + std::to_string(id) + ".nxl";
+        c.leave(left);
+        ASSERT_EQ(receive(dive), IntakeResult::Stored);
+        ASSERT_EQ(log.RecordCountUnfiltered(), id);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(left)));
+        EXPECT_TRUE(fs::exists(diveFolder(id) + "/Quen.log"));
+    }
+    EXPECT_TRUE(fs::exists(elsewhere + "/keep.jpg"));
+    EXPECT_TRUE(fs::exists(store + "Qnnx0009.nxl/other.jpg"));
 }
 
 // Nothing is stored when any part of the dive cannot be: no row without its folder, no folder
