@@ -301,13 +301,25 @@ void FormatRecord(db::TTable& table, const FieldDesc* fields, int count, const T
     record[record.size() - 1] = '\n';
 }
 
+namespace {
+
+bool integerFitsSlot(const db::TField& field, int width) {
+    if (field.IsNull()) return true;
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, field.AsInteger());
+    return r.ptr - buf <= width;
+}
+
+} // namespace
+
 bool KeyFitsSlot(db::TTable& table, const FieldDesc* fields, const TColumns& columns) {
     if (columns.field.empty()) return true;
-    const db::TField key = table.Fields(columns.field.front());
-    if (key.IsNull()) return true;
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, key.AsInteger());
-    return r.ptr - buf <= fields[0].width;
+    if (!integerFitsSlot(table.Fields(columns.field.front()), fields[0].width)) return false;
+    // A log's trip link, cut the same way, would move the log into another trip.
+    for (size_t c = 1; c < columns.field.size(); ++c)
+        if (std::strcmp(fields[c].name, "TravelID") == 0)
+            return integerFitsSlot(table.Fields(columns.field[c]), fields[c].width);
+    return true;
 }
 
 void ParseSlot(db::TTable& table, const FieldDesc* fields, int column, const TColumns& columns,

@@ -37,9 +37,9 @@ TColumns ResolveColumns(db::TTable& table, const FieldDesc* fields, int count);
 // Formats the table's current row into a whole record (its length must be the table's).
 void FormatRecord(db::TTable& table, const FieldDesc* fields, int count, const TColumns& columns,
                   std::span<char> record);
-// True when the current row's ID (the first column, the key) prints whole in its slot. A
-// larger ID (a table made by another tool) would be cut to the slot's largest value and read
-// back as the same row as another one.
+// True when the current row's ID (the first column, the key) and a log's trip ID print whole
+// in their slots. A larger ID (a table made by another tool) would be cut to the slot's largest
+// value and read back as the same row as another one, or as a link to another trip.
 bool KeyFitsSlot(db::TTable& table, const FieldDesc* fields, const TColumns& columns);
 // ParseBackupField with the field already found.
 void ParseSlot(db::TTable& table, const FieldDesc* fields, int column, const TColumns& columns,

@@ -8,6 +8,7 @@
 #include "platform/sys/gui/MessageBoxService.h"
 
 #include <csignal>
+#include <string_view>
 #include <sys/resource.h>
 
 using namespace logbooktest;
@@ -208,17 +209,21 @@ TEST_F(BackupTest, IdsTooLongForTheirSlotRefuseTheBackupAndKeepTheGenerations) {
     ASSERT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
     const auto before = generations();
     const std::string newestLog = read("LogNx.nxb"), newestTrip = read("DiaNx.nxb");
+    // A log's trip ID cut the same way would move the log into trip 9999 at the next rebuild.
     struct Case {
         const char* name;
         bool trip;
+        const char* column;
         int id;
-    } cases[] = {{"log 10000", false, 10000}, {"log 12345", false, 12345}, {"trip 10000", true, 10000},
-                 {"log -1000", false, -1000}};
+    } cases[] = {{"log 10000", false, "ID", 10000},          {"log 12345", false, "ID", 12345},
+                 {"trip 10000", true, "ID", 10000},          {"log -1000", false, "ID", -1000},
+                 {"trip ID 10000", false, "TravelID", 10000}, {"trip ID -1000", false, "TravelID", -1000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         db::TTable& t = c.trip ? book->TravelTable() : book->LogTable();
         t.Append();
-        t.FieldByName("ID").SetAsInteger(c.id);
+        if (std::string_view(c.column) != "ID") t.FieldByName("ID").SetAsInteger(500);
+        t.FieldByName(c.column).SetAsInteger(c.id);
         t.Post();
         svc.boxes.clear();
         EXPECT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 2);
@@ -226,7 +231,7 @@ TEST_F(BackupTest, IdsTooLongForTheirSlotRefuseTheBackupAndKeepTheGenerations) {
         EXPECT_EQ(generations(), before);
         EXPECT_EQ(read("LogNx.nxb"), newestLog);
         EXPECT_EQ(read("DiaNx.nxb"), newestTrip);
-        ASSERT_TRUE(t.Locate("ID", {std::int64_t{c.id}}));
+        ASSERT_TRUE(t.Locate(c.column, {std::int64_t{c.id}}));
         t.Delete();
     }
     // The largest IDs that fit are backed up whole.
