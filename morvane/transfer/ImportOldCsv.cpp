@@ -5,6 +5,7 @@
 #include "morvane/transfer/ImportText.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/DbError.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
@@ -59,9 +60,10 @@ void timeField(db::TTable& t, int c, const std::string& r, size_t o, size_t w) {
     SetTime(t, c, importtext::FixTimeSeparator(F(r, o, w)));
 }
 
-// Runs one row's column setting in a transaction of its own; -15 and nothing stored on failure.
+// Runs one row's column setting in a transaction of its own; -15 and nothing stored on failure,
+// with `diskFull` set when the table's file could not grow.
 template <typename Fill>
-int storeRow(db::TTable& table, Fill fill) {
+int storeRow(db::TTable& table, bool& diskFull, Fill fill) {
     try {
         db::TTransaction transaction(table.Database());
         table.Append();
@@ -74,6 +76,9 @@ int storeRow(db::TTable& table, Fill fill) {
         }
         transaction.Commit();
         return 0;
+    } catch (const db::EDatabaseError& e) {
+        if (db::IsDiskFull(e)) diskFull = true;
+        return importresult::kNotStored;
     } catch (const std::exception&) {
         return importresult::kNotStored;
     }
@@ -198,6 +203,11 @@ int TImportSession::readOldCsv(const std::string& sourceFolder, bool qt3) {
         message(importmsg::kUserData);
         const int stored = qt3 ? storeQT3Record(r) : storeQT2Record(r);
         if (stored != 0) {
+            // A full disk is no bad data: it ends the import, and the record's copied files go.
+            if (DiskFull) {
+                ClearRecordFolders(newId, false);
+                break;
+            }
             badData = true;
             if (!qt3) break;
             continue;
@@ -211,7 +221,7 @@ int TImportSession::readOldCsv(const std::string& sourceFolder, bool qt3) {
 }
 
 int TImportSession::storeQT2Record(std::string& r) {
-    return storeRow(logTable_, [&](db::TTable& t) {
+    return storeRow(logTable_, DiskFull, [&](db::TTable& t) {
         SetInt(t, logcol::ID, importtext::ParseInt(F(r, 0, 4)));
         Column(t, logcol::Mode).SetAsInteger(unitMode(F(r, 5, 1)));
         SetDate(t, logcol::Date, F(r, 7, 10));
@@ -250,7 +260,7 @@ int TImportSession::storeQT2Record(std::string& r) {
 }
 
 int TImportSession::storeQT3Record(std::string& r) {
-    return storeRow(logTable_, [&](db::TTable& t) {
+    return storeRow(logTable_, DiskFull, [&](db::TTable& t) {
         SetInt(t, logcol::ID, importtext::ParseInt(F(r, 0, 4)));
         const auto watch = importtext::ParseHex(F(r, 5, 8));
         if (!watch) throw BadField("WatchID");

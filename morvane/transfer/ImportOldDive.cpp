@@ -8,6 +8,7 @@
 #include "morvane/transfer/ImportText.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/DbError.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/ReplaceFile.h"
 #include "platform/sys/gui/MessageBoxService.h"
@@ -141,6 +142,9 @@ int TImportSession::StoreOldHeader(const std::string& h) {
             throw;
         }
         transaction.Commit();
+    } catch (const db::EDatabaseError& e) {
+        if (db::IsDiskFull(e)) DiskFull = true;
+        return importresult::kNotStored;
     } catch (const std::exception&) {
         return importresult::kNotStored;
     }
@@ -249,6 +253,8 @@ int TImportSession::ImportQT1Data(const std::string& sourceFolder) {
             const std::string name = FieldText(entry, oldformat::kQT1NameOffset, 12);
             const bool textFile = name.size() >= 3 && (name[name.size() - 3] == 'h' || name[name.size() - 3] == 'H');
             const int result = textFile ? ImportTextDive(sourceFolder, name) : ImportBinaryDive(sourceFolder, name);
+            // A full disk is no bad data, and no later dive fits either.
+            if (DiskFull) break;
             if (result == importresult::kNotStored || result == importresult::kRegisterFull) badData = true;
             // A full register has been reported once; no later dive can be stored either.
             if (result == importresult::kRegisterFull) break;
@@ -295,6 +301,7 @@ int TImportSession::ImportQTDOSData(const std::string& sourceFolder) {
         } catch (const ReadError&) {
             result = importresult::kNotStored; // this generation goes on with its next dive
         }
+        if (DiskFull) break;
         if (result == 0) ++stored;
         if (result == importresult::kNotStored || result == importresult::kRegisterFull) badData = true;
         // A full register has been reported once; no later dive can be stored either.

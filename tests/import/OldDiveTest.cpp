@@ -6,6 +6,7 @@
 #include "morvane/formats/AlbumThumb.h"
 
 #include "pellivar/Pellivar.h"
+#include "support/TableDiskFull.h"
 
 #include <QImage>
 #include <cstring>
@@ -303,6 +304,66 @@ TEST_F(OldDiveTest, HostileSourcesLeaveTheBookUnchanged) {
     std::vector<album::AlbumEntry> entries;
     EXPECT_EQ(album::ReadAlbum(DiveFolderPath(logDir, 1) + "quen.alb", entries), 0);
     EXPECT_EQ(readFile(outside + "/secret.HGM"), textDive());
+}
+
+// Rows that cannot be written because the disk is full are no bad data: each generation's
+// reader ends there, says the disk is full with the log folder, and leaves nothing of the record.
+TEST_F(OldDiveTest, EveryGenerationSaysTheDiskIsFullWhenItsRowsFindNoRoom) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& src)> make;
+        std::function<int(TImportSession&, const std::string&)> run;
+    } cases[] = {
+        {"Ver.2",
+         [](const std::string& s) {
+             writeFile(s + "/logtable.csv", qt2Record(1) + qt2Record(2));
+             writeFile(s + "/QUEN0001.LOG", "M,profile 1");
+         },
+         [](TImportSession& ss, const std::string& s) { return ss.ReadLogTableCsv(s); }},
+        {"Ver.3",
+         [](const std::string& s) {
+             writeFile(s + "/LOG2001.CSV", qt3Record(1) + qt3Record(2));
+             writeFile(s + "/QUEN0001.LOG", "M,profile 1");
+         },
+         [](TImportSession& ss, const std::string& s) { return ss.ReadLog2001Csv(s); }},
+        {"Ver.1",
+         [](const std::string& s) {
+             writeFile(s + "/MDIVE1.HGM", textDive());
+             writeFile(s + "/MDIVE2.HGM", textDive());
+             writeFile(s + "/CNTWGM.CCC", ver1Index({"MDIVE1.HGM", "MDIVE2.HGM"}, 2));
+         },
+         [](TImportSession& ss, const std::string& s) { return ss.ImportQT1Data(s); }},
+        {"DOS",
+         [](const std::string& s) {
+             writeFile(s + "/MDIVE1.HGM", textDive());
+             writeFile(s + "/MDIVE2.HGM", textDive());
+             writeFile(s + "/CNTHGM.CCC", dosIndex({"MDIVE1.HGM", "MDIVE2.HGM"}, 2));
+         },
+         [](TImportSession& ss, const std::string& s) { return ss.ImportQTDOSData(s); }},
+    };
+    // The table is opened again under the seam: only then do its writes find the disk full.
+    log.Close();
+    const testsupport::TableDiskFull full(logDir);
+    log.Open();
+    std::string folder = logDir;
+    folder.pop_back();
+    ImportUi ui;
+    ui.Box = [this](const std::string& text, int caption, unsigned) {
+        boxes.push_back({text, caption});
+        return 1;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string src = folders.makeDir(std::string("full_") + std::to_string(&c - cases));
+        c.make(src);
+        boxes.clear();
+        TImportSession fresh(log, nullptr, logDir, ui);
+        EXPECT_EQ(c.run(fresh, src), 0);
+        EXPECT_EQ(rows(), 0);
+        EXPECT_EQ(boxTexts(), (std::vector<std::string>{"There is not enough disk space in drive " + folder + ".",
+                                                        "0 new profile data received"}));
+        EXPECT_FALSE(fs::exists(DiveFolderPath(logDir, 1)));
+    }
 }
 
 } // namespace
