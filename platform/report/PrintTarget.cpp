@@ -45,10 +45,12 @@ bool TPrintTarget::Choose(QPrintDialog& dialog, QWidget* parent, const QString& 
         return true;
     case TPrinterState::None: break;
     }
-    QString file = dialogs::getSaveFileName(parent, caption, QDir(documentsFolder()).filePath(fileNameOf(documentName)),
+    const QString file = dialogs::getSaveFileName(parent, caption, QDir(documentsFolder()).filePath(fileNameOf(documentName)),
                                             QStringLiteral("PDF (*.pdf)"), true, QStringLiteral("pdf"));
     if (file.isEmpty()) return false;
-    if (!file.endsWith(QLatin1String(kPdfSuffix), Qt::CaseInsensitive)) file += QLatin1String(kPdfSuffix);
+    // The dialog gave a bare name its ".pdf" before it asked about replacing the file; a name
+    // with another suffix is written as the user confirmed it, never as another file that
+    // nobody was asked about.
     file_ = file;
     sink_ = std::make_unique<TLRPdfSink>(file_);
     return true;

@@ -1,6 +1,7 @@
 #include "support/BoxScript.h"
 
 #include <QDialog>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -65,6 +66,9 @@ BoxScript::BoxScript() {
         }
         QString f = files_.front();
         files_.pop_front();
+        // As the save dialog does, a name typed without a suffix gets the default one.
+        if (!r.defaultSuffix.isEmpty() && !f.isEmpty() && QFileInfo(f).suffix().isEmpty())
+            f += QLatin1Char('.') + r.defaultSuffix;
         return f;
     });
 }
