@@ -2,6 +2,8 @@
 // disk is full and where, and nothing half-done stays.
 #include "journeys/Journey.h"
 
+#include "import/ImportFixture.h"
+
 #include "morvane/core/DiveFolder.h"
 #include "morvane/dialogs/DirSelectUnit.h"
 #include "morvane/transfer/ExpUnit.h"
@@ -9,11 +11,13 @@
 #include "morvane/transfer/ImpUnit.h"
 #include "platform/db/Table.h"
 #include "platform/sys/ReplaceFile.h"
+#include "support/TableDiskFull.h"
 
 #include <QAction>
 #include <QPushButton>
 #include <QRadioButton>
 #include <filesystem>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace journeys {
@@ -77,6 +81,42 @@ TEST_F(FullDiskJourneys, AnImportOntoAFullDiskSaysSoInsteadOfBadData) {
         .expect(QString::fromStdString("There is not enough disk space in drive " + shownFolder + "."))
         .expect("0 new profile data received");
     diskFullUnder(logDir());
+    Trigger(main()->ActionDataImport);
+    EXPECT_EQ(list().RowCount(), book::kDives);
+    EXPECT_FALSE(fs::exists(DiveFolderPath(logDir(), book::kDives + 1)));
+}
+
+// The tables of the book run out of room once the program has opened them.
+class FullTableJourneys : public Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        book::Make(logDir());
+        tablesFull_ = std::make_unique<testsupport::TableDiskFull>(logDir(), false);
+        ASSERT_TRUE(start());
+        Settle();
+        tablesFull_->Arm(true);
+    }
+    void TearDown() override {
+        if (tablesFull_) tablesFull_->Arm(false);
+        Program::TearDown();
+    }
+    std::unique_ptr<testsupport::TableDiskFull> tablesFull_; // outlives the program's tables
+};
+
+TEST_F(FullTableJourneys, AnOlderGenerationsImportWhoseRowsFindNoRoomSaysTheDiskIsFull) {
+    const std::string source = folders.makeDir("ver2") + "/";
+    testsupport::writeFile(source + "logtable.csv", importtest::qt2Record(7) + importtest::qt2Record(8));
+    testsupport::writeFile(source + "QUEN0007.LOG", "M,profile");
+    boxes.expectDialog(OnDialog<TImpForm>([source](TImpForm& f) {
+        f.DirectoryListBox->SetDirectory(source);
+        Click(f.OkButton);
+    }));
+    std::string shownFolder = logDir();
+    if (shownFolder.back() == '/') shownFolder.pop_back();
+    boxes.expect("Start importing data from Ver.2", msgbox::IDYES)
+        .expect(QString::fromStdString("There is not enough disk space in drive " + shownFolder + "."))
+        .expect("0 new profile data received");
     Trigger(main()->ActionDataImport);
     EXPECT_EQ(list().RowCount(), book::kDives);
     EXPECT_FALSE(fs::exists(DiveFolderPath(logDir(), book::kDives + 1)));

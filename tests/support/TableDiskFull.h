@@ -11,11 +11,13 @@ namespace testsupport {
 
 // SQLite's files under a folder run out of space: a VFS over the default one whose writes that
 // would grow those files fail with SQLITE_FULL, as SQLite's own do when the kernel says ENOSPC.
-// It must be in place before the tables of the folder are opened.
+// It must be in place before the tables of the folder are opened; made disarmed, it lets the
+// tables be made and opened with room, until Arm.
 class TableDiskFull {
 public:
-    explicit TableDiskFull(std::string folder) {
+    explicit TableDiskFull(std::string folder, bool armed = true) {
         folder_() = std::move(folder);
+        armed_() = armed;
         real_() = sqlite3_vfs_find(nullptr);
         vfs_ = *real_();
         vfs_.zName = "diskfull";
@@ -27,7 +29,13 @@ public:
         sqlite3_vfs_register(real_(), 1);
     }
 
+    void Arm(bool on) { armed_() = on; }
+
 private:
+    static bool& armed_() {
+        static bool a = true;
+        return a;
+    }
     static std::string& folder_() {
         static std::string f;
         return f;
@@ -57,7 +65,7 @@ private:
             it->second.xWrite = [](sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
                 const sqlite3_io_methods* m = originals_().at(f);
                 sqlite3_int64 size = 0;
-                if (m->xFileSize(f, &size) != SQLITE_OK || offset + amount > size) return SQLITE_FULL;
+                if (armed_() && (m->xFileSize(f, &size) != SQLITE_OK || offset + amount > size)) return SQLITE_FULL;
                 return m->xWrite(f, data, amount, offset);
             };
             it->second.xClose = [](sqlite3_file* f) {
