@@ -232,25 +232,52 @@ void writeFloat(double value, int width, std::span<char> slot) {
     putLeft(slot, buf, size);
 }
 
+// The field's number as AsInteger, AsFloat or AsDateTime would read it, with one look at the
+// row; false for a value those would have to convert from a text or refuse.
+bool integerOf(const db::TCellRef& cell, bool& null, int& out) {
+    null = cell.IsNull();
+    if (null) return true;
+    if (cell.kind != db::TCellRef::Kind::Integer || cell.integer < std::numeric_limits<std::int32_t>::min() ||
+        cell.integer > std::numeric_limits<std::int32_t>::max())
+        return false;
+    out = static_cast<int>(cell.integer);
+    return true;
+}
+
+bool realOf(const db::TCellRef& cell, bool& null, double& out) {
+    null = cell.IsNull();
+    if (null) return true;
+    if (cell.kind == db::TCellRef::Kind::Real) out = cell.real;
+    else if (cell.kind == db::TCellRef::Kind::Integer) out = static_cast<double>(cell.integer);
+    else return false;
+    return true;
+}
+
 void writeSlot(const db::TField& field, const FieldDesc& f, std::span<char> slot, int codePage) {
+    const db::TCellRef cell = field.Cell();
     char buf[32];
+    bool null = false;
+    int integer = 0;
+    double real = 0;
     switch (f.type) {
     case fieldtype::Integer: {
+        if (!integerOf(cell, null, integer)) break;
         std::fill(slot.begin(), slot.end(), ' ');
-        if (field.IsNull()) return;
-        const size_t n = integerChars(field.AsInteger(), f.width, buf);
+        if (null) return;
+        const size_t n = integerChars(integer, f.width, buf);
         std::memcpy(slot.data() + (slot.size() - n), buf, n);
         return;
     }
     case fieldtype::TextInteger:
-        if (field.IsNull()) return putLeft(slot, nullptr, 0);
-        return putLeft(slot, buf, integerChars(field.AsInteger(), f.width, buf));
+        if (!integerOf(cell, null, integer)) break;
+        if (null) return putLeft(slot, nullptr, 0);
+        return putLeft(slot, buf, integerChars(integer, f.width, buf));
     case fieldtype::HexInteger: {
-        if (field.IsNull()) return putLeft(slot, nullptr, 0);
-        if (f.width <= 0) break;
+        if (!integerOf(cell, null, integer) || f.width <= 0) break;
+        if (null) return putLeft(slot, nullptr, 0);
         // A flag word wider than its slot keeps its low-order digits, so the low flags survive.
         static constexpr char kHex[] = "0123456789abcdef";
-        std::uint32_t v = static_cast<std::uint32_t>(field.AsInteger());
+        std::uint32_t v = static_cast<std::uint32_t>(integer);
         char* end = buf + sizeof buf;
         char* p = end;
         do {
@@ -263,20 +290,23 @@ void writeSlot(const db::TField& field, const FieldDesc& f, std::span<char> slot
     }
     case fieldtype::String:
     case fieldtype::Memo: {
-        const std::string text = field.AsString();
+        if (cell.IsNull()) return putLeft(slot, nullptr, 0);
+        if (cell.kind != db::TCellRef::Kind::Text) break;
+        const std::string_view text = cell.text;
         // Plain ASCII is its own code-page text and has no character to split.
         if (!std::all_of(text.begin(), text.end(), [](char c) { return c > 0 && static_cast<unsigned char>(c) < 0x80; }))
             break;
         return putLeft(slot, text.data(), text.size());
     }
     case fieldtype::Float:
-        if (field.IsNull()) return putLeft(slot, nullptr, 0);
-        return writeFloat(field.AsFloat(), f.width, slot);
+        if (!realOf(cell, null, real)) break;
+        if (null) return putLeft(slot, nullptr, 0);
+        return writeFloat(real, f.width, slot);
     case fieldtype::Date: {
-        double value = field.IsNull() ? 0.0 : field.AsDateTime();
-        if (!(value >= kMinDate && value < kMaxDate)) value = 0.0;
+        if (!realOf(cell, null, real)) break;
+        if (!(real >= kMinDate && real < kMaxDate)) real = 0.0;
         int y = 0, m = 0, d = 0;
-        db::DecodeDate(value, y, m, d);
+        db::DecodeDate(real, y, m, d);
         char* p = putPadded(buf, y, 4);
         *p++ = '/';
         p = putPadded(p, m, 2);
@@ -286,10 +316,10 @@ void writeSlot(const db::TField& field, const FieldDesc& f, std::span<char> slot
     }
     case fieldtype::Time:
     case fieldtype::GraphTime: {
-        double value = field.IsNull() ? 0.0 : field.AsDateTime();
-        if (!std::isfinite(value) || std::fabs(value) > kMaxDate) value = 0.0;
+        if (!realOf(cell, null, real)) break;
+        if (!std::isfinite(real) || std::fabs(real) > kMaxDate) real = 0.0;
         int h = 0, n = 0, sec = 0, ms = 0;
-        db::DecodeTime(value, h, n, sec, ms);
+        db::DecodeTime(real, h, n, sec, ms);
         char* p = putPadded(buf, h, 1);
         *p++ = ':';
         p = putPadded(p, n, 2);
@@ -298,7 +328,8 @@ void writeSlot(const db::TField& field, const FieldDesc& f, std::span<char> slot
         return putLeft(slot, buf, static_cast<size_t>(p - buf));
     }
     case fieldtype::UnitMode:
-        return putLeft(slot, !field.IsNull() && field.AsInteger() == 1 ? "M" : "F", 1);
+        if (!integerOf(cell, null, integer)) break;
+        return putLeft(slot, !null && integer == 1 ? "M" : "F", 1);
     default:
         return putLeft(slot, nullptr, 0);
     }
