@@ -293,9 +293,11 @@ void writeSlot(const db::TField& field, const FieldDesc& f, std::span<char> slot
         if (cell.IsNull()) return putLeft(slot, nullptr, 0);
         if (cell.kind != db::TCellRef::Kind::Text) break;
         const std::string_view text = cell.text;
-        // Plain ASCII is its own code-page text and has no character to split.
-        if (!std::all_of(text.begin(), text.end(), [](char c) { return c > 0 && static_cast<unsigned char>(c) < 0x80; }))
-            break;
+        // Plain ASCII is its own code-page text and has no character to split. The check runs
+        // over the whole text without an early way out, so that it takes many bytes at a time.
+        bool ascii = true;
+        for (const char c : text) ascii &= static_cast<unsigned char>(c - 1) < 0x7F;
+        if (!ascii) break;
         return putLeft(slot, text.data(), text.size());
     }
     case fieldtype::Float:
