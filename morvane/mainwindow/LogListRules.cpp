@@ -5,9 +5,39 @@
 #include "morvane/settings/ColorText.h"
 
 #include <QString>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace loglist {
+
+char* FormatGeneral15(double value, char* out) {
+    // The shortest digits that read back as the value: when there are at most fifteen, they
+    // are what rounding to fifteen digits gives too, with its trailing zeros dropped as "%g"
+    // drops them. Only "%g"'s choice between the two notations is left to make. A subnormal
+    // has fewer significant bits, and its shortest digits say less than fifteen would.
+    char sci[40];
+    const auto s = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+    if (s.ec == std::errc() && (value == 0 || std::isnormal(value))) {
+        const char* e = static_cast<const char*>(std::memchr(sci, 'e', static_cast<size_t>(s.ptr - sci)));
+        if (e) {
+            int digits = 0;
+            for (const char* p = sci; p < e; ++p) digits += *p >= '0' && *p <= '9';
+            const int exponent = std::atoi(e + 1);
+            if (digits <= 15) {
+                if (exponent < -4 || exponent >= 15) {
+                    std::memcpy(out, sci, static_cast<size_t>(s.ptr - sci));
+                    return out + (s.ptr - sci);
+                }
+                const auto f = std::to_chars(out, out + 32, value, std::chars_format::fixed);
+                if (f.ec == std::errc()) return f.ptr;
+            }
+        }
+    }
+    return std::to_chars(out, out + 32, value, std::chars_format::general, 15).ptr;
+}
 
 std::string FormatHMMSS(TDateTime t) {
     int h = 0, m = 0, s = 0, ms = 0;
