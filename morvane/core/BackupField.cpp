@@ -163,6 +163,181 @@ bool parseTime(std::string_view text, TDateTime& out) {
     return db::TryEncodeTime(p[0], p[1], n == 3 ? p[2] : 0, 0, out);
 }
 
+// The writers below put a slot's text straight into the record, on the stack and without the
+// C library, byte for byte as SlotText and FillSlot make it: a backup formats every field of
+// every row, and a text made and copied per field was most of its time.
+
+// Decimal digits of a non-negative value, at least `minDigits` of them, left-padded with zeros.
+char* putDigits(char* out, std::uint64_t value, int minDigits) {
+    char buf[24];
+    char* p = buf + sizeof buf;
+    do {
+        *--p = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    for (int n = static_cast<int>(buf + sizeof buf - p); n < minDigits; ++n) *out++ = '0';
+    const size_t len = static_cast<size_t>(buf + sizeof buf - p);
+    std::memcpy(out, p, len);
+    return out + len;
+}
+
+// As printf's "%0Nd" for a value of either sign: the sign takes one of the N places.
+char* putPadded(char* out, int value, int width) {
+    if (value < 0) {
+        *out++ = '-';
+        return putDigits(out, static_cast<std::uint64_t>(-static_cast<std::int64_t>(value)), width - 1);
+    }
+    return putDigits(out, static_cast<std::uint64_t>(value), width);
+}
+
+// Blanks the slot and writes the ASCII text into it from the left, cut to the slot.
+void putLeft(std::span<char> slot, const char* text, size_t size) {
+    const size_t n = std::min(size, slot.size());
+    if (n > 0) std::memcpy(slot.data(), text, n);
+    std::fill(slot.begin() + static_cast<std::ptrdiff_t>(n), slot.end(), ' ');
+}
+
+// The slot's largest value of the sign, as `saturated` makes it; `out` holds `width` chars.
+size_t saturatedChars(bool negative, int width, char* out) {
+    if (width <= 0) return 0;
+    if (negative && width == 1) {
+        out[0] = '0';
+        return 1;
+    }
+    std::fill(out, out + width, '9');
+    if (negative) out[0] = '-';
+    return static_cast<size_t>(width);
+}
+
+// The integer's digits, or the slot's largest value of its sign when they do not fit.
+size_t integerChars(std::int64_t value, int width, char (&buf)[32]) {
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    const size_t size = static_cast<size_t>(r.ptr - buf);
+    if (static_cast<int>(size) <= width) return size;
+    return saturatedChars(value < 0, width, buf);
+}
+
+void writeFloat(double value, int width, std::span<char> slot) {
+    if (!std::isfinite(value)) return putLeft(slot, nullptr, 0);
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+    size_t size = static_cast<size_t>(r.ptr - buf);
+    const char* point = r.ec == std::errc() ? static_cast<const char*>(std::memchr(buf, '.', size)) : nullptr;
+    const size_t intDigits = point ? static_cast<size_t>(point - buf) : size;
+    if (r.ec != std::errc() || static_cast<int>(intDigits) > width)
+        return putLeft(slot, buf, saturatedChars(value < 0, std::min(width, static_cast<int>(sizeof buf)), buf));
+    size = std::min(size, static_cast<size_t>(width));
+    // A cut that ends on the decimal point (or a lone sign) leaves a blank there.
+    if (size > 0 && (buf[size - 1] < '0' || buf[size - 1] > '9')) buf[size - 1] = ' ';
+    putLeft(slot, buf, size);
+}
+
+// The field's number as AsInteger, AsFloat or AsDateTime would read it, with one look at the
+// row; false for a value those would have to convert from a text or refuse.
+bool integerOf(const db::TCellRef& cell, bool& null, int& out) {
+    null = cell.IsNull();
+    if (null) return true;
+    if (cell.kind != db::TCellRef::Kind::Integer || cell.integer < std::numeric_limits<std::int32_t>::min() ||
+        cell.integer > std::numeric_limits<std::int32_t>::max())
+        return false;
+    out = static_cast<int>(cell.integer);
+    return true;
+}
+
+bool realOf(const db::TCellRef& cell, bool& null, double& out) {
+    null = cell.IsNull();
+    if (null) return true;
+    if (cell.kind == db::TCellRef::Kind::Real) out = cell.real;
+    else if (cell.kind == db::TCellRef::Kind::Integer) out = static_cast<double>(cell.integer);
+    else return false;
+    return true;
+}
+
+void writeSlot(const db::TField& field, const FieldDesc& f, std::span<char> slot, int codePage) {
+    const db::TCellRef cell = field.Cell();
+    char buf[32];
+    bool null = false;
+    int integer = 0;
+    double real = 0;
+    switch (f.type) {
+    case fieldtype::Integer: {
+        if (!integerOf(cell, null, integer)) break;
+        std::fill(slot.begin(), slot.end(), ' ');
+        if (null) return;
+        const size_t n = integerChars(integer, f.width, buf);
+        std::memcpy(slot.data() + (slot.size() - n), buf, n);
+        return;
+    }
+    case fieldtype::TextInteger:
+        if (!integerOf(cell, null, integer)) break;
+        if (null) return putLeft(slot, nullptr, 0);
+        return putLeft(slot, buf, integerChars(integer, f.width, buf));
+    case fieldtype::HexInteger: {
+        if (!integerOf(cell, null, integer) || f.width <= 0) break;
+        if (null) return putLeft(slot, nullptr, 0);
+        // A flag word wider than its slot keeps its low-order digits, so the low flags survive.
+        static constexpr char kHex[] = "0123456789abcdef";
+        std::uint32_t v = static_cast<std::uint32_t>(integer);
+        char* end = buf + sizeof buf;
+        char* p = end;
+        do {
+            *--p = kHex[v & 0xF];
+            v >>= 4;
+        } while (v);
+        while (end - p < std::min(f.width, 8)) *--p = '0';
+        if (end - p > f.width) p = end - f.width;
+        return putLeft(slot, p, static_cast<size_t>(end - p));
+    }
+    case fieldtype::String:
+    case fieldtype::Memo: {
+        if (cell.IsNull()) return putLeft(slot, nullptr, 0);
+        if (cell.kind != db::TCellRef::Kind::Text) break;
+        const std::string_view text = cell.text;
+        // Plain ASCII is its own code-page text and has no character to split. The check runs
+        // over the whole text without an early way out, so that it takes many bytes at a time.
+        bool ascii = true;
+        for (const char c : text) ascii &= static_cast<unsigned char>(c - 1) < 0x7F;
+        if (!ascii) break;
+        return putLeft(slot, text.data(), text.size());
+    }
+    case fieldtype::Float:
+        if (!realOf(cell, null, real)) break;
+        if (null) return putLeft(slot, nullptr, 0);
+        return writeFloat(real, f.width, slot);
+    case fieldtype::Date: {
+        if (!realOf(cell, null, real)) break;
+        if (!(real >= kMinDate && real < kMaxDate)) real = 0.0;
+        int y = 0, m = 0, d = 0;
+        db::DecodeDate(real, y, m, d);
+        char* p = putPadded(buf, y, 4);
+        *p++ = '/';
+        p = putPadded(p, m, 2);
+        *p++ = '/';
+        p = putPadded(p, d, 2);
+        return putLeft(slot, buf, static_cast<size_t>(p - buf));
+    }
+    case fieldtype::Time:
+    case fieldtype::GraphTime: {
+        if (!realOf(cell, null, real)) break;
+        if (!std::isfinite(real) || std::fabs(real) > kMaxDate) real = 0.0;
+        int h = 0, n = 0, sec = 0, ms = 0;
+        db::DecodeTime(real, h, n, sec, ms);
+        char* p = putPadded(buf, h, 1);
+        *p++ = ':';
+        p = putPadded(p, n, 2);
+        *p++ = ':';
+        p = putPadded(p, sec, 2);
+        return putLeft(slot, buf, static_cast<size_t>(p - buf));
+    }
+    case fieldtype::UnitMode:
+        if (!integerOf(cell, null, integer)) break;
+        return putLeft(slot, !null && integer == 1 ? "M" : "F", 1);
+    default:
+        return putLeft(slot, nullptr, 0);
+    }
+    backupslot::FillSlot(backupslot::SlotText(field, f, codePage), slot, codePage);
+}
+
 } // namespace
 
 namespace backupslot {
@@ -292,8 +467,8 @@ void FormatRecord(db::TTable& table, const FieldDesc* fields, int count, const T
     size_t place = 0;
     for (int c = 0; c < count; ++c) {
         const size_t width = static_cast<size_t>(fields[c].width);
-        const std::string text = SlotText(table.Fields(columns.field[static_cast<size_t>(c)]), fields[c], columns.codePage);
-        FillSlot(text, record.subspan(place, width), columns.codePage);
+        writeSlot(table.Fields(columns.field[static_cast<size_t>(c)]), fields[c], record.subspan(place, width),
+                  columns.codePage);
         place += width;
         record[place++] = ',';
     }

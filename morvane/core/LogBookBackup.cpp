@@ -34,19 +34,22 @@ bool TLogBook::WriteBackupRecords(int logLength, int tripLength, std::span<char>
     // Returns false when a record cannot be formatted; a failed write leaves the file open.
     const auto writeAll = [&](db::TTable& table, const FieldDesc* fields, int count, int length,
                               sys::TFileReplacement*& file) {
-        const std::span<char> record = buffer.first(static_cast<size_t>(length));
+        const size_t recordLength = static_cast<size_t>(length);
         backupslot::TColumns columns;
+        // Records are formatted in place at the end of the block.
         std::string block;
+        block.reserve(kWriteBlock + recordLength);
         for (; !table.Eof(); table.Next()) {
+            const size_t at = block.size();
+            block.resize(at + recordLength);
             try {
                 if (columns.field.empty()) columns = backupslot::ResolveColumns(table, fields, count);
-                backupslot::FormatRecord(table, fields, count, columns, record);
+                backupslot::FormatRecord(table, fields, count, columns, std::span<char>(block.data() + at, recordLength));
             } catch (...) {
                 return false;
             }
             // A backup that would merge two rows is refused as a failed write: the generations stay.
             if (!backupslot::KeyFitsSlot(table, fields, columns)) return true;
-            block.append(record.data(), record.size());
             if (block.size() >= kWriteBlock) {
                 if (!file->Write(block)) return true;
                 block.clear();

@@ -39,6 +39,9 @@ struct CellValue {
 
 // "h:mm:ss" of a time of day or duration (hours without a leading zero).
 std::string FormatHMMSS(TDateTime t);
+// The number as printf's "%.15g" writes it in the C locale, into `out` (at least 32 chars);
+// returns the end. Most values take a fast road; the rest the general one.
+char* FormatGeneral15(double value, char* out);
 
 // The text of one list cell for a log column, by the column's cell kind; the dive's kind,
 // gas, altitude flag and two times decide which cells apply.

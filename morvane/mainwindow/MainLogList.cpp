@@ -75,13 +75,10 @@ void cellValueOf(const db::TCellRef& v, int logColumn, loglist::CellValue& c) {
     case fieldtype::GraphTime: c.text = loglist::FormatHMMSS(c.number); break;
     case fieldtype::Float: {
         char buf[64];
-        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, c.number, std::chars_format::general, 15);
-        if (ec == std::errc()) {
-            c.text.assign(buf, p);
-            // As the search reads it back: with the user's decimal separator.
-            const char separator = UserDecimalSeparator();
-            if (separator != '.') std::replace(c.text.begin(), c.text.end(), '.', separator);
-        }
+        c.text.assign(buf, loglist::FormatGeneral15(c.number, buf));
+        // As the search reads it back: with the user's decimal separator.
+        const char separator = UserDecimalSeparator();
+        if (separator != '.') std::replace(c.text.begin(), c.text.end(), '.', separator);
         break;
     }
     default: {

@@ -96,6 +96,9 @@ public:
     std::string AsString() const;
     TDateTime AsDateTime() const;
     bool AsBoolean() const;
+    // The value where its owner holds it, its text not copied: valid until that value changes.
+    // For readers of many rows, such as the text backup, that only look at each value.
+    TCellRef Cell() const { return cell(); }
 
     void SetValue(const TValue& value);
     void SetAsInteger(int value);

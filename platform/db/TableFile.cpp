@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -146,13 +147,17 @@ std::vector<std::string> CompanionFileSuffixes(const std::string& tablePath) {
     // file ("LogNx.db-mj" and a random part) while it runs; a crash leaves it behind.
     const fs::path table(tablePath);
     const std::string prefix = table.filename().string() + kSuperJournalMark;
-    std::error_code ec;
     std::vector<std::string> superJournals;
-    for (fs::directory_iterator it(table.has_parent_path() ? table.parent_path() : fs::path("."), ec), end;
-         !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
-            superJournals.push_back(name.substr(prefix.size() - kSuperJournalMarkSize));
+    // A log folder holds thousands of dive folders: their names are only compared where the
+    // system keeps them, never copied.
+    const std::string folder = table.has_parent_path() ? table.parent_path().string() : std::string(".");
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view name(entry->d_name);
+            if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
+                superJournals.emplace_back(name.substr(prefix.size() - kSuperJournalMarkSize));
+        }
+        ::closedir(dir);
     }
     std::sort(superJournals.begin(), superJournals.end());
     out.insert(out.end(), superJournals.begin(), superJournals.end());

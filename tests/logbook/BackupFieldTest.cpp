@@ -5,6 +5,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <limits>
 
 using namespace logbooktest;
 
@@ -95,6 +96,91 @@ TEST_F(BackupFieldTest, DoubleByteTextIsCutOnACharacterBoundary) {
     std::string expected;
     for (int i = 0; i < 10; ++i) expected += "\x8a\xbf";
     EXPECT_EQ(slot, expected);
+}
+
+// A whole row's record, formatted at once, is byte for byte the record its slots make one by
+// one; rows of edge values of every column kind, in both tables and both code pages.
+struct RowCase {
+    const char* label;
+    std::function<void(db::TField, const FieldDesc&)> set; // null: every field but the ID stays empty
+};
+
+void setEach(db::TField f, const FieldDesc& d, int integer, double real, TDateTime moment, const std::string& text) {
+    switch (d.type) {
+    case fieldtype::Integer:
+    case fieldtype::HexInteger:
+    case fieldtype::TextInteger:
+    case fieldtype::UnitMode: f.SetAsInteger(integer); break;
+    case fieldtype::Float: f.SetAsFloat(real); break;
+    case fieldtype::Date:
+    case fieldtype::Time:
+    case fieldtype::GraphTime: f.SetAsDateTime(moment); break;
+    default: f.SetAsString(text); break;
+    }
+}
+
+std::string repeated(const std::string& piece, size_t bytes) {
+    std::string s;
+    while (s.size() < bytes) s += piece;
+    return s;
+}
+
+TEST_F(BackupFieldTest, WholeRecordsMatchTheirSlotsFormattedOneByOne) {
+    const std::string kanji = "\xe6\xbc\xa2";
+    const auto each = [](int i, double r, TDateTime t, std::string s) {
+        return [=](db::TField f, const FieldDesc& d) { setEach(f, d, i, r, t, s); };
+    };
+    const std::vector<RowCase> cases = {
+        {"no values", nullptr},
+        {"zeros", each(0, 0.0, 0.0, "a")},
+        {"ones", each(1, 1.0, 1.0, "1")},
+        {"negative small", each(-1, -0.5, -1.25, "-")},
+        {"largest integer", each(std::numeric_limits<int>::max(), 1e300, 2958465.999, "z")},
+        {"smallest integer", each(std::numeric_limits<int>::min(), -1e300, -693593.0, "y")},
+        {"first day", each(7, 0.000001, db::EncodeDate(1, 1, 1), "x")},
+        {"last day and time", each(99, 123.4567891, db::EncodeDate(9999, 12, 31) + db::EncodeTime(23, 59, 59, 999), "w")},
+        {"before the epoch with a time", each(-99999, -99.999, -36524.75, "v")},
+        {"a leap day", each(29, 29.29, db::EncodeDate(2024, 2, 29) + db::EncodeTime(12, 0, 1, 0), "Feb 29")},
+        {"fractions that round", each(5, 0.9999999, 0.99999999, "r")},
+        {"widths at their limits", [](db::TField f, const FieldDesc& d) { setEach(f, d, 12345, 12345.0, 0.5, std::string(static_cast<size_t>(d.width), 'q')); }},
+        {"texts one over", [](db::TField f, const FieldDesc& d) { setEach(f, d, 123456, -1234.0, 0.5, std::string(static_cast<size_t>(d.width) + 1, 'p')); }},
+        {"double-byte texts over", [&](db::TField f, const FieldDesc& d) { setEach(f, d, 3, 3.0, 3.0, repeated(kanji, static_cast<size_t>(d.width) * 2)); }},
+        {"accented texts", each(4, 4.0, 4.0, "caf\xc3\xa9 \xc3\xa0 la cr\xc3\xa8me")},
+        {"control characters", each(8, 8.0, 8.0, "tab\tline\r\nend")},
+    };
+    struct Table {
+        db::TTable* table;
+        const FieldDesc* fields;
+        int count;
+        int length;
+    };
+    for (const int codePage : {1252, 932}) {
+        sys::setAnsiCodePage(codePage);
+        for (const Table& t : {Table{&book->LogTable(), LogFieldTable, kLogFieldCount, kLogBackupRecordLength},
+                               Table{&book->TravelTable(), TripFieldTable, kTripFieldCount, kTripBackupRecordLength}}) {
+            const backupslot::TColumns columns = backupslot::ResolveColumns(*t.table, t.fields, t.count);
+            for (const auto& c : cases) {
+                t.table->Append();
+                for (int col = 1; col < t.count && c.set; ++col) c.set(t.table->Fields(columns.field[col]), t.fields[col]);
+                t.table->FieldByName(t.fields[0].name).SetAsInteger(1);
+                t.table->Post();
+                std::vector<char> whole(static_cast<size_t>(t.length), 'X');
+                backupslot::FormatRecord(*t.table, t.fields, t.count, columns, whole);
+                std::vector<char> bySlot = whole;
+                for (int col = 0; col < t.count; ++col)
+                    FormatBackupField(*t.table, t.fields, col, bySlot, BackupSlotStart(t.fields, col));
+                t.table->Delete();
+                for (int col = 0; col < t.count; ++col) {
+                    const size_t at = static_cast<size_t>(BackupSlotStart(t.fields, col));
+                    const size_t width = static_cast<size_t>(t.fields[col].width);
+                    EXPECT_EQ(std::string(whole.data() + at, width), std::string(bySlot.data() + at, width))
+                        << c.label << ", " << t.fields[col].name << ", code page " << codePage;
+                }
+                EXPECT_EQ(whole, bySlot) << c.label;
+            }
+        }
+    }
+    sys::setAnsiCodePage(0);
 }
 
 struct ParseCase {

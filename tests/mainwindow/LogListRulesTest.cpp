@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+
 using namespace loglist;
 
 namespace {
@@ -71,6 +77,38 @@ struct CompareCase {
     SortKey a, b;
     int ascending; // the descending order is its negation
 };
+
+// The list's numbers are written as "%.15g" writes them, whichever road the value takes.
+TEST(FormatGeneral15, WritesWhatPrintfWrites) {
+    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 25.3, 0.1, 0.1 + 0.2, 1.0 / 3.0, 2.0 / 3.0,
+                                  1e-4, 1.5e-4, 9.99999e-5, 1e-5, 123456789012345.0, 1e14, 1e15, 1e16,
+                                  999999999999999.0, 9999999999999999.0, 0.000123456789012345,
+                                  1234567890123456789.0, 5e-324, 2.2250738585072014e-308,
+                                  1.7976931348623157e308, -273.15, 3.14159265358979, 100.0, 1e21,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    // And a spread of depths, temperatures and random bit patterns.
+    std::mt19937_64 random(24);
+    for (int i = 0; i < 2000; ++i) values.push_back(static_cast<double>(random() % 100000) / 100.0 - 50.0);
+    for (int i = 0; i < 2000; ++i) {
+        const std::uint64_t bits = random();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+    }
+    // printf's decimal point follows the process locale; the list's number does not.
+    const std::string locale = std::setlocale(LC_NUMERIC, nullptr);
+    std::setlocale(LC_NUMERIC, "C");
+    for (const double v : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.15g", v);
+        char buf[64];
+        char* const end = FormatGeneral15(v, buf);
+        EXPECT_EQ(std::string(buf, end), std::string(expected)) << "bits of " << expected;
+    }
+    std::setlocale(LC_NUMERIC, locale.c_str());
+}
 
 TEST(CompareSortKeys, OrdersEveryKindOfKeyWithNullsLast) {
     using I = std::int64_t;
