@@ -62,7 +62,7 @@ TEST_F(DiverPathTest, AnEmptyProgramFolderGivesAnEmptyBookAndABackupOnClose) {
     EXPECT_TRUE(fs::exists(logDir() + "LogNx.db"));
     EXPECT_TRUE(fs::exists(logDir() + "DiaNx.db"));
     EXPECT_EQ(list().RowCount(), 0);
-    EXPECT_EQ(main()->CurrentLogItem(), nullptr);
+    EXPECT_EQ(HighlightedLog(), 0);
     EXPECT_TRUE(main()->ActionFileLogNew->isEnabled());
     for (QAction* a : {main()->ActionFileEdit, main()->ActionFileDel, main()->ActionFileMoveLog,
                        main()->ActionDataExport, main()->ActionFileHTML, main()->ActionFilePrintLog,

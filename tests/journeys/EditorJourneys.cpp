@@ -108,8 +108,7 @@ TEST_F(EditorJourneys, LogEditorStepsToThePreviousAndNextLog) {
         Click(f.CancelButton);
     }));
     Trigger(main()->ActionFileEdit);
-    ASSERT_NE(main()->CurrentLogItem(), nullptr);
-    EXPECT_EQ(main()->CurrentLogItem()->Data.logId, 1) << "the list follows the editor";
+    EXPECT_EQ(HighlightedLog(), 1) << "the list follows the editor";
 }
 
 TEST_F(EditorJourneys, LogEditorStoresTheLogItStepsAwayFrom) {
@@ -134,8 +133,7 @@ TEST_F(EditorJourneys, LogEditorStoresTheLogItStepsAwayFrom) {
     };
     EXPECT_EQ(weatherOf(2), "Rain");
     EXPECT_EQ(weatherOf(3), "Fog");
-    ASSERT_NE(main()->CurrentLogItem(), nullptr);
-    EXPECT_EQ(main()->CurrentLogItem()->Data.logId, 2);
+    EXPECT_EQ(HighlightedLog(), 2);
     EXPECT_EQ(main()->LogInfoPanel->lbl_Weather->text(), "Rain");
 }
 

@@ -1,5 +1,6 @@
 #include "journeys/Journey.h"
 
+#include "common/Localestring.h"
 #include "morvane/mainwindow/InfoPanels.h"
 #include "morvane/mainwindow/TravelSelectUnit.h"
 #include "platform/sys/gui/Pump.h"
@@ -106,20 +107,36 @@ db::TRecord Program::Fetch(const char* table, int id) {
     return r;
 }
 
-void Program::ChooseTripInBox(int index) {
-    QComboBox* box = main()->TravelSelectCombo;
-    ASSERT_TRUE(box->isVisible() && box->isEnabled());
+void ChooseInBox(QComboBox* box, int index) {
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible() && box->isEnabled()) << box->objectName().toStdString();
     ASSERT_LT(index, box->count());
     QTest::mouseClick(box, Qt::LeftButton);
     QAbstractItemView* rows = box->view();
-    ASSERT_TRUE(QTest::qWaitFor([rows] { return rows->isVisible(); })) << "the trip box did not open";
+    ASSERT_TRUE(QTest::qWaitFor([rows] { return rows->isVisible(); })) << "the box did not open";
     // The open list takes the arrow keys to the row and Enter; a click into a list that has
     // just opened is taken as the end of the opening click.
     for (int at = rows->currentIndex().row(); at != index; at += at < index ? 1 : -1)
         QTest::keyClick(rows, at < index ? Qt::Key_Down : Qt::Key_Up);
     ASSERT_EQ(rows->currentIndex().row(), index);
     QTest::keyClick(rows, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([rows] { return !rows->isVisible(); })) << "the trip box stayed open";
+    ASSERT_TRUE(QTest::qWaitFor([rows] { return !rows->isVisible(); })) << "the box stayed open";
+    EXPECT_EQ(box->currentIndex(), index);
+    pump::runIdleUntilDone();
+}
+
+void ClickListRow(QListWidget* list, int row) {
+    ASSERT_NE(list, nullptr);
+    QListWidgetItem* item = list->item(row);
+    ASSERT_NE(item, nullptr) << "row " << row << " is not offered";
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+    EXPECT_EQ(list->currentRow(), row);
+    pump::runIdleUntilDone();
+}
+
+void Program::ChooseTripInBox(int index) {
+    ASSERT_NO_FATAL_FAILURE(ChooseInBox(main()->TravelSelectCombo, index));
     Settle();
 }
 
@@ -193,10 +210,7 @@ void Program::CtrlClickLog(int id) {
 
 void Program::ShowTrip(int tripId) {
     boxes.expectDialog(OnDialog<TTravelSelectForm>([tripId](TTravelSelectForm& f) {
-        QListWidgetItem* row = f.TravelListBox->item(tripId - 1);
-        ASSERT_NE(row, nullptr) << "trip " << tripId << " is not offered";
-        QTest::mouseClick(f.TravelListBox->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          f.TravelListBox->visualItemRect(row).center());
+        ClickListRow(f.TravelListBox, tripId - 1);
         Click(f.btn_Ok);
     }));
     Trigger(main()->ActionTravelSelect);
@@ -211,6 +225,24 @@ void Program::ExpectTripShown(int tripId) {
         << box->currentText().toStdString() << " is not trip " << tripId;
     ASSERT_TRUE(main()->TravelInfoPanel->isVisible()) << "the trip panel is not on screen";
     ASSERT_FALSE(main()->LogInfoPanel->isVisible());
+}
+
+void Program::ExpectLogsShown() {
+    const QComboBox* box = main()->TravelSelectCombo;
+    ASSERT_EQ(box->currentIndex(), 0) << box->currentText().toStdString() << " stands in the trip box";
+    // The head entry reads "select a trip" here; in a trip display it leads back to all logs.
+    constexpr int kMsgSelectTrip = 221;
+    ASSERT_EQ(box->currentText(), LocaleText(kMsgSelectTrip));
+    ASSERT_TRUE(main()->LogInfoPanel->isVisible()) << "the log panel is not on screen";
+    ASSERT_FALSE(main()->TravelInfoPanel->isVisible());
+}
+
+int Program::HighlightedLog() const {
+    const QModelIndex at = list().currentIndex();
+    if (!at.isValid() || !list().selectionModel()->isSelected(at)) return 0;
+    QTreeWidgetItem* row = list().topLevelItem(at.row());
+    if (!row || !list().viewport()->rect().intersects(list().visualItemRect(row))) return 0;
+    return list().Row(at.row())->Data.logId;
 }
 
 void Program::CloseProgram(std::function<void()> userAct) {
