@@ -100,7 +100,7 @@ TEST_F(AlbumJourneys, AnOlderGenerationsMovieShowsItsBitmapFrameInTheAlbumView) 
                            "[List]\r\nCount=1\r\n1=clip.avi\r\n[clip.avi]\r\nKind=2\r\nImage Index=clip.bmp\r\n");
 
     boxes.expectDialog(OnDialog<TImpForm>([source](TImpForm& f) {
-        f.DirectoryListBox->SetDirectory(source);
+        GoToFolder(f.DirectoryListBox, source);
         Click(f.OkButton);
     }));
     boxes.expect("Start importing data from Ver.2", msgbox::IDYES).expect("1 new profile data received");

@@ -217,7 +217,7 @@ TEST_F(DataJourneys, ExportWritesTheSelectedLogsWithProfilesAndAlbums) {
         Click(f.OkButton);
     }));
     boxes.expectDialog(OnDialog<TDirSelectForm>([&](TDirSelectForm& f) {
-        f.DirectoryListBox->SetDirectory(target);
+        GoToFolder(f.DirectoryListBox, target);
         Click(f.OkButton);
     }));
     boxes.expect("Dive log count:2").expect("Complete output 2 profile data.");
@@ -247,7 +247,7 @@ TEST_F(DataJourneys, ExportInTripDisplayWritesTheTripWithItsLogs) {
         Click(f.OkButton);
     }));
     boxes.expectDialog(OnDialog<TDirSelectForm>([&](TDirSelectForm& f) {
-        f.DirectoryListBox->SetDirectory(target);
+        GoToFolder(f.DirectoryListBox, target);
         Click(f.OkButton);
     }));
     boxes.expect("Dive log count:").expect("Complete output 1 profile data.");
@@ -272,7 +272,7 @@ TEST_F(DataJourneys, ImportOfAnExchangeFolderListsTheNewLogsWithTheirAlbums) {
         ASSERT_EQ(exp.WriteLogExport(true, true), 0);
     }
     boxes.expectDialog(OnDialog<TImpForm>([&](TImpForm& f) {
-        f.DirectoryListBox->SetDirectory(source);
+        GoToFolder(f.DirectoryListBox, source);
         Click(f.OkButton);
     }));
     boxes.expect("Start importing data", msgbox::IDYES).expect("2 new profile data received");

@@ -1,6 +1,7 @@
 #include "journeys/Journey.h"
 
 #include "common/Localestring.h"
+#include "morvane/dialogs/DirSelectUnit.h"
 #include "morvane/mainwindow/InfoPanels.h"
 #include "morvane/mainwindow/TravelSelectUnit.h"
 #include "platform/sys/gui/Pump.h"
@@ -133,6 +134,35 @@ void ClickListRow(QListWidget* list, int row) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
     EXPECT_EQ(list->currentRow(), row);
     pump::runIdleUntilDone();
+}
+
+void GoToFolder(TDirectoryListBox* folders, const std::string& folder) {
+    ASSERT_NE(folders, nullptr);
+    ASSERT_TRUE(folders->isVisible() && folders->isEnabled()) << "the folder list is not on screen";
+    std::string target = std::filesystem::path(folder).lexically_normal().string();
+    while (target.size() > 1 && target.back() == '/') target.pop_back();
+    const auto onTheWay = [&target](const std::string& listed) {
+        return listed == target || target.rfind(listed == "/" ? listed : listed + '/', 0) == 0;
+    };
+    // Each step goes up to a shared ancestor or down one folder; the depth bounds the walk.
+    for (int step = 0; step < 128 && folders->Directory() != target; ++step) {
+        int next = -1;
+        std::size_t nextLength = 0;
+        for (int row = 0; row < folders->count(); ++row) {
+            const std::string listed = folders->item(row)->data(Qt::UserRole).toString().toStdString();
+            if (listed != folders->Directory() && onTheWay(listed) && listed.size() >= nextLength) {
+                next = row;
+                nextLength = listed.size();
+            }
+        }
+        ASSERT_GE(next, 0) << "no way from " << folders->Directory() << " to " << target;
+        // A double click opens a folder; Enter would take the dialog's OK.
+        QListWidgetItem* entry = folders->item(next);
+        folders->scrollToItem(entry);
+        QTest::mouseDClick(folders->viewport(), Qt::LeftButton, Qt::NoModifier, folders->visualItemRect(entry).center());
+        pump::runIdleUntilDone();
+    }
+    ASSERT_EQ(folders->Directory(), target);
 }
 
 void Program::ChooseTripInBox(int index) {

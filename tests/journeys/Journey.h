@@ -34,6 +34,7 @@ class QAction;
 class QComboBox;
 class QListWidget;
 class QWidget;
+class TDirectoryListBox;
 
 namespace journeys {
 
@@ -182,6 +183,10 @@ void ChooseInBox(QComboBox* box, int index);
 
 // A click with the mouse on a row of a list box.
 void ClickListRow(QListWidget* list, int row);
+
+// Walks a folder list to a folder as the user does: a double click on the deepest listed
+// folder on the way, one step at a time, until the list stands in the folder.
+void GoToFolder(TDirectoryListBox* folders, const std::string& folder);
 
 // Replaces the text of an enabled, editable control by typing, as the keyboard does (an empty
 // text deletes it).
