@@ -310,7 +310,7 @@ TEST_F(DataJourneys, DeleteUserTakesTheChosenUserOffTheRegister) {
     writeFile(recongFile(), "[Config]\r\nCount=2\r\n[List]\r\n12345678=Mika\r\n9abcdef0=Aino\r\n");
     boxes.expectDialog(OnDialog<TFormRecongDel>([](TFormRecongDel& f) {
         ASSERT_EQ(f.LbxRecongName->count(), 2);
-        f.LbxRecongName->setCurrentRow(0);
+        ClickListRow(f.LbxRecongName, 0);
         Click(f.BtnDel);
         Click(f.BtnOk);
     }));

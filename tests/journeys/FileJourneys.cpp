@@ -145,7 +145,7 @@ TEST_F(FileJourneys, DeleteTakesTheSelectedLogsWithTheirFolders) {
 TEST_F(FileJourneys, MoveLogsPutsTheSelectedLogsIntoTheChosenTrip) {
     ClickLogs({5, 6});
     boxes.expectDialog(OnDialog<TTravelSelectForm>([](TTravelSelectForm& f) {
-        f.TravelListBox->setCurrentRow(1);
+        ClickListRow(f.TravelListBox, 1);
         Click(f.btn_Ok);
     }));
     ClickToolButton(main()->ActionFileMoveLog);

@@ -18,6 +18,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -133,6 +135,17 @@ void ClickListRow(QListWidget* list, int row) {
     list->scrollToItem(item);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
     EXPECT_EQ(list->currentRow(), row);
+    pump::runIdleUntilDone();
+}
+
+void ClickTab(QTabWidget* tabs, QWidget* page) {
+    ASSERT_NE(tabs, nullptr);
+    const int index = tabs->indexOf(page);
+    ASSERT_GE(index, 0) << "the page is not in " << tabs->objectName().toStdString();
+    QTabBar* bar = tabs->tabBar();
+    ASSERT_TRUE(bar->isVisible() && bar->isTabEnabled(index));
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+    EXPECT_EQ(tabs->currentWidget(), page);
     pump::runIdleUntilDone();
 }
 

@@ -33,6 +33,7 @@ class QAbstractButton;
 class QAction;
 class QComboBox;
 class QListWidget;
+class QTabWidget;
 class QWidget;
 class TDirectoryListBox;
 
@@ -183,6 +184,9 @@ void ChooseInBox(QComboBox* box, int index);
 
 // A click with the mouse on a row of a list box.
 void ClickListRow(QListWidget* list, int row);
+
+// A click on the tab of a page of a tab box, which brings the page to the front.
+void ClickTab(QTabWidget* tabs, QWidget* page);
 
 // Walks a folder list to a folder as the user does: a double click on the deepest listed
 // folder on the way, one step at a time, until the list stands in the folder.
