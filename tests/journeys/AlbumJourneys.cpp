@@ -84,7 +84,7 @@ TEST_F(AlbumJourneys, APictureTheThumbnailMakerCannotReadStaysAPictureShownFromI
 
     Trigger(main()->ActionToggleLogListAndAlbum);
     ASSERT_NE(main()->Album, nullptr);
-    ASSERT_EQ(main()->Album->GetCount(), added + 1);
+    ASSERT_EQ(AlbumItemsShown(), added + 1);
     expectShowsOwnPicture(main()->Album->Clip(added), own);
 }
 
@@ -111,7 +111,7 @@ TEST_F(AlbumJourneys, AnOlderGenerationsMovieShowsItsBitmapFrameInTheAlbumView) 
     ClickLogs({imported});
     Trigger(main()->ActionToggleLogListAndAlbum);
     ASSERT_NE(main()->Album, nullptr);
-    ASSERT_EQ(main()->Album->GetCount(), 1);
+    ASSERT_EQ(AlbumItemsShown(), 1);
     const _tagTAlbumClip& clip = main()->Album->Clip(0);
     EXPECT_NE(clip.Picture, albumgrid::Placeholder()) << "the movie shows the placeholder";
     EXPECT_EQ(clip.Picture.size(), QSize(224, 168)); // the frame, made the album's thumbnail

@@ -284,7 +284,7 @@ TEST_F(DataJourneys, ImportOfAnExchangeFolderListsTheNewLogsWithTheirAlbums) {
     ClickLogs({book::kDives + 1});
     Trigger(main()->ActionToggleLogListAndAlbum);
     ASSERT_NE(main()->Album, nullptr);
-    EXPECT_EQ(main()->Album->GetCount(), book::kAlbumItems);
+    EXPECT_EQ(AlbumItemsShown(), book::kAlbumItems);
 }
 
 TEST_F(DataJourneys, ChangeUserReadsTheWatchAndRenamesItsUser) {

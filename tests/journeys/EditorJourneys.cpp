@@ -223,7 +223,7 @@ TEST_F(EditorJourneys, AlbumButtonOfTheLogEditorAddsAPictureToTheLogsAlbum) {
 
     Trigger(main()->ActionToggleLogListAndAlbum);
     ASSERT_NE(main()->Album, nullptr);
-    EXPECT_EQ(main()->Album->GetCount(), book::kAlbumItems + 1);
+    EXPECT_EQ(AlbumItemsShown(), book::kAlbumItems + 1);
     EXPECT_TRUE(main()->Album->Clip(book::kAlbumItems).Panel->isVisible());
 }
 
@@ -323,7 +323,7 @@ TEST_F(EditorJourneys, AlbumButtonOfTheTripEditorGivesTheTripAnAlbum) {
 
     Trigger(main()->ActionToggleLogListAndAlbum);
     ASSERT_NE(main()->Album, nullptr);
-    EXPECT_EQ(main()->Album->GetCount(), 1);
+    EXPECT_EQ(AlbumItemsShown(), 1);
     EXPECT_TRUE(main()->Album->Clip(0).Panel->isVisible());
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/Localestring.h"
 #include "morvane/dialogs/DirSelectUnit.h"
+#include "morvane/editors/Albunit.h"
 #include "morvane/mainwindow/InfoPanels.h"
 #include "morvane/mainwindow/TravelSelectUnit.h"
 #include "platform/sys/gui/Pump.h"
@@ -12,12 +13,14 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -286,6 +289,16 @@ int Program::HighlightedLog() const {
     QTreeWidgetItem* row = list().topLevelItem(at.row());
     if (!row || !list().viewport()->rect().intersects(list().visualItemRect(row))) return 0;
     return list().Row(at.row())->Data.logId;
+}
+
+int Program::AlbumItemsShown() const {
+    if (!main()->AlbumPanel->isVisible() || !main()->Album) return 0;
+    int shown = 0;
+    for (int i = 0; i < album::MaxItems; ++i) {
+        const QFrame* panel = main()->Album->Clip(i).Panel;
+        if (panel && panel->isVisible()) ++shown;
+    }
+    return shown;
 }
 
 void Program::CloseProgram(std::function<void()> userAct) {

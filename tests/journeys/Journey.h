@@ -116,6 +116,8 @@ protected:
     // The log of the row the list highlights as the current one: the row with the focus, drawn
     // selected and inside the list's visible part; 0 when no row is.
     int HighlightedLog() const;
+    // The album items the album view shows (0 when the list is shown instead).
+    int AlbumItemsShown() const;
     // The top-level windows on screen (the main window included).
     static std::vector<QWidget*> VisibleWindows();
     // Files in a folder (names only, sorted).

@@ -164,7 +164,7 @@ TEST_F(ViewJourneys, AlbumViewShowsTheCurrentLogsAlbumAndTheListComesBack) {
     EXPECT_TRUE(main()->AlbumPanel->isVisible());
     EXPECT_FALSE(list().isVisible());
     ASSERT_NE(main()->Album, nullptr);
-    EXPECT_EQ(main()->Album->GetCount(), book::kAlbumItems);
+    EXPECT_EQ(AlbumItemsShown(), book::kAlbumItems);
     EXPECT_EQ(main()->ActionToggleLogListAndAlbum->text(), "Switch to log &List");
 
     Trigger(main()->ActionToggleLogListAndAlbum);
