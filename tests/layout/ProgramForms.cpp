@@ -5,6 +5,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTest>
+#include <algorithm>
+#include <vector>
 
 namespace layouttest {
 
@@ -36,27 +39,28 @@ void ProgramForms::Settle(int ms) {
     idle();
 }
 
+void ProgramForms::clickRow(int logId, Qt::KeyboardModifiers modifiers) {
+    const int row = rowOf(logId);
+    ASSERT_GE(row, 0) << "no row for log " << logId;
+    TLogListItem* item = list().Row(row);
+    list().scrollToItem(item);
+    // The row's rectangle spans every column; the click lands in its visible part.
+    const QRect r = list().visualItemRect(item);
+    const QPoint at(std::min(r.left() + 20, list().viewport()->width() / 2), r.center().y());
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, modifiers, at);
+}
+
 void ProgramForms::ShowLog(int logId) {
-    for (int i = 0; i < list().RowCount(); ++i)
-        if (list().Row(i)->Data.logId == logId) {
-            main()->SelectOnlyRow(list().Row(i));
-            list().setCurrentItem(list().Row(i));
-            Settle();
-            return;
-        }
-    ADD_FAILURE() << "no row for log " << logId;
+    clickRow(logId, Qt::NoModifier);
+    Settle();
 }
 
 void ProgramForms::SelectLogs(std::initializer_list<int> logIds) {
-    list().clearSelection();
-    bool first = true;
-    for (int id : logIds)
-        for (int i = 0; i < list().RowCount(); ++i)
-            if (list().Row(i)->Data.logId == id) {
-                if (first) list().setCurrentItem(list().Row(i));
-                list().Row(i)->setSelected(true);
-                first = false;
-            }
+    // Clicked from the last to the first, the others with Ctrl: the first is clicked last and
+    // keeps the focus frame.
+    const std::vector<int> ids(logIds);
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+        clickRow(*it, it == ids.rbegin() ? Qt::NoModifier : Qt::ControlModifier);
     Settle();
 }
 

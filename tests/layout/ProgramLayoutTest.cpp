@@ -21,13 +21,15 @@
 #include "morvane/transfer/ProfRecv.h"
 #include "platform/chart/Chart.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -89,7 +91,9 @@ layoutcheck::Options htmlOptions(QDialog& d) {
 // Every page of a dialog's tab control, one after the other.
 void inspectPages(ProgramForms& t, QDialog& d, QTabWidget& pages, const QString& name, QSize size) {
     for (int i = 0; i < pages.count(); ++i) {
-        pages.setCurrentIndex(i);
+        // The user brings each page up with a click on its tab.
+        QTest::mouseClick(pages.tabBar(), Qt::LeftButton, Qt::NoModifier, pages.tabBar()->tabRect(i).center());
+        EXPECT_EQ(pages.currentIndex(), i) << name.toStdString();
         t.Probe().Inspect(d, name + QStringLiteral("Page%1").arg(i + 1), size);
     }
 }
@@ -110,14 +114,14 @@ Form* shownWindow() {
 }
 
 void doubleClick(QWidget& w) {
-    const QPointF at(w.width() / 2.0, w.height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, w.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &press);
-    QApplication::sendEvent(&w, &release);
-    QApplication::sendEvent(&w, &dbl);
-    QApplication::sendEvent(&w, &release);
+    ASSERT_TRUE(w.isVisible()) << w.metaObject()->className() << " is not on screen";
+    QTest::mouseDClick(&w, Qt::LeftButton);
+}
+
+// A click with the mouse on a button on screen.
+void click(QAbstractButton* button) {
+    ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->objectName().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 // One of the three item-list dialogs, with its text entry and its move dialog as the user
@@ -130,21 +134,23 @@ void listDialog(ProgramForms& t, QAction* action, const QString& name) {
             t.Script().expectDialog([&t, name, text, inspect](QDialog& e) {
                 auto& entry = as<TFormUConfEdit>(e);
                 if (inspect) t.Probe().Inspect(entry, name + "Entry");
-                entry.EditContent->setText(QString::fromLatin1(text));
-                entry.BtnOk->click();
+                entry.EditContent->setFocus(Qt::MouseFocusReason);
+                QTest::keyClick(entry.EditContent, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(entry.EditContent, QString::fromLatin1(text));
+                click(entry.BtnOk);
                 entry.hide();
                 return entry.result();
             });
         };
         typeIn("Camera", true);
-        form.BtnIAdd->click();
+        click(form.BtnIAdd);
         typeIn("Light", false);
-        form.BtnIAdd->click();
+        click(form.BtnIAdd);
         typeIn("Torch", false);
-        form.BtnCAdd->click();
+        click(form.BtnCAdd);
         t.Script().expectDialog([&t, name](QDialog& move) { return t.InspectAndCancel(move, name + "Move"); });
         EXPECT_TRUE(form.BtnCMove->isEnabled()) << name.toStdString();
-        form.BtnCMove->click();
+        click(form.BtnCMove);
         form.hide();
         return dialogs::mrCancel;
     });
@@ -185,8 +191,12 @@ const FormCase kForms[] = {
          t.OnDialog(t.Main().ActionTravelSelect, [&t](QDialog& d) {
              auto& chooser = as<TTravelSelectForm>(d);
              t.Probe().Inspect(chooser, "TripChooser");
-             chooser.TravelListBox->setCurrentRow(0);
-             chooser.hide();
+             QListWidgetItem* first = chooser.TravelListBox->item(0);
+             EXPECT_NE(first, nullptr) << "no trip offered";
+             if (!first) return dialogs::mrCancel;
+             QTest::mouseClick(chooser.TravelListBox->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               chooser.TravelListBox->visualItemRect(first).center());
+             click(chooser.btn_Ok);
              return dialogs::mrOk;
          });
          t.Settle();
@@ -229,13 +239,13 @@ const FormCase kForms[] = {
                  // The movie is the fourth item.
                  album.Grid()->SelectClip(3);
                  t.Script().expectDialog([&t](QDialog& m) { return t.InspectAndCancel(m, "MovieFrameChooser", QSize(417, 331)); });
-                 album.MovieButton->click();
+                 click(album.MovieButton);
                  t.Script().expectDialog([&t](QDialog& v) { return t.InspectAndCancel(v, "PictureViewerFromEditor"); });
                  doubleClick(*album.Grid()->Clip(0).Overlay);
                  album.hide();
                  return dialogs::mrCancel;
              });
-             editor.AlbEditButton->click();
+             click(editor.AlbEditButton);
              editor.hide();
              return dialogs::mrCancel;
          });
@@ -314,7 +324,7 @@ const FormCase kForms[] = {
              auto& transfer = as<TFormProfRecv>(d);
              t.Probe().Inspect(transfer, "Transfer");
              t.Script().expectDialog([&t](QDialog& f) { return t.InspectAndCancel(f, "InterfaceChoice"); });
-             transfer.BtnInterface->click();
+             click(transfer.BtnInterface);
              transfer.hide();
              return dialogs::mrCancel;
          });
@@ -341,7 +351,7 @@ const FormCase kForms[] = {
          t.OnDialog(t.Main().ActionDataExport, [&t, target](QDialog& d) {
              auto& form = as<TExportForm>(d);
              t.Probe().Inspect(form, "ExportLogs", QSize(376, 149));
-             form.JandLRadioButton->click();
+             click(form.JandLRadioButton);
              t.Script().expectDialog([&t, target](QDialog& c) {
                  auto& chooser = as<TDirSelectForm>(c);
                  t.Probe().Inspect(chooser, "FolderChooser", QSize(404, 311));
@@ -355,7 +365,7 @@ const FormCase kForms[] = {
                  return dialogs::mrOk;
              });
              t.Script().expect(QStringLiteral("Dive log count")).expect(QString());
-             form.OkButton->click();
+             click(form.OkButton);
              form.hide();
              return form.result() == QDialog::Accepted ? dialogs::mrOk : dialogs::mrCancel;
          });
