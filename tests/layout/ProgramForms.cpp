@@ -1,11 +1,15 @@
 #include "layout/ProgramForms.h"
 
+#include "morvane/mainwindow/InfoPanels.h"
 #include "morvane/mainwindow/MainUnit.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <vector>
 
@@ -61,6 +65,24 @@ void ProgramForms::SelectLogs(std::initializer_list<int> logIds) {
     const std::vector<int> ids(logIds);
     for (auto it = ids.rbegin(); it != ids.rend(); ++it)
         clickRow(*it, it == ids.rbegin() ? Qt::NoModifier : Qt::ControlModifier);
+    Settle();
+}
+
+void ProgramForms::ChooseTrip(int index) {
+    QComboBox* box = main()->TravelSelectCombo;
+    ASSERT_TRUE(box->isVisible() && box->isEnabled()) << "the trip box is not on screen";
+    ASSERT_LT(index, box->count());
+    QTest::mouseClick(box, Qt::LeftButton);
+    QAbstractItemView* rows = box->view();
+    ASSERT_TRUE(QTest::qWaitFor([rows] { return rows->isVisible(); })) << "the trip box did not open";
+    for (int at = rows->currentIndex().row(); at != index; at += at < index ? 1 : -1)
+        QTest::keyClick(rows, at < index ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(rows, Qt::Key_Return);
+    // The program decides after its pause; then the trip panel stands in the log panel's place.
+    ASSERT_TRUE(QTest::qWaitFor([this] {
+        idle();
+        return !main()->TravelDecideTimer->isActive() && main()->TravelInfoPanel->isVisible();
+    })) << "the trip display did not come";
     Settle();
 }
 

@@ -28,6 +28,9 @@ public:
     void SelectLogs(std::initializer_list<int> logIds);
     // Lets timers run out and idle jobs finish.
     void Settle(int ms = 120);
+    // The trip display of the trip at `index` of the tool bar's trip box, chosen there with a
+    // click, the arrow keys and Enter.
+    void ChooseTrip(int index);
 
     // Triggers `action`; the first modal dialog it shows goes to `fn` (which may click on and
     // answer further dialogs through `script`), then is cancelled unless `fn` says otherwise.

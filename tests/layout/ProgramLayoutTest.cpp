@@ -314,8 +314,7 @@ const FormCase kForms[] = {
      }},
     {"HtmlTrip",
      [](ProgramForms& t) {
-         t.Main().SelectTrip(kTripId);
-         t.Settle();
+         t.ChooseTrip(kTripId);
          t.OnDialog(t.Main().ActionFileHTMLTravel, [&t](QDialog& d) { return t.InspectAndCancel(d, "HtmlTrip", QSize(424, 330), htmlOptions(d)); });
      }},
     {"Transfer",
@@ -372,8 +371,7 @@ const FormCase kForms[] = {
      }},
     {"ExportTrip",
      [](ProgramForms& t) {
-         t.Main().SelectTrip(kTripId);
-         t.Settle();
+         t.ChooseTrip(kTripId);
          t.OnDialog(t.Main().ActionDataExport, [&t](QDialog& d) { return t.InspectAndCancel(d, "ExportTrip", QSize(376, 149)); });
      }},
 };
