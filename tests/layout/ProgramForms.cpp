@@ -95,7 +95,9 @@ void ProgramForms::OnDialog(QAction* action, const std::function<int(QDialog&)>&
 
 int ProgramForms::InspectAndCancel(QDialog& d, const QString& name, QSize size, const layoutcheck::Options& options) {
     probe_->Inspect(d, name, size, options);
-    d.hide();
+    // The user leaves the window with Escape.
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.isVisible(); })) << name.toStdString() << " stayed after Escape";
     return dialogs::mrCancel;
 }
 

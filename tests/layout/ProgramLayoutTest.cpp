@@ -118,6 +118,12 @@ void doubleClick(QWidget& w) {
     QTest::mouseDClick(&w, Qt::LeftButton);
 }
 
+// The user leaves a dialog with Escape.
+void leave(QDialog& d) {
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.isVisible(); })) << d.metaObject()->className() << " stayed after Escape";
+}
+
 // A click with the mouse on a button on screen.
 void click(QAbstractButton* button) {
     ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->objectName().toStdString();
@@ -138,7 +144,7 @@ void listDialog(ProgramForms& t, QAction* action, const QString& name) {
                 QTest::keyClick(entry.EditContent, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(entry.EditContent, QString::fromLatin1(text));
                 click(entry.BtnOk);
-                entry.hide();
+                EXPECT_FALSE(entry.isVisible()) << "the entry stayed after OK";
                 return entry.result();
             });
         };
@@ -151,7 +157,7 @@ void listDialog(ProgramForms& t, QAction* action, const QString& name) {
         t.Script().expectDialog([&t, name](QDialog& move) { return t.InspectAndCancel(move, name + "Move"); });
         EXPECT_TRUE(form.BtnCMove->isEnabled()) << name.toStdString();
         click(form.BtnCMove);
-        form.hide();
+        leave(form);
         return dialogs::mrCancel;
     });
 }
@@ -237,16 +243,18 @@ const FormCase kForms[] = {
                  auto& album = as<TAlbEditForm>(a);
                  t.Probe().Inspect(album, "AlbumEditor", QSize(664, 520), albumOptions(*album.Grid()));
                  // The movie is the fourth item.
-                 album.Grid()->SelectClip(3);
+                 QWidget* movie = album.Grid()->Clip(3).Overlay;
+                 EXPECT_TRUE(movie && movie->isVisible()) << "the movie is not on screen";
+                 if (movie) QTest::mouseClick(movie, Qt::LeftButton);
                  t.Script().expectDialog([&t](QDialog& m) { return t.InspectAndCancel(m, "MovieFrameChooser", QSize(417, 331)); });
                  click(album.MovieButton);
                  t.Script().expectDialog([&t](QDialog& v) { return t.InspectAndCancel(v, "PictureViewerFromEditor"); });
                  doubleClick(*album.Grid()->Clip(0).Overlay);
-                 album.hide();
+                 leave(album);
                  return dialogs::mrCancel;
              });
              click(editor.AlbEditButton);
-             editor.hide();
+             leave(editor);
              return dialogs::mrCancel;
          });
      }},
@@ -268,7 +276,7 @@ const FormCase kForms[] = {
              auto* pages = d.findChild<QTabWidget*>();
              if (pages) inspectPages(t, d, *pages, "FixedItems", QSize());
              else t.Probe().Inspect(d, "FixedItems");
-             d.hide();
+             leave(d);
              return dialogs::mrCancel;
          });
      }},
@@ -278,7 +286,7 @@ const FormCase kForms[] = {
              auto* pages = d.findChild<QTabWidget*>();
              if (pages) inspectPages(t, d, *pages, "Settings", QSize());
              else t.Probe().Inspect(d, "Settings");
-             d.hide();
+             leave(d);
              return dialogs::mrCancel;
          });
      }},
@@ -324,7 +332,7 @@ const FormCase kForms[] = {
              t.Probe().Inspect(transfer, "Transfer");
              t.Script().expectDialog([&t](QDialog& f) { return t.InspectAndCancel(f, "InterfaceChoice"); });
              click(transfer.BtnInterface);
-             transfer.hide();
+             leave(transfer);
              return dialogs::mrCancel;
          });
      }},
@@ -365,7 +373,7 @@ const FormCase kForms[] = {
              });
              t.Script().expect(QStringLiteral("Dive log count")).expect(QString());
              click(form.OkButton);
-             form.hide();
+             EXPECT_TRUE(QTest::qWaitFor([&form] { return !form.isVisible(); })) << "the export dialog stayed after the export";
              return form.result() == QDialog::Accepted ? dialogs::mrOk : dialogs::mrCancel;
          });
      }},
