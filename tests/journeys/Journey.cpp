@@ -20,6 +20,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
@@ -117,7 +119,16 @@ void ChooseInBox(QComboBox* box, int index) {
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->isVisible() && box->isEnabled()) << box->objectName().toStdString();
     ASSERT_LT(index, box->count());
-    QTest::mouseClick(box, Qt::LeftButton);
+    // A box the user may also type into opens from its arrow; any other opens from anywhere.
+    QPoint at = box->rect().center();
+    if (box->isEditable()) {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        at = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box).center();
+    }
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, at);
     QAbstractItemView* rows = box->view();
     ASSERT_TRUE(QTest::qWaitFor([rows] { return rows->isVisible(); })) << "the box did not open";
     // The open list takes the arrow keys to the row and Enter; a click into a list that has
