@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
@@ -147,7 +148,8 @@ TEST_F(DiverPathTest, LogsExportedFromOneProgramFolderImportIntoAnotherWithTheSa
 
     boxes.expectDialog(journeys::OnDialog<TImpForm>([out](TImpForm& form) {
         journeys::GoToFolder(form.DirectoryListBox, out);
-        EXPECT_EQ(form.SourceKind, importkind::kExchange);
+        // The status line names the kind of the folder.
+        EXPECT_EQ(form.statusBar->currentMessage(), LocaleText(SourceKindMessage(importkind::kExchange)));
         journeys::Click(form.OkButton);
     }));
     boxes.expect("", msgbox::IDYES);

@@ -26,6 +26,7 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <QStatusBar>
 #include <filesystem>
 #include <functional>
 
@@ -116,7 +117,8 @@ protected:
             }
             ShowModal(*form);
             GoToFolder(form->DirectoryListBox, folder);
-            EXPECT_EQ(form->SourceKind, importkind::kExchange);
+            // The status line names the kind of the folder.
+            EXPECT_EQ(form->statusBar->currentMessage(), LocaleText(SourceKindMessage(importkind::kExchange)));
             EXPECT_TRUE(form->OkButton->isEnabled());
             Click(form->OkButton);
             return form->result();
