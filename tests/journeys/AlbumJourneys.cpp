@@ -84,7 +84,7 @@ TEST_F(AlbumJourneys, APictureTheThumbnailMakerCannotReadStaysAPictureShownFromI
 
     Trigger(main()->ActionToggleLogListAndAlbum);
     ASSERT_NE(main()->Album, nullptr);
-    ASSERT_EQ(main()->Album->GetCount(), added + 1);
+    ASSERT_EQ(AlbumItemsShown(), added + 1);
     expectShowsOwnPicture(main()->Album->Clip(added), own);
 }
 
@@ -100,7 +100,7 @@ TEST_F(AlbumJourneys, AnOlderGenerationsMovieShowsItsBitmapFrameInTheAlbumView) 
                            "[List]\r\nCount=1\r\n1=clip.avi\r\n[clip.avi]\r\nKind=2\r\nImage Index=clip.bmp\r\n");
 
     boxes.expectDialog(OnDialog<TImpForm>([source](TImpForm& f) {
-        f.DirectoryListBox->SetDirectory(source);
+        GoToFolder(f.DirectoryListBox, source);
         Click(f.OkButton);
     }));
     boxes.expect("Start importing data from Ver.2", msgbox::IDYES).expect("1 new profile data received");
@@ -111,7 +111,7 @@ TEST_F(AlbumJourneys, AnOlderGenerationsMovieShowsItsBitmapFrameInTheAlbumView) 
     ClickLogs({imported});
     Trigger(main()->ActionToggleLogListAndAlbum);
     ASSERT_NE(main()->Album, nullptr);
-    ASSERT_EQ(main()->Album->GetCount(), 1);
+    ASSERT_EQ(AlbumItemsShown(), 1);
     const _tagTAlbumClip& clip = main()->Album->Clip(0);
     EXPECT_NE(clip.Picture, albumgrid::Placeholder()) << "the movie shows the placeholder";
     EXPECT_EQ(clip.Picture.size(), QSize(224, 168)); // the frame, made the album's thumbnail

@@ -62,7 +62,7 @@ protected:
             showAsUser(editor);
             return inAlbum(editor);
         });
-        main()->ActionFileEdit->trigger();
+        Trigger(main()->ActionFileEdit);
     }
     // The comments of the clips the user sees, in order.
     static std::vector<std::string> visibleComments(TAlbEditForm& editor) {
@@ -181,7 +181,7 @@ TEST_P(MovieOpenTest, DoubleClickOpensTheMovieOrSaysNoProgramCan) {
     const std::string movie = folders.root() + "/clip.avi";
     writeFile(movie, "a movie");
     ClickLogs({1});
-    main()->ActionToggleLogListAndAlbum->trigger();
+    Trigger(main()->ActionToggleLogListAndAlbum);
     ASSERT_NE(main()->Album, nullptr);
     QWidget* overlay = main()->Album->Clip(0).Overlay;
     ASSERT_TRUE(overlay->isVisible());

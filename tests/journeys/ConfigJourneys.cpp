@@ -77,7 +77,7 @@ TEST_F(ConfigJourneys, ColumnChooserTakesAColumnOffTheListAndBackOn) {
     QString moved;
     boxes.expectDialog(OnDialog<TColSelForm>([&](TColSelForm& f) {
         ASSERT_GT(f.SelectListBox->count(), 1);
-        f.SelectListBox->setCurrentRow(1);
+        ClickListRow(f.SelectListBox, 1);
         moved = f.SelectListBox->item(1)->text();
         Click(f.LMoveButton);
         Click(f.OkButton);
@@ -89,7 +89,7 @@ TEST_F(ConfigJourneys, ColumnChooserTakesAColumnOffTheListAndBackOn) {
     boxes.expectDialog(OnDialog<TColSelForm>([&](TColSelForm& f) {
         const auto found = f.ColumnListBox->findItems(moved, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1);
-        f.ColumnListBox->setCurrentItem(found.front());
+        ClickListRow(f.ColumnListBox, f.ColumnListBox->row(found.front()));
         Click(f.RMoveButton);
         Click(f.OkButton);
     }));
@@ -100,7 +100,7 @@ TEST_F(ConfigJourneys, ColumnChooserTakesAColumnOffTheListAndBackOn) {
 
 TEST_F(ConfigJourneys, FixedItemsTakeANewWeather) {
     boxes.expectDialog(OnDialog<TFormUConfFix>([](TFormUConfFix& f) {
-        f.PageControl->setCurrentWidget(f.SheetWeather);
+        ClickTab(f.PageControl, f.SheetWeather);
         QListWidget* weather = f.Lists[TFormUConfFix::kWeather];
         QTest::mouseClick(weather->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
         ASSERT_EQ(f.CurrentList(), TFormUConfFix::kWeather);

@@ -217,7 +217,7 @@ TEST_F(DataJourneys, ExportWritesTheSelectedLogsWithProfilesAndAlbums) {
         Click(f.OkButton);
     }));
     boxes.expectDialog(OnDialog<TDirSelectForm>([&](TDirSelectForm& f) {
-        f.DirectoryListBox->SetDirectory(target);
+        GoToFolder(f.DirectoryListBox, target);
         Click(f.OkButton);
     }));
     boxes.expect("Dive log count:2").expect("Complete output 2 profile data.");
@@ -247,7 +247,7 @@ TEST_F(DataJourneys, ExportInTripDisplayWritesTheTripWithItsLogs) {
         Click(f.OkButton);
     }));
     boxes.expectDialog(OnDialog<TDirSelectForm>([&](TDirSelectForm& f) {
-        f.DirectoryListBox->SetDirectory(target);
+        GoToFolder(f.DirectoryListBox, target);
         Click(f.OkButton);
     }));
     boxes.expect("Dive log count:").expect("Complete output 1 profile data.");
@@ -272,7 +272,7 @@ TEST_F(DataJourneys, ImportOfAnExchangeFolderListsTheNewLogsWithTheirAlbums) {
         ASSERT_EQ(exp.WriteLogExport(true, true), 0);
     }
     boxes.expectDialog(OnDialog<TImpForm>([&](TImpForm& f) {
-        f.DirectoryListBox->SetDirectory(source);
+        GoToFolder(f.DirectoryListBox, source);
         Click(f.OkButton);
     }));
     boxes.expect("Start importing data", msgbox::IDYES).expect("2 new profile data received");
@@ -284,7 +284,7 @@ TEST_F(DataJourneys, ImportOfAnExchangeFolderListsTheNewLogsWithTheirAlbums) {
     ClickLogs({book::kDives + 1});
     Trigger(main()->ActionToggleLogListAndAlbum);
     ASSERT_NE(main()->Album, nullptr);
-    EXPECT_EQ(main()->Album->GetCount(), book::kAlbumItems);
+    EXPECT_EQ(AlbumItemsShown(), book::kAlbumItems);
 }
 
 TEST_F(DataJourneys, ChangeUserReadsTheWatchAndRenamesItsUser) {
@@ -310,7 +310,7 @@ TEST_F(DataJourneys, DeleteUserTakesTheChosenUserOffTheRegister) {
     writeFile(recongFile(), "[Config]\r\nCount=2\r\n[List]\r\n12345678=Mika\r\n9abcdef0=Aino\r\n");
     boxes.expectDialog(OnDialog<TFormRecongDel>([](TFormRecongDel& f) {
         ASSERT_EQ(f.LbxRecongName->count(), 2);
-        f.LbxRecongName->setCurrentRow(0);
+        ClickListRow(f.LbxRecongName, 0);
         Click(f.BtnDel);
         Click(f.BtnOk);
     }));

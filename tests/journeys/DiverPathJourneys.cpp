@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
@@ -62,7 +63,7 @@ TEST_F(DiverPathTest, AnEmptyProgramFolderGivesAnEmptyBookAndABackupOnClose) {
     EXPECT_TRUE(fs::exists(logDir() + "LogNx.db"));
     EXPECT_TRUE(fs::exists(logDir() + "DiaNx.db"));
     EXPECT_EQ(list().RowCount(), 0);
-    EXPECT_EQ(main()->CurrentLogItem(), nullptr);
+    EXPECT_EQ(HighlightedLog(), 0);
     EXPECT_TRUE(main()->ActionFileLogNew->isEnabled());
     for (QAction* a : {main()->ActionFileEdit, main()->ActionFileDel, main()->ActionFileMoveLog,
                        main()->ActionDataExport, main()->ActionFileHTML, main()->ActionFilePrintLog,
@@ -90,31 +91,19 @@ TEST_F(DiverPathTest, EditDeleteCloseAndADamagedBookComesBackFromTheBackup) {
 
     // Edit: the new depth shows in the row.
     selectOnly(2);
-    {
-        BoxScript boxes;
-        boxes.expectDialog([](QDialog& d) {
-            auto* form = dynamic_cast<TLogEditForm*>(&d);
-            EXPECT_NE(form, nullptr);
-            if (!form) return dialogs::mrCancel;
-            EXPECT_EQ(form->LogId(), 2);
-            form->Edit(logedit::MaxDepth)->setText("33.5");
-            form->OkButton->click();
-            return form->result();
-        });
-        main()->ActionFileEdit->trigger();
-    }
-    idle();
+    boxes.expectDialog(journeys::OnDialog<TLogEditForm>([](TLogEditForm& form) {
+        EXPECT_EQ(form.LogId(), 2);
+        journeys::TypeInto(form.Edit(logedit::MaxDepth), "33.5");
+        journeys::Click(form.OkButton);
+    }));
+    Trigger(main()->ActionFileEdit);
     ASSERT_GE(rowOf(2), 0);
     EXPECT_EQ(list().Row(rowOf(2))->text(depth).toDouble(), 33.5);
 
     // Delete: the row and the log's folder go.
     selectOnly(3);
-    {
-        BoxScript boxes;
-        boxes.expect(LocaleText(465), msgbox::IDOK);
-        main()->ActionFileDel->trigger();
-    }
-    idle();
+    boxes.expect(LocaleText(465), msgbox::IDOK);
+    Trigger(main()->ActionFileDel);
     EXPECT_EQ(listedIds(), (std::vector<int>{1, 2, 4}));
     EXPECT_FALSE(fs::exists(folder3));
 
@@ -157,21 +146,15 @@ TEST_F(DiverPathTest, LogsExportedFromOneProgramFolderImportIntoAnotherWithTheSa
     EXPECT_EQ(exp.RecordsWritten, 3);
     ASSERT_NO_FATAL_FAILURE(startSecondInstallation());
 
-    BoxScript boxes;
-    boxes.expectDialog([&](QDialog& d) {
-        auto* form = dynamic_cast<TImpForm*>(&d);
-        EXPECT_NE(form, nullptr);
-        if (!form) return dialogs::mrCancel;
-        form->DirectoryListBox->SetDirectory(out);
-        form->DirectoryListBoxChange();
-        EXPECT_EQ(form->SourceKind, importkind::kExchange);
-        form->OkButton->click();
-        return form->result();
-    });
+    boxes.expectDialog(journeys::OnDialog<TImpForm>([out](TImpForm& form) {
+        journeys::GoToFolder(form.DirectoryListBox, out);
+        // The status line names the kind of the folder.
+        EXPECT_EQ(form.statusBar->currentMessage(), LocaleText(SourceKindMessage(importkind::kExchange)));
+        journeys::Click(form.OkButton);
+    }));
     boxes.expect("", msgbox::IDYES);
     boxes.expect("3 new profile data received");
-    main()->ActionDataImport->trigger();
-    idle();
+    Trigger(main()->ActionDataImport);
     EXPECT_EQ(rowTexts(), exported);
     EXPECT_EQ(readFile(main()->LogDir() + DiveFolderName(list().Row(1)->Data.logId) + "/Quen.log"),
               "M,2004,1,3,1\r\n");

@@ -90,14 +90,7 @@ TEST_F(TripItemJourneys, ADefaultItemOffersItsEntriesOnceTheUserChoosesIt) {
         EXPECT_EQ(item->currentText(), "Flight");
         EXPECT_EQ(entries->count(), 0) << "entries before the item was chosen";
         // The user opens the item's list and chooses Flight, which the box already shows.
-        item->showPopup();
-        pump::runIdleUntilDone();
-        QAbstractItemView* popup = item->view();
-        ASSERT_TRUE(popup->isVisible());
-        const QModelIndex flight = popup->model()->index(item->findText("Flight"), 0);
-        popup->setCurrentIndex(flight);
-        QTest::keyClick(popup, Qt::Key_Return);
-        pump::runIdleUntilDone();
+        ChooseInBox(item, item->findText("Flight"));
         ASSERT_EQ(entries->count(), 2);
         EXPECT_EQ(entries->itemText(0), "Window");
         EXPECT_EQ(entries->itemText(1), "Aisle");

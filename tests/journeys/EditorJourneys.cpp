@@ -108,8 +108,7 @@ TEST_F(EditorJourneys, LogEditorStepsToThePreviousAndNextLog) {
         Click(f.CancelButton);
     }));
     Trigger(main()->ActionFileEdit);
-    ASSERT_NE(main()->CurrentLogItem(), nullptr);
-    EXPECT_EQ(main()->CurrentLogItem()->Data.logId, 1) << "the list follows the editor";
+    EXPECT_EQ(HighlightedLog(), 1) << "the list follows the editor";
 }
 
 TEST_F(EditorJourneys, LogEditorStoresTheLogItStepsAwayFrom) {
@@ -134,8 +133,7 @@ TEST_F(EditorJourneys, LogEditorStoresTheLogItStepsAwayFrom) {
     };
     EXPECT_EQ(weatherOf(2), "Rain");
     EXPECT_EQ(weatherOf(3), "Fog");
-    ASSERT_NE(main()->CurrentLogItem(), nullptr);
-    EXPECT_EQ(main()->CurrentLogItem()->Data.logId, 2);
+    EXPECT_EQ(HighlightedLog(), 2);
     EXPECT_EQ(main()->LogInfoPanel->lbl_Weather->text(), "Rain");
 }
 
@@ -225,7 +223,7 @@ TEST_F(EditorJourneys, AlbumButtonOfTheLogEditorAddsAPictureToTheLogsAlbum) {
 
     Trigger(main()->ActionToggleLogListAndAlbum);
     ASSERT_NE(main()->Album, nullptr);
-    EXPECT_EQ(main()->Album->GetCount(), book::kAlbumItems + 1);
+    EXPECT_EQ(AlbumItemsShown(), book::kAlbumItems + 1);
     EXPECT_TRUE(main()->Album->Clip(book::kAlbumItems).Panel->isVisible());
 }
 
@@ -325,7 +323,7 @@ TEST_F(EditorJourneys, AlbumButtonOfTheTripEditorGivesTheTripAnAlbum) {
 
     Trigger(main()->ActionToggleLogListAndAlbum);
     ASSERT_NE(main()->Album, nullptr);
-    EXPECT_EQ(main()->Album->GetCount(), 1);
+    EXPECT_EQ(AlbumItemsShown(), 1);
     EXPECT_TRUE(main()->Album->Clip(0).Panel->isVisible());
 }
 

@@ -9,6 +9,7 @@
 #include "common/Qncommon.h"
 #include "morvane/editors/LogEditUnit.h"
 #include "morvane/editors/TravelEditUnit.h"
+#include "morvane/mainwindow/InfoPanels.h"
 #include "morvane/editors/UConfItem.h"
 #include "morvane/editors/UconfEdit.h"
 #include "platform/sys/IniFile.h"
@@ -75,7 +76,7 @@ TEST_P(LogEditorTypingTest, BoxesKeepWhatTheLogStores) {
         return form.result();
     });
     boxes.expect(LocaleText(442), msgbox::IDNO);
-    main()->ActionFileLogNew->trigger();
+    Trigger(main()->ActionFileLogNew);
 
     // Nothing is cut behind the user's back: the log holds what the boxes showed.
     db::TRecord r = fetch("LogNx.db", 2);
@@ -118,7 +119,7 @@ TEST_F(EditorPathTest, LogDateTakesATypedYearAndReadsInTheProgramsFormat) {
         QTest::mouseClick(form.CancelButton, Qt::LeftButton);
         return form.result();
     });
-    main()->ActionFileEdit->trigger();
+    Trigger(main()->ActionFileEdit);
 
     main()->UserCnf->WriteInteger("Default", "Dive Type", 2);
     boxes.expectDialog([&](QDialog& d) {
@@ -131,7 +132,7 @@ TEST_F(EditorPathTest, LogDateTakesATypedYearAndReadsInTheProgramsFormat) {
         return form.result();
     });
     boxes.expect(LocaleText(442), msgbox::IDNO);
-    main()->ActionFileLogNew->trigger();
+    Trigger(main()->ActionFileLogNew);
     int y = 0, m = 0, day = 0;
     db::DecodeDate(fetch("LogNx.db", 2).FieldByName("Date").AsDateTime(), y, m, day);
     EXPECT_EQ(y, 2019);
@@ -178,7 +179,7 @@ TEST_P(TripEditorTypingTest, BoxesKeepWhatTheTripStores) {
         QTest::mouseClick(form.btn_Ok, Qt::LeftButton);
         return form.result();
     });
-    main()->ActionFileTravelNew->trigger();
+    Trigger(main()->ActionFileTravelNew);
 
     db::TRecord r = fetch("DiaNx.db", 1);
     EXPECT_EQ(QString::fromStdString(r.FieldByName("Title").AsString()), shownTitle);
@@ -220,8 +221,8 @@ TEST_P(TripTitleClashTest, TitleIsCheckedAsItWillBeStored) {
     const bool clash = desktop.codePage == 932;
     ASSERT_TRUE(start());
     idle();
-    main()->SelectTrip(1);
-    idle();
+    ChooseTripInBox(1);
+    ASSERT_TRUE(main()->TravelInfoPanel->isVisible()) << "the trip display is not on screen";
 
     BoxScript boxes;
     if (clash) boxes.expect(LocaleText(506));
@@ -237,7 +238,7 @@ TEST_P(TripTitleClashTest, TitleIsCheckedAsItWillBeStored) {
         }
         return form.result();
     });
-    main()->ActionFileEdit->trigger();
+    Trigger(main()->ActionFileEdit);
     EXPECT_EQ(fetch("DiaNx.db", 1).FieldByName("UArtCont1").AsString(), clash ? "" : "Sunny");
     EXPECT_EQ(fetch("DiaNx.db", 2).FieldByName("Title").AsString(), other);
 }
@@ -287,7 +288,7 @@ TEST_P(ListDialogTypingTest, NamesAndDefaultsKeepWhatTheListsStore) {
         QTest::mouseClick(entry.BtnOk, Qt::LeftButton);
         return entry.result();
     });
-    main()->ActionConfigUserArticle->trigger();
+    Trigger(main()->ActionConfigUserArticle);
 
     EXPECT_EQ(shownName, u(c.nameKept));
     const std::string conf = folders.programDir() + "/USERCONF/";

@@ -82,7 +82,7 @@ TEST_F(SessionEndJourneys, EndOfTheSessionDuringAStartUpBoxEndsTheProgramCleanly
     testsupport::BoxScript boxes;
     boxes.expect("HTML Help is not installed").whileShown([] {
         if (!EndSession()) return;
-        for (int i = 0; i < 100 && !msgbox::sessionEnded(); ++i) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        EXPECT_TRUE(QTest::qWaitFor([] { return msgbox::sessionEnded(); }, 2000)) << "the end of the session did not reach the box";
     });
     // A start-up that went on would run its window until this guard ends the loop.
     bool guardFired = false;

@@ -26,11 +26,15 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <QStatusBar>
 #include <filesystem>
 #include <functional>
 
 using namespace testsupport;
 using exchangetest::FilesHolding;
+using journeys::Click;
+using journeys::GoToFolder;
+using journeys::ShowModal;
 using exchangetest::Jpeg;
 using exchangetest::UserItem;
 using exchangetest::WriteUserAlbum;
@@ -83,9 +87,9 @@ protected:
                 ADD_FAILURE() << "not the export dialog: " << d.metaObject()->className();
                 return int(dialogs::mrCancel);
             }
-            form->show();
+            ShowModal(*form);
             choose(*form);
-            form->OkButton->click();
+            Click(form->OkButton);
             if (whileOpen) whileOpen(*form);
             return form->result();
         });
@@ -95,9 +99,9 @@ protected:
                 ADD_FAILURE() << "not the folder chooser: " << d.metaObject()->className();
                 return int(dialogs::mrCancel);
             }
-            chooser->show();
-            chooser->DirectoryListBox->SetDirectory(folder);
-            chooser->OkButton->click();
+            ShowModal(*chooser);
+            GoToFolder(chooser->DirectoryListBox, folder);
+            Click(chooser->OkButton);
             return chooser->result();
         });
     }
@@ -111,11 +115,12 @@ protected:
                 ADD_FAILURE() << "not the import dialog: " << d.metaObject()->className();
                 return int(dialogs::mrCancel);
             }
-            form->show();
-            form->DirectoryListBox->SetDirectory(folder);
-            EXPECT_EQ(form->SourceKind, importkind::kExchange);
+            ShowModal(*form);
+            GoToFolder(form->DirectoryListBox, folder);
+            // The status line names the kind of the folder.
+            EXPECT_EQ(form->statusBar->currentMessage(), LocaleText(SourceKindMessage(importkind::kExchange)));
             EXPECT_TRUE(form->OkButton->isEnabled());
-            form->OkButton->click();
+            Click(form->OkButton);
             return form->result();
         });
         s.expect(LocaleText(389), msgbox::IDYES);
@@ -145,7 +150,7 @@ protected:
             if (copying && !wasCopying_) ++copies_;
             wasCopying_ = copying;
             if (copying && !pressed && copies_ == cancelCopy_ && w->pbBar->value() * 2 >= w->pbBar->maximum()) {
-                w->CancelButton->click();
+                QTest::mouseClick(w->CancelButton, Qt::LeftButton);
                 pressed = true;
             }
         }
@@ -158,14 +163,14 @@ protected:
 
     // The album view of the current record, as the main window shows it.
     TAlbum* showAlbum() {
-        if (!main()->IsAlbumShown()) main()->ActionToggleLogListAndAlbum->trigger();
-        idle();
+        if (list().isVisible()) Trigger(main()->ActionToggleLogListAndAlbum);
         EXPECT_TRUE(main()->AlbumPanel->isVisible());
+        EXPECT_FALSE(list().isVisible());
         return main()->Album;
     }
     void showList() {
-        if (main()->IsAlbumShown()) main()->ActionToggleLogListAndAlbum->trigger();
-        idle();
+        if (!list().isVisible()) Trigger(main()->ActionToggleLogListAndAlbum);
+        EXPECT_TRUE(list().isVisible());
     }
 
     // The shown album holds the source record's items: same comments and kinds, the same
@@ -207,10 +212,10 @@ TEST_F(ExchangeJourneyTest, LogsAndTripWithTheirAlbumsTravelToASecondInstallatio
         scriptExport(s, outLogs, [](TExportForm& f) {
             EXPECT_TRUE(f.TravelDiaryRadioButton->isHidden());
             EXPECT_TRUE(f.JandLandARadioButton->isChecked());
-            f.JandLandARadioButton->click();
+            Click(f.JandLandARadioButton);
         });
         s.expect(counts(1, 1, 1)).expect(filled(610, "1"));
-        main()->ActionDataExport->trigger();
+        Trigger(main()->ActionDataExport);
     }
     // Trip 1 with its album and both its logs.
     chooseTrip(1);
@@ -219,7 +224,7 @@ TEST_F(ExchangeJourneyTest, LogsAndTripWithTheirAlbumsTravelToASecondInstallatio
         BoxScript s;
         scriptExport(s, outTrip, [](TExportForm& f) { EXPECT_TRUE(f.TravelDiaryRadioButton->isChecked()); });
         s.expect(counts(2, 2, 3)).expect(filled(610, "1"));
-        main()->ActionDataExport->trigger();
+        Trigger(main()->ActionDataExport);
     }
 
     ASSERT_NO_FATAL_FAILURE(startSecondInstallation());
@@ -229,15 +234,15 @@ TEST_F(ExchangeJourneyTest, LogsAndTripWithTheirAlbumsTravelToASecondInstallatio
         BoxScript s;
         s.expectDialog([&](QDialog& d) {
             auto& form = dynamic_cast<TImpForm&>(d);
-            form.show();
-            form.DirectoryListBox->SetDirectory(outLogs);
+            ShowModal(form);
+            GoToFolder(form.DirectoryListBox, outLogs);
             watch = std::make_unique<CopyWindowWatch>([f = QPointer<TImpForm>(&form)] { return f ? f->CopyWindow : nullptr; });
-            form.OkButton->click();
+            Click(form.OkButton);
             return form.result();
         });
         s.expect(LocaleText(389), msgbox::IDYES);
         s.expect(QStringLiteral("1 new profile data received"));
-        main()->ActionDataImport->trigger();
+        Trigger(main()->ActionDataImport);
         EXPECT_TRUE(watch->messages.contains(LocaleText(480))) << watch->messages.join(" | ").toStdString();
         EXPECT_TRUE(watch->barMoved);
     }
@@ -245,7 +250,7 @@ TEST_F(ExchangeJourneyTest, LogsAndTripWithTheirAlbumsTravelToASecondInstallatio
         BoxScript s;
         scriptImport(s, outTrip);
         s.expect(LocaleText(481)).expect(QStringLiteral("'Trip Summary' 1 and 'diving log' 2 was registered."));
-        main()->ActionDataImport->trigger();
+        Trigger(main()->ActionDataImport);
     }
     idle();
     ASSERT_EQ(list().RowCount(), 3);
@@ -294,10 +299,10 @@ TEST_F(ExchangeJourneyTest, CancellingTheExportCopyLeavesTheFolderAsItWas) {
             EXPECT_TRUE(f.isVisible()); // open for another try
             EXPECT_TRUE(f.isEnabled());
             EXPECT_EQ(f.CopyWindow, nullptr);
-            f.CancelButton->click();
+            Click(f.CancelButton);
         });
     s.expect(LocaleText(604));
-    main()->ActionDataExport->trigger();
+    Trigger(main()->ActionDataExport);
     std::vector<std::string> left;
     for (const auto& e : fs::recursive_directory_iterator(out)) left.push_back(fs::relative(e.path(), out).string());
     std::sort(left.begin(), left.end());
@@ -319,7 +324,7 @@ TEST_F(ExchangeJourneyTest, CancellingTheImportCopyKeepsOnlyWholeRecords) {
         BoxScript s;
         scriptExport(s, out, [](TExportForm&) {});
         s.expect(counts(3, 3, 3)).expect(filled(610, "3"));
-        main()->ActionDataExport->trigger();
+        Trigger(main()->ActionDataExport);
     }
     ASSERT_NO_FATAL_FAILURE(startSecondInstallation());
 
@@ -327,15 +332,15 @@ TEST_F(ExchangeJourneyTest, CancellingTheImportCopyKeepsOnlyWholeRecords) {
     BoxScript s;
     s.expectDialog([&](QDialog& d) {
         auto& form = dynamic_cast<TImpForm&>(d);
-        form.show();
-        form.DirectoryListBox->SetDirectory(out);
+        ShowModal(form);
+        GoToFolder(form.DirectoryListBox, out);
         cancel = std::make_unique<CopyWindowWatch>([f = QPointer<TImpForm>(&form)] { return f ? f->CopyWindow : nullptr; }, 2);
-        form.OkButton->click();
+        Click(form.OkButton);
         return form.result();
     });
     s.expect(LocaleText(389), msgbox::IDYES);
     s.expect(LocaleText(604)).expect(QStringLiteral("1 new profile data received"));
-    main()->ActionDataImport->trigger();
+    Trigger(main()->ActionDataImport);
     idle();
     EXPECT_TRUE(cancel->pressed);
     ASSERT_EQ(list().RowCount(), 1);
@@ -359,7 +364,7 @@ TEST_F(ExchangeJourneyTest, ImportFollowsNoLinkOutOfTheExchangeFolder) {
         BoxScript s;
         scriptExport(s, exports + "/logs", [](TExportForm&) {});
         s.expect(counts(3, 3, 3)).expect(filled(610, "3"));
-        main()->ActionDataExport->trigger();
+        Trigger(main()->ActionDataExport);
     }
     const std::string outside = folders.makeDir("outside/rec") + "/";
     writeFile(outside + "Quen.log", "SECRET profile");
@@ -379,7 +384,7 @@ TEST_F(ExchangeJourneyTest, ImportFollowsNoLinkOutOfTheExchangeFolder) {
     // The log whose record folder was the link comes in without its profile, and the box says so.
     s.expect(LocaleText(531) + "\nQnnx0001.nxl/Quen.log\npic0001.JPG")
         .expect(QStringLiteral("3 new profile data received"));
-    main()->ActionDataImport->trigger();
+    Trigger(main()->ActionDataImport);
     idle();
     ASSERT_EQ(list().RowCount(), 3);
     EXPECT_EQ(FilesHolding(main()->LogDir(), "SECRET"), std::vector<std::string>{});

@@ -61,7 +61,7 @@ protected:
 TEST_F(FileJourneys, NewLogFromTheToolBarIsListedAndStored) {
     boxes.expectDialog(OnDialog<TLogEditForm>([](TLogEditForm& f) {
         EXPECT_EQ(f.LogId(), 0);
-        f.DiveTypeCombo->setCurrentIndex(logedit::kSkin);
+        ChooseInBox(f.DiveTypeCombo, logedit::kSkin);
         TypeInto(f.Edit(logedit::TodayNo), "1");
         TypeInto(f.Edit(logedit::MaxDepth), "12.5");
         TypeDatePart(f.Date, QDateTimeEdit::YearSection, "2021");
@@ -71,8 +71,7 @@ TEST_F(FileJourneys, NewLogFromTheToolBarIsListedAndStored) {
     ClickToolButton(main()->ActionFileLogNew);
     const int id = book::kDives + 1;
     EXPECT_EQ(list().RowCount(), book::kDives + 1);
-    ASSERT_NE(main()->CurrentLogItem(), nullptr);
-    EXPECT_EQ(main()->CurrentLogItem()->Data.logId, id);
+    EXPECT_EQ(HighlightedLog(), id);
     EXPECT_EQ(logField(id, "DiveType"), "1");
     EXPECT_TRUE(main()->LogInfoPanel->lbl_Date->text().contains("2021")) << main()->LogInfoPanel->lbl_Date->text().toStdString();
 }
@@ -94,8 +93,7 @@ TEST_F(FileJourneys, NewLogsOneAfterAnotherWhileTheUserContinues) {
     EXPECT_EQ(list().RowCount(), book::kDives + 2);
     EXPECT_EQ(logField(book::kDives + 1, "DiveNo"), "21");
     EXPECT_EQ(logField(book::kDives + 2, "DiveNo"), "22");
-    ASSERT_NE(main()->CurrentLogItem(), nullptr);
-    EXPECT_EQ(main()->CurrentLogItem()->Data.logId, book::kDives + 2);
+    EXPECT_EQ(HighlightedLog(), book::kDives + 2);
 }
 
 TEST_F(FileJourneys, EditShowsTheCurrentLogAndStoresTheChange) {
@@ -108,7 +106,7 @@ TEST_F(FileJourneys, EditShowsTheCurrentLogAndStoresTheChange) {
     }));
     ClickToolButton(main()->ActionFileEdit);
     EXPECT_EQ(logField(2, "Weather"), "Rain");
-    EXPECT_EQ(main()->CurrentLogItem()->Data.logId, 2);
+    EXPECT_EQ(HighlightedLog(), 2);
     EXPECT_EQ(main()->LogInfoPanel->lbl_Weather->text(), "Rain");
 }
 
@@ -128,9 +126,8 @@ TEST_F(FileJourneys, EditThatTakesTheFoundLogOutOfTheSearchSaysSoAndListsEveryLo
     boxes.expect("Found 0 log");
     Trigger(main()->ActionFileEdit);
     EXPECT_EQ(logField(book::kErrorDive, "DiveNo"), "99");
-    EXPECT_FALSE(main()->SearchOn);
     EXPECT_EQ(list().RowCount(), book::kDives);
-    EXPECT_EQ(main()->ActionViewSearchLog->text(), "&Search...");
+    EXPECT_EQ(main()->ActionViewSearchLog->text(), "&Search...") << "no search stays on";
 }
 
 TEST_F(FileJourneys, DeleteTakesTheSelectedLogsWithTheirFolders) {
@@ -148,7 +145,7 @@ TEST_F(FileJourneys, DeleteTakesTheSelectedLogsWithTheirFolders) {
 TEST_F(FileJourneys, MoveLogsPutsTheSelectedLogsIntoTheChosenTrip) {
     ClickLogs({5, 6});
     boxes.expectDialog(OnDialog<TTravelSelectForm>([](TTravelSelectForm& f) {
-        f.TravelListBox->setCurrentRow(1);
+        ClickListRow(f.TravelListBox, 1);
         Click(f.btn_Ok);
     }));
     ClickToolButton(main()->ActionFileMoveLog);
@@ -200,7 +197,7 @@ TEST_F(FileJourneys, DeleteInTripDisplayReleasesTheLogsAndReturnsToAllLogs) {
     Trigger(main()->ActionFileDel);
     EXPECT_EQ(tripTitles(), std::vector<std::string>{"Trip 2"});
     EXPECT_EQ(tripOfLogs().at(3), 0);
-    EXPECT_FALSE(main()->IsTripMode());
+    ExpectLogsShown();
     EXPECT_EQ(list().RowCount(), book::kDives);
 }
 

@@ -49,7 +49,7 @@ TEST_F(FullDiskJourneys, AnExportOntoAFullDiskSaysSoAndLeavesTheFolderEmpty) {
         Click(f.CancelButton);
     }));
     boxes.expectDialog(OnDialog<TDirSelectForm>([&](TDirSelectForm& f) {
-        f.DirectoryListBox->SetDirectory(target);
+        GoToFolder(f.DirectoryListBox, target);
         Click(f.OkButton);
     }));
     boxes.expect(QString::fromStdString("There is not enough disk space in drive " + target + "."));
@@ -72,7 +72,7 @@ TEST_F(FullDiskJourneys, AnImportOntoAFullDiskSaysSoInsteadOfBadData) {
         ASSERT_EQ(exp.WriteLogExport(true, true), 0);
     }
     boxes.expectDialog(OnDialog<TImpForm>([&](TImpForm& f) {
-        f.DirectoryListBox->SetDirectory(source);
+        GoToFolder(f.DirectoryListBox, source);
         Click(f.OkButton);
     }));
     std::string shownFolder = logDir();

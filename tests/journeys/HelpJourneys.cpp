@@ -5,6 +5,7 @@
 #include "journeys/Journey.h"
 
 #include "morvane/mainwindow/AboutUnit.h"
+#include "morvane/mainwindow/InfoPanels.h"
 #include "platform/report/Printers.h"
 
 #include <QAbstractButton>
@@ -108,7 +109,7 @@ TEST_F(HelpJourneys, EveryWindowsHelpButtonOpensItsPage) {
     ClickLogs({1});
     for (const auto& w : windows) {
         SCOPED_TRACE(w.page);
-        if (w.tripDisplay && !main()->IsTripMode()) ShowTrip(book::kTripWithLogs);
+        if (w.tripDisplay && !main()->TravelInfoPanel->isVisible()) ShowTrip(book::kTripWithLogs);
         boxes.expectDialog(clickHelpThenEscape);
         Trigger(main()->*w.action);
         expectPageOpened(w.page);

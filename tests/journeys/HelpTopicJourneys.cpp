@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QRadioButton>
+#include <QTest>
 #include <QRegularExpression>
 #include <QUrl>
 #include <cstdlib>
@@ -131,11 +132,15 @@ protected:
         ADD_FAILURE() << d.metaObject()->className() << " has no button " << caption(captionId).toStdString();
         return nullptr;
     }
-    // A dialog handler: Help, then whatever else the user does, then the window is cancelled.
+    // A dialog handler: Help, then whatever else the user does, then the user leaves the
+    // window with Escape.
     std::function<int(QDialog&)> help(std::function<void(QDialog&)> then = {}) const {
         return [this, then](QDialog& d) {
-            if (QAbstractButton* b = button(d, catalogue::kMsgHelp)) b->click();
+            if (QAbstractButton* b = button(d, catalogue::kMsgHelp)) journeys::Click(b);
             if (then) then(d);
+            QTest::keyClick(&d, Qt::Key_Escape);
+            EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.isVisible(); }))
+                << d.metaObject()->className() << " stayed after Escape";
             return int(dialogs::mrCancel);
         };
     }
@@ -167,7 +172,7 @@ protected:
     }
     void trigger(QAction* action, std::vector<std::function<int(QDialog&)>> dialogs,
                  const std::vector<const char*>& topics) {
-        run([action] { action->trigger(); }, std::move(dialogs), topics);
+        run([this, action] { Trigger(action); }, std::move(dialogs), topics);
     }
     void selectFirstRow() { ClickLogs({list().Row(0)->Data.logId}); }
 
@@ -186,8 +191,8 @@ TEST_P(HelpTest, TheListAndTripWindowsOpenTheirTopics) {
     selectFirstRow();
     trigger(m.ActionFileMoveLog, {help()}, {"QTNX.chm::/Travel/Travel.html#add_log"});
     trigger(m.ActionFileTravelNew, {help()}, {"QTNX.chm::/Travel/Travel.html#new_travel"});
-    m.SelectTrip(1);
-    idle();
+    ChooseTripInBox(1);
+    ASSERT_NO_FATAL_FAILURE(ExpectTripShown(1));
     trigger(m.ActionFileEdit, {help()}, {"QTNX.chm::/Travel/Travel.html#edit_travel"});
 }
 
@@ -197,7 +202,7 @@ TEST_P(HelpTest, TheLogEditorAndItsAlbumOpenTheirTopics) {
     selectFirstRow();
     trigger(m.ActionFileEdit,
             {help([this](QDialog& d) {
-                 if (QAbstractButton* album = button(d, 242)) album->click();
+                 if (QAbstractButton* album = button(d, 242)) journeys::Click(album);
              }),
              help()},
             {"QTNX.chm::/Log/Log.html#edit_log", "QTNX.chm::/Album/Album.html"});
@@ -223,8 +228,8 @@ TEST_P(HelpTest, TheDataWindowsOpenTheirTopics) {
     trigger(m.ActionDataExport,
             {help([this](QDialog& d) {
                  for (QRadioButton* r : d.findChildren<QRadioButton*>())
-                     if (r->text() == caption(427)) r->click();
-                 if (QAbstractButton* ok = button(d, catalogue::kMsgOk)) ok->click();
+                     if (r->text() == caption(427)) journeys::Click(r);
+                 if (QAbstractButton* ok = button(d, catalogue::kMsgOk)) journeys::Click(ok);
              }),
              help()},
             {"QTNX.chm::/Export/Export.html", "QTNX.chm::/FolderSelect/FolderSelect.html"});
@@ -235,8 +240,8 @@ TEST_P(HelpTest, TheHtmlAndPrintWindowsOpenTheirTopics) {
     selectFirstRow();
     trigger(m.ActionFileHTML, {help()}, {"QTNX.chm::/HTML/HTML.html#output_html_log"});
     trigger(m.ActionFilePrintLog, {help()}, {"QTNx.chm::/Print/Print.html"});
-    m.SelectTrip(1);
-    idle();
+    ChooseTripInBox(1);
+    ASSERT_NO_FATAL_FAILURE(ExpectTripShown(1));
     trigger(m.ActionFileHTMLTravel, {help()}, {"QTNX.chm::/HTML/HTML.html#output_html_travel"});
     trigger(m.ActionFilePrintTravel, {help()}, {"QTNx.chm::/PrintTravel/PrintTravel.html"});
 }

@@ -1,5 +1,8 @@
 #include "journeys/Journey.h"
 
+#include "common/Localestring.h"
+#include "morvane/dialogs/DirSelectUnit.h"
+#include "morvane/editors/Albunit.h"
 #include "morvane/mainwindow/InfoPanels.h"
 #include "morvane/mainwindow/TravelSelectUnit.h"
 #include "platform/sys/gui/Pump.h"
@@ -10,12 +13,18 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -106,20 +115,85 @@ db::TRecord Program::Fetch(const char* table, int id) {
     return r;
 }
 
-void Program::ChooseTripInBox(int index) {
-    QComboBox* box = main()->TravelSelectCombo;
-    ASSERT_TRUE(box->isVisible() && box->isEnabled());
+void ChooseInBox(QComboBox* box, int index) {
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible() && box->isEnabled()) << box->objectName().toStdString();
     ASSERT_LT(index, box->count());
-    QTest::mouseClick(box, Qt::LeftButton);
+    // A box the user may also type into opens from its arrow; any other opens from anywhere.
+    QPoint at = box->rect().center();
+    if (box->isEditable()) {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        at = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box).center();
+    }
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, at);
     QAbstractItemView* rows = box->view();
-    ASSERT_TRUE(QTest::qWaitFor([rows] { return rows->isVisible(); })) << "the trip box did not open";
+    ASSERT_TRUE(QTest::qWaitFor([rows] { return rows->isVisible(); })) << "the box did not open";
     // The open list takes the arrow keys to the row and Enter; a click into a list that has
     // just opened is taken as the end of the opening click.
     for (int at = rows->currentIndex().row(); at != index; at += at < index ? 1 : -1)
         QTest::keyClick(rows, at < index ? Qt::Key_Down : Qt::Key_Up);
     ASSERT_EQ(rows->currentIndex().row(), index);
     QTest::keyClick(rows, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([rows] { return !rows->isVisible(); })) << "the trip box stayed open";
+    ASSERT_TRUE(QTest::qWaitFor([rows] { return !rows->isVisible(); })) << "the box stayed open";
+    EXPECT_EQ(box->currentIndex(), index);
+    pump::runIdleUntilDone();
+}
+
+void ClickListRow(QListWidget* list, int row) {
+    ASSERT_NE(list, nullptr);
+    QListWidgetItem* item = list->item(row);
+    ASSERT_NE(item, nullptr) << "row " << row << " is not offered";
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+    EXPECT_EQ(list->currentRow(), row);
+    pump::runIdleUntilDone();
+}
+
+void ClickTab(QTabWidget* tabs, QWidget* page) {
+    ASSERT_NE(tabs, nullptr);
+    const int index = tabs->indexOf(page);
+    ASSERT_GE(index, 0) << "the page is not in " << tabs->objectName().toStdString();
+    QTabBar* bar = tabs->tabBar();
+    ASSERT_TRUE(bar->isVisible() && bar->isTabEnabled(index));
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+    EXPECT_EQ(tabs->currentWidget(), page);
+    pump::runIdleUntilDone();
+}
+
+void GoToFolder(TDirectoryListBox* folders, const std::string& folder) {
+    ASSERT_NE(folders, nullptr);
+    ASSERT_TRUE(folders->isVisible() && folders->isEnabled()) << "the folder list is not on screen";
+    std::string target = std::filesystem::path(folder).lexically_normal().string();
+    while (target.size() > 1 && target.back() == '/') target.pop_back();
+    const auto onTheWay = [&target](const std::string& listed) {
+        return listed == target || target.rfind(listed == "/" ? listed : listed + '/', 0) == 0;
+    };
+    // Each step goes up to a shared ancestor or down one folder; the depth bounds the walk.
+    for (int step = 0; step < 128 && folders->Directory() != target; ++step) {
+        int next = -1;
+        std::size_t nextLength = 0;
+        for (int row = 0; row < folders->count(); ++row) {
+            const std::string listed = folders->item(row)->data(Qt::UserRole).toString().toStdString();
+            if (listed != folders->Directory() && onTheWay(listed) && listed.size() >= nextLength) {
+                next = row;
+                nextLength = listed.size();
+            }
+        }
+        ASSERT_GE(next, 0) << "no way from " << folders->Directory() << " to " << target;
+        // A double click opens a folder; Enter would take the dialog's OK.
+        QListWidgetItem* entry = folders->item(next);
+        folders->scrollToItem(entry);
+        QTest::mouseDClick(folders->viewport(), Qt::LeftButton, Qt::NoModifier, folders->visualItemRect(entry).center());
+        pump::runIdleUntilDone();
+    }
+    ASSERT_EQ(folders->Directory(), target);
+}
+
+void Program::ChooseTripInBox(int index) {
+    ASSERT_NO_FATAL_FAILURE(ChooseInBox(main()->TravelSelectCombo, index));
     Settle();
 }
 
@@ -193,10 +267,7 @@ void Program::CtrlClickLog(int id) {
 
 void Program::ShowTrip(int tripId) {
     boxes.expectDialog(OnDialog<TTravelSelectForm>([tripId](TTravelSelectForm& f) {
-        QListWidgetItem* row = f.TravelListBox->item(tripId - 1);
-        ASSERT_NE(row, nullptr) << "trip " << tripId << " is not offered";
-        QTest::mouseClick(f.TravelListBox->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          f.TravelListBox->visualItemRect(row).center());
+        ClickListRow(f.TravelListBox, tripId - 1);
         Click(f.btn_Ok);
     }));
     Trigger(main()->ActionTravelSelect);
@@ -211,6 +282,34 @@ void Program::ExpectTripShown(int tripId) {
         << box->currentText().toStdString() << " is not trip " << tripId;
     ASSERT_TRUE(main()->TravelInfoPanel->isVisible()) << "the trip panel is not on screen";
     ASSERT_FALSE(main()->LogInfoPanel->isVisible());
+}
+
+void Program::ExpectLogsShown() {
+    const QComboBox* box = main()->TravelSelectCombo;
+    ASSERT_EQ(box->currentIndex(), 0) << box->currentText().toStdString() << " stands in the trip box";
+    // The head entry reads "select a trip" here; in a trip display it leads back to all logs.
+    constexpr int kMsgSelectTrip = 221;
+    ASSERT_EQ(box->currentText(), LocaleText(kMsgSelectTrip));
+    ASSERT_TRUE(main()->LogInfoPanel->isVisible()) << "the log panel is not on screen";
+    ASSERT_FALSE(main()->TravelInfoPanel->isVisible());
+}
+
+int Program::HighlightedLog() const {
+    const QModelIndex at = list().currentIndex();
+    if (!at.isValid() || !list().selectionModel()->isSelected(at)) return 0;
+    QTreeWidgetItem* row = list().topLevelItem(at.row());
+    if (!row || !list().viewport()->rect().intersects(list().visualItemRect(row))) return 0;
+    return list().Row(at.row())->Data.logId;
+}
+
+int Program::AlbumItemsShown() const {
+    if (!main()->AlbumPanel->isVisible() || !main()->Album) return 0;
+    int shown = 0;
+    for (int i = 0; i < album::MaxItems; ++i) {
+        const QFrame* panel = main()->Album->Clip(i).Panel;
+        if (panel && panel->isVisible()) ++shown;
+    }
+    return shown;
 }
 
 void Program::CloseProgram(std::function<void()> userAct) {

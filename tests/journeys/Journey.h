@@ -31,7 +31,11 @@
 
 class QAbstractButton;
 class QAction;
+class QComboBox;
+class QListWidget;
+class QTabWidget;
 class QWidget;
+class TDirectoryListBox;
 
 namespace journeys {
 
@@ -106,6 +110,14 @@ protected:
     // The trip display shown: the trip box stands on the trip (its date and title) and the trip
     // panel is on screen instead of the log panel.
     void ExpectTripShown(int tripId);
+    // The display of all logs shown: the trip box stands on its head entry, which offers the
+    // trips, and the log panel is on screen instead of the trip panel.
+    void ExpectLogsShown();
+    // The log of the row the list highlights as the current one: the row with the focus, drawn
+    // selected and inside the list's visible part; 0 when no row is.
+    int HighlightedLog() const;
+    // The album items the album view shows (0 when the list is shown instead).
+    int AlbumItemsShown() const;
     // The top-level windows on screen (the main window included).
     static std::vector<QWidget*> VisibleWindows();
     // Files in a folder (names only, sorted).
@@ -167,6 +179,20 @@ template <class Form> std::function<int(QDialog&)> OnDialog(std::function<void(F
 // A click with the mouse on a visible, enabled button; then the program draws and goes idle
 // before the user's next act.
 void Click(QAbstractButton* button);
+
+// Picks an entry of a drop-down box as the user does: a click opens its list, the arrow keys
+// reach the entry and Enter takes it.
+void ChooseInBox(QComboBox* box, int index);
+
+// A click with the mouse on a row of a list box.
+void ClickListRow(QListWidget* list, int row);
+
+// A click on the tab of a page of a tab box, which brings the page to the front.
+void ClickTab(QTabWidget* tabs, QWidget* page);
+
+// Walks a folder list to a folder as the user does: a double click on the deepest listed
+// folder on the way, one step at a time, until the list stands in the folder.
+void GoToFolder(TDirectoryListBox* folders, const std::string& folder);
 
 // Replaces the text of an enabled, editable control by typing, as the keyboard does (an empty
 // text deletes it).

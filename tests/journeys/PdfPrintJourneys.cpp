@@ -13,9 +13,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -28,7 +28,7 @@ QString message(int id) { return QString::fromUtf8(catalogue::text(1033, id)); }
 int pressPrint(QDialog& d) {
     for (QPushButton* b : d.findChildren<QPushButton*>())
         if (b->text() == message(335) && b->isVisibleTo(&d)) {
-            b->click();
+            journeys::Click(b);
             return d.result();
         }
     ADD_FAILURE() << d.metaObject()->className() << " has no Print button";
@@ -37,10 +37,7 @@ int pressPrint(QDialog& d) {
 
 // The progress box stands until the job has ended and it closes itself.
 int waitUntilClosed(QDialog& d) {
-    QElapsedTimer clock;
-    clock.start();
-    while (d.result() == 0 && clock.elapsed() < 20000) pump::pumpMessages();
-    EXPECT_NE(d.result(), 0) << "the progress box did not close";
+    EXPECT_TRUE(QTest::qWaitFor([&d] { return d.result() != 0; }, 20000)) << "the progress box did not close";
     return d.result();
 }
 
@@ -91,18 +88,18 @@ TEST_F(PrintToPdfTest, TheLogSheetAndTheTripSheet) {
         BoxScript script;
         // The user names the file without ".pdf".
         script.expectDialog(pressPrint).expectFile(pdf("sheet").chopped(4)).expectDialog(waitUntilClosed);
-        main()->ActionFilePrintLog->trigger();
+        Trigger(main()->ActionFilePrintLog);
     }
     const QString sheet = textOf(pdf("sheet"));
     for (const char* value : {"Ana Diver", "Palau", "Blue Corner", "28.4"})
         EXPECT_TRUE(sheet.contains(QString::fromUtf8(value))) << value << "\n" << sheet.toStdString();
 
-    main()->SelectTrip(1);
-    idle();
+    ChooseTripInBox(1);
+    ASSERT_NO_FATAL_FAILURE(ExpectTripShown(1));
     {
         BoxScript script;
         script.expectDialog(pressPrint).expectFile(pdf("trip")).expectDialog(waitUntilClosed);
-        main()->ActionFilePrintTravel->trigger();
+        Trigger(main()->ActionFilePrintTravel);
     }
     EXPECT_TRUE(textOf(pdf("trip")).contains("Trip 1"));
 }
@@ -111,7 +108,7 @@ TEST_F(PrintToPdfTest, TheLogList) {
     {
         BoxScript script;
         script.expectFile(pdf("list")).expectDialog(waitUntilClosed);
-        main()->ActionFilePrintList->trigger();
+        Trigger(main()->ActionFilePrintList);
     }
     const QString text = textOf(pdf("list"));
     for (const char* value : {"Palau", "Blue Corner", "Big Drop"})
@@ -120,15 +117,13 @@ TEST_F(PrintToPdfTest, TheLogList) {
 
 TEST_F(PrintToPdfTest, TheGraphPage) {
     selectLog(1);
-    ASSERT_TRUE(main()->ActionViewGraphToggle->isEnabled());
-    main()->ActionViewGraphToggle->trigger();
-    idle();
+    Trigger(main()->ActionViewGraphToggle);
     TGraphForm* graph = program->Graph();
     ASSERT_TRUE(graph->isVisible());
     {
         BoxScript script;
         script.expectFile(pdf("graph"));
-        graph->btn_PrintOut->click();
+        journeys::Click(graph->btn_PrintOut);
     }
     EXPECT_TRUE(textOf(pdf("graph")).contains(message(101)));
 }

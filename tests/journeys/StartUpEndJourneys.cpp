@@ -9,6 +9,7 @@
 #include "platform/sys/gui/MessageBoxService.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <csignal>
 #include <filesystem>
@@ -52,7 +53,7 @@ TEST_F(StartUpEndJourneys, EndOfTheSessionAfterTheLogBookOpenedClosesWithTheBack
         ASSERT_NE(current.sa_handler, SIG_DFL) << "the end of the session would kill the program outright";
         sent = true;
         ::raise(SIGTERM);
-        for (int i = 0; i < 100 && !msgbox::sessionEnded(); ++i) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        EXPECT_TRUE(QTest::qWaitFor([] { return msgbox::sessionEnded(); }, 2000)) << "the end of the session did not reach the box";
     });
     bool guardFired = false;
     QTimer guard;

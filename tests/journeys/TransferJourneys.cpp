@@ -61,7 +61,7 @@ protected:
     // The import dialog on `source`, confirmed.
     void importFrom(const std::string& source) {
         boxes.expectDialog(OnDialog<TImpForm>([source](TImpForm& f) {
-            f.DirectoryListBox->SetDirectory(source);
+            GoToFolder(f.DirectoryListBox, source);
             Click(f.OkButton);
         }));
         boxes.expect(LocaleText(389), msgbox::IDYES);
@@ -129,7 +129,7 @@ TEST_P(TransferJourneys, ExportCountsEveryAlbumAndCarriesTheUsersLinkedPicture) 
         Click(f.OkButton);
     }));
     boxes.expectDialog(OnDialog<TDirSelectForm>([&](TDirSelectForm& f) {
-        f.DirectoryListBox->SetDirectory(target);
+        GoToFolder(f.DirectoryListBox, target);
         Click(f.OkButton);
     }));
     boxes.expect(QStringLiteral("Dive log count:5\r\nDive album count:5\r\nCSV unit count:5\r\n") +

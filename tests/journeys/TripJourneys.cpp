@@ -84,11 +84,10 @@ TEST_F(TripJourneys, InformationPanelCollapsesAndTheTripPanelComesBack) {
 TEST_F(TripJourneys, PreviousAndNextStepThroughTheTripsLogs) {
     ClickLogs({3});
     ClickToolButton(main()->ActionViewNext);
-    ASSERT_NE(main()->CurrentLogItem(), nullptr);
-    EXPECT_EQ(main()->CurrentLogItem()->Data.logId, 4);
+    EXPECT_EQ(HighlightedLog(), 4);
     EXPECT_FALSE(main()->ActionViewNext->isEnabled()) << "the trip's last log has no next one";
     ClickToolButton(main()->ActionViewPrev);
-    EXPECT_EQ(main()->CurrentLogItem()->Data.logId, 3);
+    EXPECT_EQ(HighlightedLog(), 3);
     EXPECT_FALSE(main()->ActionViewPrev->isEnabled());
     expectTripPanel();
 }
@@ -103,27 +102,25 @@ TEST_F(TripJourneys, SearchFindsAmongTheTripsLogsOnly) {
     EXPECT_EQ(listedIds(), std::vector<int>{4});
     Trigger(main()->ActionViewSearchLog);
     EXPECT_EQ(sortedListed(), (std::vector<int>{3, 4}));
-    EXPECT_TRUE(main()->IsTripMode());
+    ExpectTripShown(book::kTripWithLogs);
 }
 
 TEST_F(TripJourneys, TripChooserOffersTheWayBackToAllLogs) {
     // Another trip first: it has no logs.
     boxes.expectDialog(OnDialog<TTravelSelectForm>([](TTravelSelectForm& f) {
         EXPECT_EQ(f.TravelListBox->currentRow(), book::kTripWithLogs - 1) << "the current trip is chosen";
-        f.TravelListBox->setCurrentRow(1);
+        ClickListRow(f.TravelListBox, 1);
         Click(f.btn_Ok);
     }));
     Trigger(main()->ActionTravelSelect);
-    EXPECT_EQ(main()->CurrentTripId, 2);
+    ExpectTripShown(2);
     EXPECT_EQ(list().RowCount(), 0);
     EXPECT_EQ(main()->TravelInfoPanel->lbl_TravelTitle->text(), "Trip 2");
 
     boxes.expectDialog(OnDialog<TTravelSelectForm>([](TTravelSelectForm& f) { Click(f.btn_AllLog); }));
     Trigger(main()->ActionTravelSelect);
-    EXPECT_FALSE(main()->IsTripMode());
-    EXPECT_EQ(main()->CurrentTripId, 0);
+    ExpectLogsShown();
     EXPECT_EQ(list().RowCount(), book::kDives);
-    EXPECT_TRUE(main()->LogInfoPanel->isVisible());
 }
 
 TEST_F(TripJourneys, AlbumViewOfATripWithoutAlbumIsEmpty) {

@@ -116,7 +116,7 @@ TEST_F(ViewJourneys, SearchThatFindsNothingSaysSoOnceAndListsEveryLog) {
     }));
     boxes.expect("Found 0 log");
     Trigger(main()->ActionViewSearchLog);
-    EXPECT_FALSE(main()->SearchOn);
+    EXPECT_EQ(main()->ActionViewSearchLog->text(), "&Search...") << "no search stays on";
     EXPECT_EQ(list().RowCount(), book::kDives);
     EXPECT_EQ(boxes.shown().size(), 1u);
 }
@@ -125,21 +125,17 @@ TEST_F(ViewJourneys, TripChooserShowsTheTripsLogsAndTheMainDisplayButtonReturns)
     boxes.expectDialog(OnDialog<TTravelSelectForm>([](TTravelSelectForm& f) {
         ASSERT_EQ(f.TravelListBox->count(), book::kTrips);
         EXPECT_FALSE(f.btn_AllLog->isVisible()) << "from the log display a trip must be chosen";
-        f.TravelListBox->setCurrentRow(book::kTripWithLogs - 1);
+        ClickListRow(f.TravelListBox, book::kTripWithLogs - 1);
         Click(f.btn_Ok);
     }));
     Trigger(main()->ActionTravelSelect);
-    EXPECT_TRUE(main()->IsTripMode());
-    EXPECT_EQ(main()->CurrentTripId, book::kTripWithLogs);
+    ExpectTripShown(book::kTripWithLogs);
     EXPECT_EQ(sorted(listedIds()), (std::vector<int>{3, 4}));
-    EXPECT_TRUE(main()->TravelInfoPanel->isVisible());
     EXPECT_EQ(main()->TravelInfoPanel->lbl_TravelTitle->text(), "Trip 1");
 
     ClickToolButton(main()->ActionDisplayModeToLog);
-    EXPECT_FALSE(main()->IsTripMode());
-    EXPECT_EQ(main()->CurrentTripId, 0);
+    ExpectLogsShown();
     EXPECT_EQ(list().RowCount(), book::kDives);
-    EXPECT_TRUE(main()->LogInfoPanel->isVisible());
 }
 
 TEST_F(ViewJourneys, TripComboTakesAClickAndTheKeysButNoTab) {
@@ -158,8 +154,7 @@ TEST_F(ViewJourneys, TripComboTakesAClickAndTheKeysButNoTab) {
     QTest::keyClick(combo->view(), Qt::Key_Down);
     QTest::keyClick(combo->view(), Qt::Key_Return);
     Settle();
-    EXPECT_EQ(main()->CurrentTripId, book::kTripWithLogs);
-    EXPECT_TRUE(main()->IsTripMode());
+    ExpectTripShown(book::kTripWithLogs);
     EXPECT_EQ(sorted(listedIds()), (std::vector<int>{3, 4}));
 }
 
@@ -169,7 +164,7 @@ TEST_F(ViewJourneys, AlbumViewShowsTheCurrentLogsAlbumAndTheListComesBack) {
     EXPECT_TRUE(main()->AlbumPanel->isVisible());
     EXPECT_FALSE(list().isVisible());
     ASSERT_NE(main()->Album, nullptr);
-    EXPECT_EQ(main()->Album->GetCount(), book::kAlbumItems);
+    EXPECT_EQ(AlbumItemsShown(), book::kAlbumItems);
     EXPECT_EQ(main()->ActionToggleLogListAndAlbum->text(), "Switch to log &List");
 
     Trigger(main()->ActionToggleLogListAndAlbum);
@@ -200,12 +195,11 @@ TEST_F(ViewJourneys, DiveErrorsListTheCurrentLogsErrors) {
 TEST_F(ViewJourneys, PreviousAndNextStepThroughTheListAndThePanelFollows) {
     ClickLogs({2});
     ClickToolButton(main()->ActionViewNext);
-    ASSERT_NE(main()->CurrentLogItem(), nullptr);
-    EXPECT_EQ(main()->CurrentLogItem()->Data.logId, 3);
+    EXPECT_EQ(HighlightedLog(), 3);
     EXPECT_EQ(main()->LogInfoPanel->lbl_DiverName->text(), "Diver 3");
     ClickToolButton(main()->ActionViewPrev);
     ClickToolButton(main()->ActionViewPrev);
-    EXPECT_EQ(main()->CurrentLogItem()->Data.logId, 1);
+    EXPECT_EQ(HighlightedLog(), 1);
     EXPECT_EQ(main()->LogInfoPanel->lbl_DiverName->text(), "Diver 1");
     EXPECT_FALSE(main()->ActionViewPrev->isEnabled());
 }
@@ -220,12 +214,15 @@ TEST_F(ViewJourneys, ShortcutsOfTheMainWindowReachTheirActions) {
         std::function<bool()> done;
         const char* what;
     } shortcuts[] = {
-        {Qt::CTRL | Qt::Key_F, [this] { return main()->CurrentLogItem()->Data.logId == 3; }, "next record"},
-        {Qt::CTRL | Qt::Key_B, [this] { return main()->CurrentLogItem()->Data.logId == 2; }, "previous record"},
-        {Qt::CTRL | Qt::ALT | Qt::Key_V, [this] { return !main()->IsInfoPanelShown(); }, "information panel"},
-        {Qt::CTRL | Qt::Key_V, [this] { return main()->IsAlbumShown(); }, "album view"},
-        {Qt::CTRL | Qt::Key_V, [this] { return !main()->IsAlbumShown(); }, "log list"},
-        {Qt::CTRL | Qt::Key_G, [this] { return main()->IsGraphShown(); }, "graph window"},
+        {Qt::CTRL | Qt::Key_F, [this] { return HighlightedLog() == 3; }, "next record"},
+        {Qt::CTRL | Qt::Key_B, [this] { return HighlightedLog() == 2; }, "previous record"},
+        {Qt::CTRL | Qt::ALT | Qt::Key_V, [this] { return main()->InfoPanel->width() <= 1; }, "information panel"},
+        {Qt::CTRL | Qt::Key_V, [this] { return main()->AlbumPanel->isVisible() && !list().isVisible(); }, "album view"},
+        {Qt::CTRL | Qt::Key_V, [this] { return list().isVisible() && !main()->AlbumPanel->isVisible(); }, "log list"},
+        {Qt::CTRL | Qt::Key_G, [] {
+             const std::vector<QWidget*> shown = VisibleWindows();
+             return std::any_of(shown.begin(), shown.end(), [](QWidget* w) { return qobject_cast<TGraphForm*>(w); });
+         }, "graph window"},
     };
     for (const auto& s : shortcuts) {
         main()->activateWindow();
@@ -264,7 +261,7 @@ TEST_F(ViewJourneys, ShortcutsOpenTheirWindows) {
     ClickLogs({book::kErrorDive});
     for (const auto& s : shortcuts) {
         SCOPED_TRACE(QKeySequence(s.keys).toString().toStdString());
-        if (s.tripDisplay && !main()->IsTripMode()) ShowTrip(book::kTripWithLogs);
+        if (s.tripDisplay && !main()->TravelInfoPanel->isVisible()) ShowTrip(book::kTripWithLogs);
         std::string came, title;
         if (s.window)
             boxes.expectDialog([&came, &title](QDialog& d) {
@@ -289,7 +286,7 @@ TEST_F(ViewJourneys, ShortcutsOpenTheirWindows) {
     Settle();
     QTest::keyClick(main(), Qt::Key_L, Qt::ControlModifier);
     Settle();
-    EXPECT_FALSE(main()->IsTripMode());
+    ExpectLogsShown();
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QTest>
 #include <QLayout>
 #include <QPixmap>
 #include <QWidget>
@@ -24,19 +24,19 @@ Language::~Language() {
     else ::unsetenv("LC_ALL");
 }
 
-void FormProbe::Settle(int ms) {
-    QElapsedTimer t;
-    t.start();
-    do {
+void FormProbe::Settle(QWidget& window) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window)) << window.metaObject()->className() << " is not on screen";
+    // Layout requests are posted events; each pass may post the next level's.
+    for (int pass = 0; pass < 8; ++pass) {
         QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    } while (t.elapsed() < ms);
+        QCoreApplication::processEvents();
+    }
 }
 
 void FormProbe::Inspect(QWidget& window, const QString& name, QSize size, const layoutcheck::Options& options) {
     ++count_;
     if (!window.isVisible()) window.show();
-    Settle();
+    Settle(window);
     SCOPED_TRACE(name.toStdString() + " (" + language_ + ")");
     if (size.isValid()) {
         // The designed size, grown only as far as the captions in this language need (a window

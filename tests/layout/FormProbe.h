@@ -38,8 +38,8 @@ public:
                  const layoutcheck::Options& options = {});
     int Count() const { return count_; }
 
-    // Lets posted events and layout requests run for a moment.
-    static void Settle(int ms = 30);
+    // Waits until the window is on screen and its posted events and layout requests have run.
+    static void Settle(QWidget& window);
 
 private:
     std::string language_;

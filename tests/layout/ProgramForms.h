@@ -24,10 +24,13 @@ public:
     TGraphForm& Graph() const { return *program->Graph(); }
     // Shows the log in the log panel (a click on its row).
     void ShowLog(int logId);
-    // Selects these logs in the list, the first one focused.
+    // Selects these logs in the list by clicks on their rows, the first one focused.
     void SelectLogs(std::initializer_list<int> logIds);
     // Lets timers run out and idle jobs finish.
     void Settle(int ms = 120);
+    // The trip display of the trip at `index` of the tool bar's trip box, chosen there with a
+    // click, the arrow keys and Enter.
+    void ChooseTrip(int index);
 
     // Triggers `action`; the first modal dialog it shows goes to `fn` (which may click on and
     // answer further dialogs through `script`), then is cancelled unless `fn` says otherwise.
@@ -40,6 +43,7 @@ public:
     std::string MakeDir(const std::string& name) const { return folders.makeDir(name); }
 
 private:
+    void clickRow(int logId, Qt::KeyboardModifiers modifiers);
     std::unique_ptr<Language> language_;
     std::unique_ptr<FormProbe> probe_;
     std::unique_ptr<testsupport::BoxScript> script_;

@@ -21,13 +21,15 @@
 #include "morvane/transfer/ProfRecv.h"
 #include "platform/chart/Chart.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -89,7 +91,9 @@ layoutcheck::Options htmlOptions(QDialog& d) {
 // Every page of a dialog's tab control, one after the other.
 void inspectPages(ProgramForms& t, QDialog& d, QTabWidget& pages, const QString& name, QSize size) {
     for (int i = 0; i < pages.count(); ++i) {
-        pages.setCurrentIndex(i);
+        // The user brings each page up with a click on its tab.
+        QTest::mouseClick(pages.tabBar(), Qt::LeftButton, Qt::NoModifier, pages.tabBar()->tabRect(i).center());
+        EXPECT_EQ(pages.currentIndex(), i) << name.toStdString();
         t.Probe().Inspect(d, name + QStringLiteral("Page%1").arg(i + 1), size);
     }
 }
@@ -110,14 +114,20 @@ Form* shownWindow() {
 }
 
 void doubleClick(QWidget& w) {
-    const QPointF at(w.width() / 2.0, w.height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, w.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &press);
-    QApplication::sendEvent(&w, &release);
-    QApplication::sendEvent(&w, &dbl);
-    QApplication::sendEvent(&w, &release);
+    ASSERT_TRUE(w.isVisible()) << w.metaObject()->className() << " is not on screen";
+    QTest::mouseDClick(&w, Qt::LeftButton);
+}
+
+// The user leaves a dialog with Escape.
+void leave(QDialog& d) {
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.isVisible(); })) << d.metaObject()->className() << " stayed after Escape";
+}
+
+// A click with the mouse on a button on screen.
+void click(QAbstractButton* button) {
+    ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->objectName().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 // One of the three item-list dialogs, with its text entry and its move dialog as the user
@@ -130,22 +140,24 @@ void listDialog(ProgramForms& t, QAction* action, const QString& name) {
             t.Script().expectDialog([&t, name, text, inspect](QDialog& e) {
                 auto& entry = as<TFormUConfEdit>(e);
                 if (inspect) t.Probe().Inspect(entry, name + "Entry");
-                entry.EditContent->setText(QString::fromLatin1(text));
-                entry.BtnOk->click();
-                entry.hide();
+                entry.EditContent->setFocus(Qt::MouseFocusReason);
+                QTest::keyClick(entry.EditContent, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(entry.EditContent, QString::fromLatin1(text));
+                click(entry.BtnOk);
+                EXPECT_FALSE(entry.isVisible()) << "the entry stayed after OK";
                 return entry.result();
             });
         };
         typeIn("Camera", true);
-        form.BtnIAdd->click();
+        click(form.BtnIAdd);
         typeIn("Light", false);
-        form.BtnIAdd->click();
+        click(form.BtnIAdd);
         typeIn("Torch", false);
-        form.BtnCAdd->click();
+        click(form.BtnCAdd);
         t.Script().expectDialog([&t, name](QDialog& move) { return t.InspectAndCancel(move, name + "Move"); });
         EXPECT_TRUE(form.BtnCMove->isEnabled()) << name.toStdString();
-        form.BtnCMove->click();
-        form.hide();
+        click(form.BtnCMove);
+        leave(form);
         return dialogs::mrCancel;
     });
 }
@@ -185,8 +197,12 @@ const FormCase kForms[] = {
          t.OnDialog(t.Main().ActionTravelSelect, [&t](QDialog& d) {
              auto& chooser = as<TTravelSelectForm>(d);
              t.Probe().Inspect(chooser, "TripChooser");
-             chooser.TravelListBox->setCurrentRow(0);
-             chooser.hide();
+             QListWidgetItem* first = chooser.TravelListBox->item(0);
+             EXPECT_NE(first, nullptr) << "no trip offered";
+             if (!first) return dialogs::mrCancel;
+             QTest::mouseClick(chooser.TravelListBox->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               chooser.TravelListBox->visualItemRect(first).center());
+             click(chooser.btn_Ok);
              return dialogs::mrOk;
          });
          t.Settle();
@@ -227,16 +243,18 @@ const FormCase kForms[] = {
                  auto& album = as<TAlbEditForm>(a);
                  t.Probe().Inspect(album, "AlbumEditor", QSize(664, 520), albumOptions(*album.Grid()));
                  // The movie is the fourth item.
-                 album.Grid()->SelectClip(3);
+                 QWidget* movie = album.Grid()->Clip(3).Overlay;
+                 EXPECT_TRUE(movie && movie->isVisible()) << "the movie is not on screen";
+                 if (movie) QTest::mouseClick(movie, Qt::LeftButton);
                  t.Script().expectDialog([&t](QDialog& m) { return t.InspectAndCancel(m, "MovieFrameChooser", QSize(417, 331)); });
-                 album.MovieButton->click();
+                 click(album.MovieButton);
                  t.Script().expectDialog([&t](QDialog& v) { return t.InspectAndCancel(v, "PictureViewerFromEditor"); });
                  doubleClick(*album.Grid()->Clip(0).Overlay);
-                 album.hide();
+                 leave(album);
                  return dialogs::mrCancel;
              });
-             editor.AlbEditButton->click();
-             editor.hide();
+             click(editor.AlbEditButton);
+             leave(editor);
              return dialogs::mrCancel;
          });
      }},
@@ -258,7 +276,7 @@ const FormCase kForms[] = {
              auto* pages = d.findChild<QTabWidget*>();
              if (pages) inspectPages(t, d, *pages, "FixedItems", QSize());
              else t.Probe().Inspect(d, "FixedItems");
-             d.hide();
+             leave(d);
              return dialogs::mrCancel;
          });
      }},
@@ -268,7 +286,7 @@ const FormCase kForms[] = {
              auto* pages = d.findChild<QTabWidget*>();
              if (pages) inspectPages(t, d, *pages, "Settings", QSize());
              else t.Probe().Inspect(d, "Settings");
-             d.hide();
+             leave(d);
              return dialogs::mrCancel;
          });
      }},
@@ -304,8 +322,7 @@ const FormCase kForms[] = {
      }},
     {"HtmlTrip",
      [](ProgramForms& t) {
-         t.Main().SelectTrip(kTripId);
-         t.Settle();
+         t.ChooseTrip(kTripId);
          t.OnDialog(t.Main().ActionFileHTMLTravel, [&t](QDialog& d) { return t.InspectAndCancel(d, "HtmlTrip", QSize(424, 330), htmlOptions(d)); });
      }},
     {"Transfer",
@@ -314,8 +331,8 @@ const FormCase kForms[] = {
              auto& transfer = as<TFormProfRecv>(d);
              t.Probe().Inspect(transfer, "Transfer");
              t.Script().expectDialog([&t](QDialog& f) { return t.InspectAndCancel(f, "InterfaceChoice"); });
-             transfer.BtnInterface->click();
-             transfer.hide();
+             click(transfer.BtnInterface);
+             leave(transfer);
              return dialogs::mrCancel;
          });
      }},
@@ -341,7 +358,7 @@ const FormCase kForms[] = {
          t.OnDialog(t.Main().ActionDataExport, [&t, target](QDialog& d) {
              auto& form = as<TExportForm>(d);
              t.Probe().Inspect(form, "ExportLogs", QSize(376, 149));
-             form.JandLRadioButton->click();
+             click(form.JandLRadioButton);
              t.Script().expectDialog([&t, target](QDialog& c) {
                  auto& chooser = as<TDirSelectForm>(c);
                  t.Probe().Inspect(chooser, "FolderChooser", QSize(404, 311));
@@ -355,15 +372,14 @@ const FormCase kForms[] = {
                  return dialogs::mrOk;
              });
              t.Script().expect(QStringLiteral("Dive log count")).expect(QString());
-             form.OkButton->click();
-             form.hide();
+             click(form.OkButton);
+             EXPECT_TRUE(QTest::qWaitFor([&form] { return !form.isVisible(); })) << "the export dialog stayed after the export";
              return form.result() == QDialog::Accepted ? dialogs::mrOk : dialogs::mrCancel;
          });
      }},
     {"ExportTrip",
      [](ProgramForms& t) {
-         t.Main().SelectTrip(kTripId);
-         t.Settle();
+         t.ChooseTrip(kTripId);
          t.OnDialog(t.Main().ActionDataExport, [&t](QDialog& d) { return t.InspectAndCancel(d, "ExportTrip", QSize(376, 149)); });
      }},
 };

@@ -4,7 +4,6 @@
 #include "layout/FormProbe.h"
 #include "stelbrin/PrintFixture.h"
 
-#include "platform/sys/gui/Pump.h"
 #include "stelbrin/MsgUnit.h"
 #include "stelbrin/PrintObjct.h"
 #include "stelbrin/PrintUnit.h"
@@ -13,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ protected:
         return [this, name](QDialog& d) {
             auto& form = dynamic_cast<TPrintForm&>(d);
             probe->Inspect(form, name, QSize(405, 185), panelsLayered(form));
-            form.CancelButton->click();
+            QTest::mouseClick(form.CancelButton, Qt::LeftButton);
             return form.result();
         };
     }
@@ -69,7 +69,7 @@ TEST_P(StelbrinLayoutTest, PrintDialogOfOneLogWithPreviewAndProgress) {
             preview.hide();
             return 1;
         });
-        form.PreviewButton->click();
+        QTest::mouseClick(form.PreviewButton, Qt::LeftButton);
         // Print: the printer dialog answers a PDF file; the progress box stands while the job runs.
         script.expectDialog([&](QDialog& p) {
             auto& printer = dynamic_cast<QPrintDialog&>(p);
@@ -79,11 +79,11 @@ TEST_P(StelbrinLayoutTest, PrintDialogOfOneLogWithPreviewAndProgress) {
         });
         script.expectDialog([&](QDialog& progress) {
             probe->Inspect(progress, "PrintProgress", QSize(203, 120));
-            for (int i = 0; PrintBusy && i < 100000; ++i) pump::pumpMessages();
+            EXPECT_TRUE(QTest::qWaitFor([] { return !PrintBusy; }, 20000)) << "the print job did not end";
             progress.hide();
             return PrintBusy ? 2 : 1;
         });
-        form.PrintButton->click();
+        QTest::mouseClick(form.PrintButton, Qt::LeftButton);
         return form.result();
     });
     EXPECT_TRUE(_InvokeDlg(&log, 1, data.get(), nullptr, 0));
