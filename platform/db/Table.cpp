@@ -398,7 +398,7 @@ const std::string& TTable::writeSql(bool update) {
 std::int64_t TTable::insertValues(const std::vector<TValue>& values) {
     sqlite3_stmt* st = db_->statement(writeSql(false));
     detail::StatementScope scope(st);
-    for (size_t i = 0; i < values.size(); ++i) detail::bindValue(st, static_cast<int>(i + 1), values[i]);
+    for (size_t i = 0; i < values.size(); ++i) detail::bindHeldValue(st, static_cast<int>(i + 1), values[i]);
     detail::step(st);
     return sqlite3_last_insert_rowid(db_->handle());
 }
@@ -406,7 +406,7 @@ std::int64_t TTable::insertValues(const std::vector<TValue>& values) {
 void TTable::updateValues(std::int64_t rowid, const std::vector<TValue>& values) {
     sqlite3_stmt* st = db_->statement(writeSql(true));
     detail::StatementScope scope(st);
-    for (size_t i = 0; i < values.size(); ++i) detail::bindValue(st, static_cast<int>(i + 1), values[i]);
+    for (size_t i = 0; i < values.size(); ++i) detail::bindHeldValue(st, static_cast<int>(i + 1), values[i]);
     detail::bindValue(st, static_cast<int>(values.size() + 1), rowid);
     detail::step(st);
     if (sqlite3_changes(db_->handle()) == 0) throw EDatabaseError("The record was deleted meanwhile");
