@@ -274,9 +274,10 @@ bool TLogBook::OpenLogBook() {
                 openRoomNeeded_ = kMinFreeToCreate;
                 return fail();
             }
-            if (!rebuildTables()) return fail();
-            logTable_.Open();
-            travelTable_.Open();
+            db::TTableRows logRows, tripRows;
+            if (!rebuildTables(logRows, tripRows)) return fail();
+            logTable_.Open(std::move(logRows));
+            travelTable_.Open(std::move(tripRows));
         }
     } catch (const std::exception&) {
         return fail();
@@ -291,7 +292,7 @@ bool TLogBook::OpenLogBook() {
     return true;
 }
 
-bool TLogBook::rebuildTables() {
+bool TLogBook::rebuildTables(db::TTableRows& logRows, db::TTableRows& tripRows) {
     for (;;) {
         db::TTable log(logDir_, kLogRebuildName);
         db::TTable trip(logDir_, kTripRebuildName);
@@ -308,12 +309,14 @@ bool TLogBook::rebuildTables() {
 
         if (!complete(kNewest)) RollBackBackups();
         const TRestore result = complete(kNewest) ? restoreGeneration(log, trip) : TRestore::Restored;
-        log.Close();
-        trip.Close();
         if (result == TRestore::Restored) {
+            logRows = log.CloseTakingRows();
+            tripRows = trip.CloseTakingRows();
             lastRestore_.FromBackup = complete(kNewest);
             return placeRebuiltTables();
         }
+        log.Close();
+        trip.Close();
         db::DeleteTableFiles(pathOf(kLogRebuildName));
         db::DeleteTableFiles(pathOf(kTripRebuildName));
         if (result == TRestore::Failed) return false;

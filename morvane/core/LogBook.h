@@ -218,7 +218,8 @@ private:
     enum class TCheck { Ok, Damaged, Unusable };
     TCheck checkTables();
     bool setTablesAside();
-    bool rebuildTables();
+    // The rows written stay with the caller, so that opening the tables need not read them again.
+    bool rebuildTables(db::TTableRows& logRows, db::TTableRows& tripRows);
     enum class TRestore { Restored, Unreadable, Failed };
     TRestore restoreGeneration(db::TTable& log, db::TTable& trip);
     void restoreFile(std::FILE* file, int recordLength, db::TTable& table, const FieldDesc* fields, int count);

@@ -86,15 +86,21 @@ Statement::Statement(sqlite3* db, const std::string& sql) {
     if (rc != SQLITE_OK) fail(db, rc, "Cannot read the table file");
 }
 
-void bindValue(sqlite3_stmt* stmt, int index, const TValue& value) {
+namespace {
+void bind(sqlite3_stmt* stmt, int index, const TValue& value, sqlite3_destructor_type keep) {
     int rc = SQLITE_OK;
     if (const auto* i = std::get_if<std::int64_t>(&value)) rc = sqlite3_bind_int64(stmt, index, *i);
     else if (const auto* d = std::get_if<double>(&value)) rc = sqlite3_bind_double(stmt, index, *d);
     else if (const auto* s = std::get_if<std::string>(&value))
-        rc = sqlite3_bind_text64(stmt, index, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        rc = sqlite3_bind_text64(stmt, index, s->data(), s->size(), keep, SQLITE_UTF8);
     else rc = sqlite3_bind_null(stmt, index);
     if (rc != SQLITE_OK) fail(sqlite3_db_handle(stmt), rc, "Cannot bind a value");
 }
+} // namespace
+
+void bindValue(sqlite3_stmt* stmt, int index, const TValue& value) { bind(stmt, index, value, SQLITE_TRANSIENT); }
+
+void bindHeldValue(sqlite3_stmt* stmt, int index, const TValue& value) { bind(stmt, index, value, SQLITE_STATIC); }
 
 bool step(sqlite3_stmt* stmt) {
     const int rc = sqlite3_step(stmt);

@@ -69,6 +69,9 @@ private:
 };
 
 void bindValue(sqlite3_stmt* stmt, int index, const TValue& value);
+// The same without copying a text: for a value that outlives the statement's run, inside a
+// StatementScope, whose end unbinds it before the value can go.
+void bindHeldValue(sqlite3_stmt* stmt, int index, const TValue& value);
 // Steps once: true for a row, false when done; throws on an error.
 bool step(sqlite3_stmt* stmt);
 // SQLite's quick_check of one schema of a connection; throws EDatabaseError (SQLITE_CORRUPT)

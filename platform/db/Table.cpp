@@ -104,7 +104,21 @@ void TTable::EmptyTable() {
     db.release(path);
 }
 
-void TTable::Open() {
+void TTable::Open() { Open(TTableRows{}); }
+
+namespace {
+bool sameFields(const TFields& a, const TFields& b) {
+    if (a.Count() != b.Count()) return false;
+    for (int i = 0; i < a.Count(); ++i) {
+        const TFieldDef &x = a.Def(i), &y = b.Def(i);
+        if (x.Name != y.Name || x.DataType != y.DataType || x.Size != y.Size || x.Required != y.Required)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+void TTable::Open(TTableRows&& handed) {
     if (Active()) return;
     const std::string path = FilePath();
     if (!isRegularFile(path)) throw EDatabaseError("Table '" + path + "' does not exist", SQLITE_CANTOPEN);
@@ -123,7 +137,10 @@ void TTable::Open() {
         indexes_ = std::move(layout.indexes);
         resolveOrder();
         state_ = TDataSetState::dsBrowse;
-        loadRows();
+        if (handed.layout_ && sameFields(*handed.layout_, *layout_))
+            placeRows(std::move(handed.format_), std::move(handed.rows_));
+        else
+            loadRows();
         rebuildVisible();
     } catch (...) {
         state_ = TDataSetState::dsInactive;
@@ -141,6 +158,19 @@ void TTable::WriteAsScratch() {
     if (!Active()) throw EDatabaseError("Cannot perform this operation on a closed dataset");
     const std::string schema = detail::quote(db_->schemaOf(path_));
     detail::exec(db_->handle(), "PRAGMA " + schema + ".synchronous=OFF; PRAGMA " + schema + ".journal_mode=MEMORY;");
+}
+
+TTableRows TTable::CloseTakingRows() noexcept {
+    TTableRows taken;
+    if (state_ == TDataSetState::dsBrowse) {
+        taken.layout_ = layout_;
+        taken.format_ = std::move(format_);
+        taken.rows_ = std::move(rows_);
+        format_ = detail::TRowFormat{};
+        rows_.clear();
+    }
+    Close();
+    return taken;
 }
 
 void TTable::Close() noexcept {
@@ -316,6 +346,10 @@ void TTable::loadRows() {
             rows.push_back(std::move(row));
         }
     }
+    placeRows(std::move(format), std::move(rows));
+}
+
+void TTable::placeRows(detail::TRowFormat format, std::vector<RowPtr> rows) {
     editing_ = nullptr;
     visible_.clear();
     keyIndexes_.clear();
@@ -364,7 +398,7 @@ const std::string& TTable::writeSql(bool update) {
 std::int64_t TTable::insertValues(const std::vector<TValue>& values) {
     sqlite3_stmt* st = db_->statement(writeSql(false));
     detail::StatementScope scope(st);
-    for (size_t i = 0; i < values.size(); ++i) detail::bindValue(st, static_cast<int>(i + 1), values[i]);
+    for (size_t i = 0; i < values.size(); ++i) detail::bindHeldValue(st, static_cast<int>(i + 1), values[i]);
     detail::step(st);
     return sqlite3_last_insert_rowid(db_->handle());
 }
@@ -372,7 +406,7 @@ std::int64_t TTable::insertValues(const std::vector<TValue>& values) {
 void TTable::updateValues(std::int64_t rowid, const std::vector<TValue>& values) {
     sqlite3_stmt* st = db_->statement(writeSql(true));
     detail::StatementScope scope(st);
-    for (size_t i = 0; i < values.size(); ++i) detail::bindValue(st, static_cast<int>(i + 1), values[i]);
+    for (size_t i = 0; i < values.size(); ++i) detail::bindHeldValue(st, static_cast<int>(i + 1), values[i]);
     detail::bindValue(st, static_cast<int>(values.size() + 1), rowid);
     detail::step(st);
     if (sqlite3_changes(db_->handle()) == 0) throw EDatabaseError("The record was deleted meanwhile");

@@ -35,6 +35,20 @@ namespace db {
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
+// The rows an open table holds, taken from it as it closes, for a table that opens the same
+// file under another name afterwards (a rebuilt table once renamed): that open need not read
+// them from the file again.
+class TTableRows {
+public:
+    bool Empty() const { return !layout_; }
+
+private:
+    friend class TTable;
+    std::shared_ptr<const TFields> layout_;
+    detail::TRowFormat format_;
+    std::vector<detail::TRowPtr> rows_;
+};
+
 enum TLocateOption : unsigned { loCaseInsensitive = 1, loPartialKey = 2 };
 using TLocateOptions = unsigned;
 
@@ -70,6 +84,11 @@ public:
     void EmptyTable();
 
     void Open();
+    // Opens taking the rows a table that wrote this very file handed over, when the file's
+    // fields are those the rows were packed for; reads them from the file otherwise.
+    void Open(TTableRows&& rows);
+    // Closes, handing over the rows (none for a table not in browse state).
+    TTableRows CloseTakingRows() noexcept;
     void Close() noexcept;
     // For an open table written whole before it takes its place by a rename (a rebuild): its
     // commits keep their journal in memory and do not wait for the disk, and a commit with
@@ -191,6 +210,7 @@ private:
     RowPtr pack(const std::vector<TValue>& values, std::int64_t rowid);
     void widen(unsigned wide);
     void loadRows();
+    void placeRows(detail::TRowFormat format, std::vector<RowPtr> rows);
     RowPtr fetchRow(std::int64_t rowid);
     std::int64_t insertValues(const std::vector<TValue>& values);
     // The INSERT (or UPDATE) statement of the open file, made again when its schema changes.

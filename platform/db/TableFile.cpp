@@ -139,29 +139,66 @@ const std::vector<std::string>& CompanionSuffixes() {
     return suffixes;
 }
 
-std::vector<std::string> CompanionFileSuffixes(const std::string& tablePath) {
-    std::vector<std::string> out;
-    for (const auto& suffix : CompanionSuffixes())
-        if (present(tablePath + suffix)) out.push_back(suffix);
-    // A commit that spans two files keeps a super-journal named after the connection's main
-    // file ("LogNx.db-mj" and a random part) while it runs; a crash leaves it behind.
+namespace {
+
+std::string folderOf(const std::string& tablePath) {
     const fs::path table(tablePath);
-    const std::string prefix = table.filename().string() + kSuperJournalMark;
-    std::vector<std::string> superJournals;
-    // A log folder holds thousands of dive folders: their names are only compared where the
-    // system keeps them, never copied.
-    const std::string folder = table.has_parent_path() ? table.parent_path().string() : std::string(".");
+    return table.has_parent_path() ? table.parent_path().string() : std::string(".");
+}
+
+// The names of a folder that carry the super-journal mark, in one pass: a log folder holds
+// thousands of dive folders, whose names are only compared where the system keeps them, never
+// copied. One listing serves every table file of the folder an operation handles.
+std::vector<std::string> markedNames(const std::string& folder) {
+    std::vector<std::string> marked;
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* entry = ::readdir(dir)) {
             const std::string_view name(entry->d_name);
-            if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
-                superJournals.emplace_back(name.substr(prefix.size() - kSuperJournalMarkSize));
+            if (name.find(kSuperJournalMark) != std::string_view::npos) marked.emplace_back(name);
         }
         ::closedir(dir);
     }
-    std::sort(superJournals.begin(), superJournals.end());
+    return marked;
+}
+
+// A commit that spans two files keeps a super-journal named after the connection's main file
+// ("LogNx.db-mj" and a random part) while it runs; a crash leaves it behind.
+std::vector<std::string> superJournalSuffixes(const std::vector<std::string>& marked, const std::string& tablePath) {
+    const std::string prefix = fs::path(tablePath).filename().string() + kSuperJournalMark;
+    std::vector<std::string> out;
+    for (const auto& name : marked)
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
+            out.push_back(name.substr(prefix.size() - kSuperJournalMarkSize));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> companionSuffixes(const std::string& tablePath, const std::vector<std::string>& marked) {
+    std::vector<std::string> out;
+    for (const auto& suffix : CompanionSuffixes())
+        if (present(tablePath + suffix)) out.push_back(suffix);
+    const auto superJournals = superJournalSuffixes(marked, tablePath);
     out.insert(out.end(), superJournals.begin(), superJournals.end());
     return out;
+}
+
+// Deletes the companions of a table file found in `marked` or beside it; true when none of
+// them is left.
+bool removeCompanions(const std::string& tablePath, const std::vector<std::string>& marked) {
+    bool ok = true;
+    std::error_code ec;
+    for (const auto& suffix : companionSuffixes(tablePath, marked)) {
+        const std::string companion = tablePath + suffix;
+        fs::remove(companion, ec);
+        if (present(companion)) ok = false;
+    }
+    return ok;
+}
+
+} // namespace
+
+std::vector<std::string> CompanionFileSuffixes(const std::string& tablePath) {
+    return companionSuffixes(tablePath, markedNames(folderOf(tablePath)));
 }
 
 bool FolderHasSuperJournals(const std::string& folder) {
@@ -211,13 +248,11 @@ bool SyncTableFile(const std::string& tablePath) {
 }
 
 bool DeleteTableFiles(const std::string& tablePath) {
-    bool ok = true;
-    std::error_code ec;
     // The journal goes first: a journal without its file is harmless, the reverse is not.
-    for (const auto& companion : CompanionFiles(tablePath))
-        if (!fs::remove(companion, ec) && present(companion)) ok = false;
+    bool ok = removeCompanions(tablePath, markedNames(folderOf(tablePath)));
+    std::error_code ec;
     if (present(tablePath) && !fs::remove(tablePath, ec)) ok = false;
-    return ok && !present(tablePath) && CompanionFiles(tablePath).empty();
+    return ok && !present(tablePath);
 }
 
 std::string RenameAside(const std::string& tablePath) {
@@ -246,7 +281,13 @@ std::string RenameAside(const std::string& tablePath) {
 void CreateTableFile(const std::string& path, const TFieldDefs& fields, const TIndexDefs& indexes) {
     validate(fields, indexes);
     const std::string temp = path + "-new";
-    DeleteTableFiles(temp);
+    // One listing of the folder for both names: nothing here makes a super-journal.
+    const std::vector<std::string> marked = markedNames(folderOf(path));
+    {
+        removeCompanions(temp, marked);
+        std::error_code ec;
+        fs::remove(temp, ec);
+    }
     sqlite3* conn = detail::openConnection(temp, true);
     try {
         detail::exec(conn, "BEGIN IMMEDIATE;");
@@ -261,8 +302,7 @@ void CreateTableFile(const std::string& path, const TFieldDefs& fields, const TI
     detail::closeConnection(conn);
     // The old file's journal must not outlive it; the rename then swaps the files at once.
     std::error_code ec;
-    for (const auto& companion : CompanionFiles(path)) fs::remove(companion, ec);
-    if (!CompanionFiles(path).empty()) {
+    if (!removeCompanions(path, marked)) {
         DeleteTableFiles(temp);
         throw EDatabaseError("Cannot replace the table file '" + path + "'");
     }

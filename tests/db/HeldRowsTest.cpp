@@ -169,3 +169,74 @@ TEST_F(HeldRowsTest, LocatingByKeyFollowsWritesOrderAndFilter) {
     expectLocated("Mode", {std::int64_t{2}}, 6);
     expectLocated("ID", {std::int64_t{5}}, 0);
 }
+
+namespace {
+
+// Every value of every row, in the table's order.
+std::vector<std::vector<TValue>> dump(TTable& t) {
+    std::vector<std::vector<TValue>> rows;
+    for (t.First(); !t.Eof(); t.Next()) {
+        std::vector<TValue> row;
+        for (int i = 0; i < t.FieldCount(); ++i) row.push_back(t.Fields(i).Value());
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST_F(HeldRowsTest, RowsHandedOverOpenAsTheFileReadsThemAndOnlyForTheirOwnFields) {
+    // The rows come from a table that wrote the file whole, a wide value among them; another
+    // table's rows, packed for other fields, are no use and the file is read instead.
+    createWithRows(t, "Scratch.db", {3, 1, 2});
+    ASSERT_TRUE(t.Locate("ID", {std::int64_t{2}}));
+    t.Edit();
+    t.FieldByName("Start").SetAsDateTime(40000.0);
+    t.FieldByName("MaxDepth").SetAsFloat(-1.5);
+    t.FieldByName("Memo").SetAsString("apr\xc3\xa8s");
+    t.FieldByName("Mode").Clear();
+    t.Post();
+    foreignWrite(path("Scratch.db"), "UPDATE Records SET Mode = 5000000000 WHERE ID = 1");
+    t.Refresh(); // rows packed wider than they began
+    TTable other(folder, "Other.db");
+    other.FieldDefs.Add("ID", TFieldType::ftInteger);
+    other.FieldDefs.Add("Title", TFieldType::ftString, 20);
+    other.CreateTable();
+    other.Open();
+    dbtest::appendRow(t, 4, "four");
+    other.Append();
+    other.FieldByName("ID").SetAsInteger(9);
+    other.Post();
+
+    struct Case {
+        const char* name;
+        TTable* from;
+    };
+    for (const Case& c : {Case{"own rows", &t}, Case{"other fields", &other}}) {
+        SCOPED_TRACE(c.name);
+        TTableRows rows = c.from->CloseTakingRows();
+        EXPECT_EQ(rows.Empty(), false);
+        TTable handed(folder, "Scratch.db");
+        handed.SetIndexName("Start");
+        handed.Open(std::move(rows));
+        TTable read(folder, "Scratch.db");
+        read.SetIndexName("Start");
+        read.Open();
+        EXPECT_EQ(dump(handed), dump(read));
+        EXPECT_EQ(handed.RecordCount(), 4);
+        // The handed-over rows serve lookups and writes like rows read from the file.
+        ASSERT_TRUE(handed.Locate("ID", {std::int64_t{3}}));
+        handed.Edit();
+        handed.FieldByName("Title").SetAsString("three");
+        handed.Post();
+        handed.Close();
+        read.Refresh();
+        ASSERT_TRUE(read.Locate("ID", {std::int64_t{3}}));
+        EXPECT_EQ(read.FieldByName("Title").AsString(), "three");
+        read.Edit();
+        read.FieldByName("Title").SetAsString("row 3");
+        read.Post();
+    }
+    // A closed table hands over nothing.
+    EXPECT_TRUE(other.CloseTakingRows().Empty());
+}
