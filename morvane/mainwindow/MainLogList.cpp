@@ -307,7 +307,8 @@ void TMainForm::FillLogRow(TLogListItem* row) {
         fields += ';';
         fields += LookupFields;
     }
-    if (!logs.LookupCells("ID", {std::int64_t{row->Data.logId}}, fields, v)) return;
+    fillKey_.assign(1, std::int64_t{row->Data.logId});
+    if (!logs.LookupCells("ID", fillKey_, fields, v)) return;
     if (v.size() < kFixedLookupFields + LogList->ColumnTags.size()) return;
     const int diveType = intOf(v[0]);
     const int nx = intOf(v[1]);

@@ -498,6 +498,7 @@ private:
     std::vector<db::TCellRef> fillValues_;
     loglist::CellValue cellValue_;
     std::string fillFields_;
+    std::vector<db::TValue> fillKey_;
     TLogListItem::Cells cellBuffer_;
     QTimer* bufferedTextTimer_ = nullptr;
     // The progress count, and when the bars last showed it.

@@ -234,6 +234,7 @@ private:
     std::vector<Row*> byRowid_;   // every row by its identity in the file
     std::vector<KeyIndex> keyIndexes_;
     FieldList keyFields_, resultFields_;
+    std::vector<TValue> wanted_; // the normalised key of the last find, kept for the next
     int cursor_ = 0;
     bool bof_ = true, eof_ = true;
     TDataSetState state_ = TDataSetState::dsInactive;

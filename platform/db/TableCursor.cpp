@@ -339,8 +339,8 @@ const TTable::Row* TTable::find(const std::string& keyFields, const std::vector<
     const std::vector<int>& fields = fieldList(keyFields_, keyFields);
     if (fields.empty() || fields.size() != keyValues.size())
         throw EDatabaseError("Locate needs one value for each of its fields");
-    std::vector<TValue> wanted;
-    wanted.reserve(fields.size());
+    std::vector<TValue>& wanted = wanted_;
+    wanted.clear();
     for (size_t i = 0; i < fields.size(); ++i) {
         TFieldDef def = layout_->Def(fields[i]);
         def.Size = 0; // a key is compared whole
