@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -158,6 +159,36 @@ TEST_F(MainWindowTest, ARebuildKeepsTheCurrentLogSelected) {
     ASSERT_NE(main()->CurrentLogItem(), nullptr);
     EXPECT_EQ(main()->CurrentLogItem()->Data.logId, id);
     EXPECT_EQ(list().SelectedCount(), 1);
+}
+
+TEST_F(MainWindowTest, TheWindowStaysLiveWhileALongListIsRebuilt) {
+    withHelpFolder();
+    std::vector<DiveRow> dives;
+    for (int i = 0; i < 3000; ++i) {
+        DiveRow d;
+        d.id = i + 1;
+        d.diveNo = i + 1;
+        dives.push_back(d);
+    }
+    MakeLogBook(logDir(), dives);
+    ASSERT_TRUE(start());
+    idle();
+    ASSERT_EQ(list().RowCount(), 3000);
+
+    // A timer stands for the window's own messages: it must come through while the rebuild runs.
+    int firedWhileBusy = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (main()->BusyLevel > 0) ++firedWhileBusy;
+    });
+    ticker.start();
+    main()->RequestLogListRebuild();
+    idle();
+    ticker.stop();
+    EXPECT_GT(firedWhileBusy, 1);
+    EXPECT_EQ(list().RowCount(), 3000);
+    EXPECT_EQ(main()->BusyLevel, 0);
 }
 
 TEST_F(MainWindowTest, TheCurrentRowIsTheFocusedSelectedRowElseTheFirstSelected) {
