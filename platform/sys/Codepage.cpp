@@ -156,18 +156,23 @@ int ansiCodePage() {
 
 void setAnsiCodePage(int codePage) { g_override.store(codePage); }
 
-std::string toAnsi(std::string_view utf8, int codePage) {
+namespace {
+// `keeping` also gives back the bytes a keeping read turned into private-use characters.
+std::string toAnsiWith(std::string_view utf8, int codePage, bool keeping) {
     if (pureAscii(utf8)) return std::string(utf8);
     std::string out;
     convert(
         converter(codePage, false), utf8, out,
         [](unsigned char c, size_t) { return utf8SeqLen(c); },
-        [codePage](std::string_view bad, std::string& o) {
-            const int b = keptByte(bad, codePage, false);
+        [codePage, keeping](std::string_view bad, std::string& o) {
+            const int b = keptByte(bad, codePage, keeping);
             o.push_back(b < 0 ? '?' : static_cast<char>(b));
         });
     return out;
 }
+} // namespace
+
+std::string toAnsi(std::string_view utf8, int codePage) { return toAnsiWith(utf8, codePage, false); }
 
 std::string fromAnsi(std::string_view bytes, int codePage) {
     if (pureAscii(bytes)) return std::string(bytes);
@@ -188,16 +193,7 @@ std::string fromAnsi(std::string_view bytes, int codePage) {
 }
 
 std::string toAnsiKeepingBytes(std::string_view utf8, int codePage) {
-    if (pureAscii(utf8)) return std::string(utf8);
-    std::string out;
-    convert(
-        converter(codePage, false), utf8, out,
-        [](unsigned char c, size_t) { return utf8SeqLen(c); },
-        [codePage](std::string_view bad, std::string& o) {
-            const int b = keptByte(bad, codePage, true);
-            o.push_back(b < 0 ? '?' : static_cast<char>(b));
-        });
-    return out;
+    return toAnsiWith(utf8, codePage, true);
 }
 
 std::string fromAnsiKeepingBytes(std::string_view bytes, int codePage) {
