@@ -59,18 +59,13 @@ TEST_F(FullDiskJourneys, AnExportOntoAFullDiskSaysSoAndLeavesTheFolderEmpty) {
 }
 
 TEST_F(FullDiskJourneys, AnImportOntoAFullDiskSaysSoInsteadOfBadData) {
-    const std::string otherBook = folders.makeDir("other") + "/";
-    book::Make(otherBook);
     const std::string source = folders.makeDir("exchange") + "/";
-    {
-        db::TTable logs(otherBook, "LogNx.db"), trips(otherBook, "DiaNx.db");
-        logs.Open();
-        trips.Open();
-        exchange::TExchangeExport exp(logs, &trips, otherBook);
-        exp.TargetFolder = source;
-        exp.LogItems = {{book::kAlbumDive, true, true}, {5, true, true}};
-        ASSERT_EQ(exp.WriteLogExport(true, true), 0);
-    }
+    ASSERT_EQ(book::ExportFromAnotherBook(folders.makeDir("other") + "/", source,
+                                          [](exchange::TExchangeExport& exp) {
+                                              exp.LogItems = {{book::kAlbumDive, true, true}, {5, true, true}};
+                                              return exp.WriteLogExport(true, true);
+                                          }),
+              0);
     boxes.expectDialog(OnDialog<TImpForm>([&](TImpForm& f) {
         GoToFolder(f.DirectoryListBox, source);
         Click(f.OkButton);

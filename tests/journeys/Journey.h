@@ -36,6 +36,9 @@ class QListWidget;
 class QTabWidget;
 class QWidget;
 class TDirectoryListBox;
+namespace exchange {
+class TExchangeExport;
+}
 
 namespace journeys {
 
@@ -59,6 +62,10 @@ std::vector<testsupport::DiveRow> Dives();
 std::string SiteOf(int logId);
 // Writes the book into the log folder: tables, dive folders with profiles, the album.
 void Make(const std::string& logDir);
+// Another installation: makes the book in `otherBookDir` and lets `write` export from it into
+// `target`, an exchange folder for the journey to import. Returns what `write` returns.
+int ExportFromAnotherBook(const std::string& otherBookDir, const std::string& target,
+                          const std::function<int(exchange::TExchangeExport&)>& write);
 } // namespace book
 
 // A desktop: its language decides the catalogue and the ANSI code page (1252 or 932).

@@ -2,6 +2,7 @@
 #include "graph/GraphDiveFixture.h"
 #include "journeys/Journey.h"
 #include "morvane/formats/AlbumFile.h"
+#include "morvane/transfer/ExportLogs.h"
 #include "platform/db/Table.h"
 
 #include <QImage>
@@ -56,6 +57,17 @@ void Make(const std::string& logDir) {
         items.push_back({path, album::MakeAlbumItem(album::KindOwnFile, "reef " + std::to_string(i), "")});
     }
     album::WriteAlbum(folder, items);
+}
+
+int ExportFromAnotherBook(const std::string& otherBookDir, const std::string& target,
+                          const std::function<int(exchange::TExchangeExport&)>& write) {
+    Make(otherBookDir);
+    db::TTable logs(otherBookDir, "LogNx.db"), trips(otherBookDir, "DiaNx.db");
+    logs.Open();
+    trips.Open();
+    exchange::TExchangeExport exp(logs, &trips, otherBookDir);
+    exp.TargetFolder = target;
+    return write(exp);
 }
 
 } // namespace journeys::book

@@ -151,18 +151,13 @@ TEST_P(TransferJourneys, ExportCountsEveryAlbumAndCarriesTheUsersLinkedPicture) 
 // A trip whose title is taken, imported twice: the prompt holds typing to what the trip table
 // can keep, and an answer that would be stored as a title already there is asked again.
 TEST_P(TransferJourneys, TripTitlePromptHoldsTypingAndNeverStoresATitleTwice) {
-    const std::string otherBook = folders.makeDir("other") + "/";
-    book::Make(otherBook);
     const std::string source = folders.makeDir("exchange") + "/";
-    {
-        db::TTable logs(otherBook, "LogNx.db"), trips(otherBook, "DiaNx.db");
-        logs.Open();
-        trips.Open();
-        exchange::TExchangeExport exp(logs, &trips, otherBook);
-        exp.TargetFolder = source;
-        exp.CurrentTripId = 1;
-        ASSERT_EQ(exp.WriteTripExport(), 0);
-    }
+    ASSERT_EQ(book::ExportFromAnotherBook(folders.makeDir("other") + "/", source,
+                                          [](exchange::TExchangeExport& exp) {
+                                              exp.CurrentTripId = 1;
+                                              return exp.WriteTripExport();
+                                          }),
+              0);
     const QString taken = LocaleText(506);
     const QString copyOf = LocaleText(450);
     // Neither the tick nor the O with macron is held by the desktop's code page.
