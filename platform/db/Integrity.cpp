@@ -1,11 +1,14 @@
 #include "platform/db/Integrity.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/ReadInParts.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableFile.h"
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 namespace db {
 namespace {
@@ -38,7 +41,7 @@ int readEveryRow(sqlite3* conn) {
 
 } // namespace
 
-void detail::quickCheck(sqlite3* conn, const std::string& schema) {
+std::string detail::quickCheckProblems(sqlite3* conn, const std::string& schema) {
     detail::Statement check(conn, "PRAGMA " + detail::quote(schema) + ".quick_check");
     std::string problems;
     while (detail::step(check.get())) {
@@ -47,6 +50,11 @@ void detail::quickCheck(sqlite3* conn, const std::string& schema) {
         if (line == "ok") continue;
         if (problems.size() < 500) problems += (problems.empty() ? "" : "; ") + line;
     }
+    return problems;
+}
+
+void detail::quickCheck(sqlite3* conn, const std::string& schema) {
+    const std::string problems = quickCheckProblems(conn, schema);
     if (!problems.empty()) throw EDatabaseError("quick_check: " + problems, SQLITE_CORRUPT);
 }
 
@@ -75,6 +83,66 @@ TCheckResult CheckTable(const std::string& tablePath) {
 } // namespace db
 
 namespace db {
+namespace {
+
+// SQLite's quick_check of a table file on a read-only connection and a thread of their own,
+// run while the table reads its rows. The end of the object joins the thread; a check no one
+// waits for any more (the open failed) stops at its next steps.
+class TCheckApart {
+public:
+    TCheckApart() = default;
+    TCheckApart(const TCheckApart&) = delete;
+    TCheckApart& operator=(const TCheckApart&) = delete;
+    ~TCheckApart() {
+        abandoned_.store(true);
+        join();
+    }
+    void Start(const std::string& path) {
+        try {
+            thread_ = std::thread([this, path] { run(path); });
+        } catch (...) {
+            // No thread: the check runs on the table's own connection.
+        }
+    }
+    // True when the check ran to its end; `problems` then holds what it found ("" for none).
+    bool Finish(std::string& problems) {
+        join();
+        if (ran_) problems = problems_;
+        return ran_;
+    }
+
+private:
+    void join() {
+        if (thread_.joinable()) thread_.join();
+    }
+    void run(const std::string& path) noexcept {
+        sqlite3* conn = nullptr;
+        try {
+            conn = detail::openReaderConnection(path);
+            sqlite3_progress_handler(
+                conn, 1000, [](void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+                &abandoned_);
+            problems_ = detail::quickCheckProblems(conn, "main");
+            ran_ = true;
+        } catch (...) {
+            ran_ = false;
+        }
+        detail::closeConnection(conn);
+    }
+
+    std::thread thread_;
+    std::atomic<bool> abandoned_{false};
+    bool ran_ = false;
+    std::string problems_;
+};
+
+bool largeFile(const std::string& path) {
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
+    return !ec && bytes >= detail::PartReading().checkApartBytes;
+}
+
+} // namespace
 
 TCheckResult OpenAndCheck(TTable& table) {
     TCheckResult result;
@@ -86,8 +154,20 @@ TCheckResult OpenAndCheck(TTable& table) {
             result.Message = "Table '" + table.FilePath() + "' does not exist";
             return result;
         }
-        table.Open();
-        table.checkFile();
+        TCheckApart checker;
+        // The check starts once the file is held: a journal a crash left is played back then,
+        // and it needs the write access the checker's connection lacks.
+        table.open(TTableRows{}, [&] {
+            // A connection inside a transaction checks what it wrote, which no other one sees.
+            if (table.outsideTransaction() && largeFile(table.path_)) checker.Start(table.path_);
+        });
+        std::string problems;
+        if (checker.Finish(problems)) {
+            detail::CountCheckApart();
+            if (!problems.empty()) throw EDatabaseError("quick_check: " + problems, SQLITE_CORRUPT);
+        } else {
+            table.checkFile();
+        }
         result.Rows = table.RecordCountUnfiltered();
         result.Message = "ok";
     } catch (const EDatabaseError& e) {

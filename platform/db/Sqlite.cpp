@@ -58,6 +58,28 @@ sqlite3* openConnection(const std::string& path, bool create) {
     return db;
 }
 
+sqlite3* openReaderConnection(const std::string& path) {
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        throw EDatabaseError("Cannot open table file '" + path + "' to read it", rc);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    try {
+        exec(db, "PRAGMA cell_size_check=ON; PRAGMA cache_size=-" + std::to_string(kPageCacheKib) + ";");
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+    return db;
+}
+
 void closeConnection(sqlite3* db) noexcept {
     if (db) sqlite3_close_v2(db);
 }

@@ -29,6 +29,11 @@ void exec(sqlite3* db, const std::string& sql);
 // missing file to be made.
 sqlite3* openConnection(const std::string& path, bool create);
 void closeConnection(sqlite3* db) noexcept;
+// Opens a file only to read it beside the connection that holds it (a large table read in
+// parts, a check running alongside): the same checks on every page read and the same small
+// page cache, but no journal work and no wait for a lock. A caller that meets a lock or an
+// error reads through the file's own connection instead, where errors are told as always.
+sqlite3* openReaderConnection(const std::string& path);
 // Rollback journal, synchronous=FULL and a page cache of kPageCacheKib for one schema of a
 // connection.
 inline constexpr int kPageCacheKib = 512;
@@ -77,6 +82,8 @@ bool step(sqlite3_stmt* stmt);
 // SQLite's quick_check of one schema of a connection; throws EDatabaseError (SQLITE_CORRUPT)
 // naming what it found.
 void quickCheck(sqlite3* db, const std::string& schema);
+// What quick_check found, "" when nothing; throws EDatabaseError when it could not run.
+std::string quickCheckProblems(sqlite3* db, const std::string& schema);
 
 // A column read as the field type keeps it; a value of another storage class means the file
 // was not written by this layer, and throws EDatabaseError (SQLITE_CORRUPT).

@@ -2,12 +2,16 @@
 #include "platform/db/Table.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/ReadInParts.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/TableFile.h"
 #include "platform/sys/FileNames.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <iterator>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -118,7 +122,9 @@ bool sameFields(const TFields& a, const TFields& b) {
 }
 } // namespace
 
-void TTable::Open(TTableRows&& handed) {
+void TTable::Open(TTableRows&& handed) { open(std::move(handed), {}); }
+
+void TTable::open(TTableRows&& handed, const std::function<void()>& readable) {
     if (Active()) return;
     const std::string path = FilePath();
     if (!isRegularFile(path)) throw EDatabaseError("Table '" + path + "' does not exist", SQLITE_CANTOPEN);
@@ -137,9 +143,10 @@ void TTable::Open(TTableRows&& handed) {
         indexes_ = std::move(layout.indexes);
         resolveOrder();
         state_ = TDataSetState::dsBrowse;
+        if (readable) readable();
         if (handed.layout_ && sameFields(*handed.layout_, *layout_))
             placeRows(std::move(handed.format_), std::move(handed.rows_));
-        else
+        else if (!loadRowsInParts())
             loadRows();
         rebuildVisible();
     } catch (...) {
@@ -275,10 +282,12 @@ void TTable::checkFile() {
     detail::quickCheck(db_->handle(), db_->schemaOf(path_));
 }
 
-std::string TTable::selectSql() const {
+std::string TTable::selectSql() const { return selectSql(db_->schemaOf(path_)); }
+
+std::string TTable::selectSql(const std::string& schema) const {
     std::string sql = "SELECT rowid";
     for (int i = 0; i < layout_->Count(); ++i) sql += ", " + detail::quote(layout_->Def(i).Name);
-    return sql + " FROM " + detail::recordsTable(db_->schemaOf(path_));
+    return sql + " FROM " + detail::recordsTable(schema);
 }
 
 std::vector<TValue> TTable::readValues(sqlite3_stmt* stmt) const {
@@ -347,6 +356,64 @@ void TTable::loadRows() {
         }
     }
     placeRows(std::move(format), std::move(rows));
+}
+
+bool TTable::outsideTransaction() const { return db_ && db_->handle() && sqlite3_get_autocommit(db_->handle()); }
+
+bool TTable::loadRowsInParts() {
+    // A connection inside a transaction must see its own uncommitted rows, which no other
+    // connection does.
+    if (!sqlite3_threadsafe() || !outsideTransaction()) return false;
+    const std::string& schema = db_->schemaOf(path_);
+    std::vector<detail::TRowidRange> ranges;
+    try {
+        // The ends of the rowid tree: a few pages, not a scan.
+        sqlite3_stmt* st = db_->statement("SELECT min(rowid), max(rowid) FROM " + detail::recordsTable(schema));
+        detail::StatementScope scope(st);
+        if (!detail::step(st) || sqlite3_column_type(st, 0) != SQLITE_INTEGER) return false;
+        ranges = detail::SplitRowids(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), detail::PartReading());
+    } catch (const EDatabaseError&) {
+        return false; // the plain read meets the same error and tells it
+    }
+    if (ranges.size() < 2) return false;
+
+    const std::string inRange = " WHERE rowid BETWEEN ? AND ?";
+    const std::string apart = selectSql("main") + inRange;
+    std::vector<detail::TPartRows> parts(ranges.size());
+    std::atomic<bool> stop{false};
+    bool ownRead = false;
+    {
+        // Declared after what they fill: leaving the scope joins every thread first.
+        std::vector<std::jthread> readers;
+        try {
+            readers.reserve(ranges.size() - 1);
+            for (size_t i = 1; i < ranges.size(); ++i)
+                readers.emplace_back([&, i] {
+                    parts[i] = detail::ReadPart(path_, apart, *layout_, format_, ranges[i], kMaxRows, stop);
+                });
+            sqlite3_stmt* st = db_->statement(selectSql(schema) + inRange);
+            detail::StatementScope scope(st);
+            detail::bindValue(st, 1, ranges[0].first);
+            detail::bindValue(st, 2, ranges[0].last);
+            ownRead = detail::PackRows(st, *layout_, format_, kMaxRows, parts[0].rows, stop);
+        } catch (...) {
+            ownRead = false;
+        }
+        if (!ownRead) stop.store(true);
+    }
+    if (!ownRead || stop.load()) return false;
+    size_t total = 0;
+    for (size_t i = 1; i < parts.size(); ++i)
+        if (!parts[i].ok) return false;
+    for (const auto& part : parts) total += part.rows.size();
+    if (total > kMaxRows) return false; // the plain read tells it
+    std::vector<RowPtr> rows = std::move(parts[0].rows);
+    rows.reserve(total);
+    for (size_t i = 1; i < parts.size(); ++i)
+        std::move(parts[i].rows.begin(), parts[i].rows.end(), std::back_inserter(rows));
+    placeRows(format_, std::move(rows));
+    detail::CountPartRead();
+    return true;
 }
 
 void TTable::placeRows(detail::TRowFormat format, std::vector<RowPtr> rows) {

@@ -160,6 +160,11 @@ protected:
 private:
     friend class TDatabase;
     friend TCheckResult OpenAndCheck(TTable& table);
+    // Open, calling `readable` once the file is held and its layout read, before its rows are
+    // read: a crash's journal has been played back by then.
+    void open(TTableRows&& handed, const std::function<void()>& readable);
+    // True while the table's connection is not inside a transaction.
+    bool outsideTransaction() const;
     using Row = detail::TRow;
     using RowPtr = detail::TRowPtr;
     struct SortKey {
@@ -206,10 +211,14 @@ private:
     void checkBrowseMode();
     void checkFile();
     std::string selectSql() const;
+    std::string selectSql(const std::string& schema) const;
     std::vector<TValue> readValues(sqlite3_stmt* stmt) const;
     RowPtr pack(const std::vector<TValue>& values, std::int64_t rowid);
     void widen(unsigned wide);
     void loadRows();
+    // Reads a large table's rows in parts at once (ReadInParts.h); false, holding nothing new,
+    // when the table is small, the connection is inside a transaction or a part failed.
+    bool loadRowsInParts();
     void placeRows(detail::TRowFormat format, std::vector<RowPtr> rows);
     RowPtr fetchRow(std::int64_t rowid);
     std::int64_t insertValues(const std::vector<TValue>& values);
