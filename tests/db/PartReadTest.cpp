@@ -1,0 +1,432 @@
+// Opening a large table reads its rows in rowid ranges at once and checks the file alongside;
+// what the table then holds, and every status and message of the check, are those of reading
+// it whole through its own connection.
+#include "DbFixture.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Integrity.h"
+#include "platform/db/ReadInParts.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <limits>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace db;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+using Rows = std::vector<std::vector<TValue>>;
+
+constexpr std::int64_t kWhole = std::numeric_limits<std::int64_t>::max() / 2; // never in parts
+constexpr std::uintmax_t kNoCheckApart = std::numeric_limits<std::uintmax_t>::max();
+
+// The reading settings of one stretch of a test, put back at its end.
+class Reading {
+public:
+    Reading(std::int64_t rowsPerPart, std::uintmax_t checkApartBytes) : saved_(detail::PartReading()) {
+        detail::PartReading() = {rowsPerPart, 4, checkApartBytes};
+    }
+    ~Reading() { detail::PartReading() = saved_; }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+private:
+    detail::TPartReading saved_;
+};
+struct InParts : Reading {
+    InParts() : Reading(100, 0) {}
+};
+struct Whole : Reading {
+    Whole() : Reading(kWhole, kNoCheckApart) {}
+};
+
+// A row written straight into the file, as this layer would not always write it: its rowid
+// and the values of the fixture's seven fields.
+struct RawRow {
+    std::int64_t rowid;
+    std::vector<TValue> values;
+};
+
+void insertRaw(const std::string& path, const std::vector<RawRow>& rows) {
+    sqlite3* conn = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &conn, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_exec(conn, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(conn,
+                                 "INSERT INTO Records (rowid, ID, Mode, Title, Start, DiveTime, MaxDepth, Memo) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    for (const RawRow& row : rows) {
+        sqlite3_bind_int64(st, 1, row.rowid);
+        for (size_t i = 0; i < row.values.size(); ++i) {
+            const int at = static_cast<int>(i) + 2;
+            const TValue& v = row.values[i];
+            if (const auto* n = std::get_if<std::int64_t>(&v)) sqlite3_bind_int64(st, at, *n);
+            else if (const auto* d = std::get_if<double>(&v)) sqlite3_bind_double(st, at, *d);
+            else if (const auto* s = std::get_if<std::string>(&v))
+                sqlite3_bind_text(st, at, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+            else sqlite3_bind_null(st, at);
+        }
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE) << sqlite3_errmsg(conn);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    ASSERT_EQ(sqlite3_exec(conn, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(conn);
+}
+
+std::string randomText(std::mt19937& rng, int most) {
+    static const char* const pieces[] = {"a", "Z", "0", " ", "'", "\"", "ü", "é", "深", "度", "🐠", "ｶﾅ"};
+    std::string text;
+    const int n = static_cast<int>(rng() % static_cast<unsigned>(most + 1));
+    for (int i = 0; i < n; ++i) text += pieces[rng() % std::size(pieces)];
+    return text;
+}
+
+// Values of every kind the fields hold, a fifth of them null; a real column sometimes holds an
+// integral value in INTEGER storage, as SQLite may keep it.
+std::vector<TValue> randomValues(std::mt19937& rng, std::int64_t id) {
+    const auto given = [&] { return rng() % 5 != 0; };
+    std::uniform_real_distribution<double> real(-1e6, 1e6);
+    std::vector<TValue> values(7);
+    values[0] = id;
+    if (given()) values[1] = std::int64_t{static_cast<int>(rng() % 200000) - 100000};
+    if (given()) values[2] = randomText(rng, 10);
+    if (given()) values[3] = static_cast<double>(20000 + rng() % 30000);
+    if (given()) values[4] = static_cast<double>(rng() % 86400000) / 86400000.0;
+    if (given()) {
+        if (rng() % 7 == 0) values[5] = std::int64_t{static_cast<int>(rng() % 100)};
+        else values[5] = real(rng);
+    }
+    if (given()) values[6] = randomText(rng, 400);
+    return values;
+}
+
+// IDs count up from 1 whatever the rowids.
+std::vector<RawRow> randomRows(std::mt19937& rng, const std::vector<std::int64_t>& rowids) {
+    std::vector<RawRow> rows;
+    for (std::int64_t rowid : rowids) rows.push_back({rowid, randomValues(rng, static_cast<std::int64_t>(rows.size()) + 1)});
+    return rows;
+}
+
+std::vector<std::int64_t> rowidRange(std::int64_t first, std::int64_t last) {
+    std::vector<std::int64_t> ids;
+    for (std::int64_t id = first; id <= last; ++id) ids.push_back(id);
+    return ids;
+}
+
+// Every row as the table shows it, in its primary order and then in its "Start" order.
+Rows rowsShown(TTable& t) {
+    Rows rows;
+    for (const char* index : {"", "Start"}) {
+        t.SetIndexName(index);
+        for (t.First(); !t.Eof(); t.Next()) {
+            std::vector<TValue> row;
+            for (int c = 0; c < t.FieldCount(); ++c) row.push_back(t.Fields(c).Value());
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+class PartReadTest : public dbtest::DbTest {
+protected:
+    // Creates the table file empty and writes the rows into it.
+    void make(const std::string& name, const std::vector<RawRow>& rows) {
+        TTable t;
+        create(t, name);
+        insertRaw(path(name), rows);
+    }
+    Rows openAndShow(const std::string& name) {
+        TTable t(folder, name);
+        t.Open();
+        return rowsShown(t);
+    }
+    // The rows shown after reading the table whole and after reading it in parts; `inParts`
+    // says whether the second open went in parts.
+    void compareOpens(const std::string& name, bool inParts, size_t rows, const std::string& what) {
+        Rows whole, parts;
+        {
+            Whole w;
+            whole = openAndShow(name);
+        }
+        const int before = detail::PartReadCount();
+        {
+            InParts p;
+            parts = openAndShow(name);
+        }
+        EXPECT_EQ(detail::PartReadCount() - before, inParts ? 1 : 0) << what;
+        EXPECT_EQ(whole.size(), 2 * rows) << what;
+        ASSERT_EQ(parts.size(), whole.size()) << what;
+        for (size_t i = 0; i < whole.size(); ++i) ASSERT_TRUE(parts[i] == whole[i]) << what << ": row " << i;
+    }
+};
+
+TEST_F(PartReadTest, RowidsSplitIntoEqualRangesOnlyWhenThereAreEnough) {
+    const std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    struct Case {
+        std::int64_t first, last, rowsPerPart;
+        int maxParts;
+        size_t parts;
+    };
+    const Case cases[] = {
+        {1, 199, 100, 4, 0},       {1, 200, 100, 4, 2},     {1, 401, 100, 4, 4},     {1, 9999, 1000, 4, 4},
+        {1, 9999, 1000, 3, 3},     {1, 400, 100, 1, 0},     {5, 4, 1, 4, 0},         {0, 5000, 100, 4, 0},
+        {-9, 5000, 100, 4, 0},     {1, top, 100, 4, 0},     {7, top - 1, 100, 4, 4}, {1, 1000000000000, 1000, 4, 4},
+        {300, 699, 100, 4, 4},     {300, 698, 100, 4, 3},
+    };
+    for (const Case& c : cases) {
+        const auto ranges = detail::SplitRowids(c.first, c.last, {c.rowsPerPart, c.maxParts, 0});
+        const std::string what = std::to_string(c.first) + ".." + std::to_string(c.last);
+        ASSERT_EQ(ranges.size(), c.parts) << what;
+        if (ranges.empty()) continue;
+        EXPECT_EQ(ranges.front().first, c.first) << what;
+        EXPECT_EQ(ranges.back().last, c.last) << what;
+        for (size_t i = 0; i < ranges.size(); ++i) {
+            EXPECT_LE(ranges[i].first, ranges[i].last) << what;
+            if (i) {
+                EXPECT_EQ(ranges[i].first, ranges[i - 1].last + 1) << what;
+            }
+            const std::int64_t span = ranges[i].last - ranges[i].first;
+            EXPECT_LE(std::abs(span - (ranges[0].last - ranges[0].first)), 1) << what;
+        }
+    }
+}
+
+TEST_F(PartReadTest, ATableReadInPartsHoldsWhatItHoldsReadWhole) {
+    struct Case {
+        std::string name;
+        std::vector<RawRow> rows;
+        bool inParts;
+    };
+    std::vector<Case> cases;
+    for (unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 rng(seed);
+        cases.push_back({"Mixed" + std::to_string(seed), randomRows(rng, rowidRange(1, 600)), true});
+    }
+    std::mt19937 rng(42);
+    {
+        // Whole ranges of rowids gone, and one far away: some parts are empty.
+        std::vector<std::int64_t> ids = rowidRange(1, 50);
+        for (std::int64_t id = 1000; id <= 1300; id += 1 + static_cast<std::int64_t>(rng() % 4)) ids.push_back(id);
+        ids.push_back(5000);
+        ids.push_back(1000000000000);
+        cases.push_back({"Gaps", randomRows(rng, ids), true});
+    }
+    {
+        // Rows in a later range needing wider slots: the table reads itself whole and packs
+        // every row wide.
+        auto rows = randomRows(rng, rowidRange(1, 500));
+        rows[450].values[1] = std::int64_t{1} << 40;
+        cases.push_back({"WideInteger", rows, false});
+        rows = randomRows(rng, rowidRange(1, 500));
+        rows[480].values[6] = std::string(70000, 'w');
+        cases.push_back({"WideText", std::move(rows), false});
+    }
+    // Parts of 100 rowids: two parts from 200 rowids on.
+    cases.push_back({"Below", randomRows(rng, rowidRange(1, 199)), false});
+    cases.push_back({"Above", randomRows(rng, rowidRange(1, 200)), true});
+    cases.push_back({"Empty", {}, false});
+
+    for (const Case& c : cases) {
+        make(c.name + ".db", c.rows);
+        compareOpens(c.name + ".db", c.inParts, c.rows.size(), c.name);
+    }
+}
+
+TEST_F(PartReadTest, ATableReadInPartsTakesWritesAndIsCheckedAlongside) {
+    std::mt19937 rng(7);
+    make("LogNx.db", randomRows(rng, rowidRange(1, 600)));
+    InParts p;
+    const int reads = detail::PartReadCount(), checks = detail::CheckApartCount();
+    TTable t(folder, "LogNx.db");
+    const TCheckResult r = OpenAndCheck(t);
+    ASSERT_TRUE(r.Ok()) << r.Message;
+    EXPECT_EQ(r.Rows, 600);
+    EXPECT_EQ(detail::PartReadCount() - reads, 1);
+    EXPECT_EQ(detail::CheckApartCount() - checks, 1);
+    // Each row is found by its identity afterwards: a write to one row, seen by a second table
+    // of the same file, and a delete.
+    ASSERT_TRUE(t.Locate("ID", {std::int64_t{599}}));
+    t.Edit();
+    t.FieldByName("Title").SetAsString("changed");
+    t.Post();
+    TTable other(folder, "LogNx.db");
+    other.Open();
+    ASSERT_TRUE(other.Locate("ID", {std::int64_t{599}}));
+    EXPECT_EQ(other.FieldByName("Title").AsString(), "changed");
+    ASSERT_TRUE(t.Locate("ID", {std::int64_t{2}}));
+    t.Delete();
+    EXPECT_EQ(other.RecordCount(), 599);
+    EXPECT_FALSE(other.Locate("ID", {std::int64_t{2}}));
+}
+
+TEST_F(PartReadTest, ATableOpenedInsideATransactionSeesItsUncommittedRows) {
+    std::mt19937 rng(9);
+    make("LogNx.db", randomRows(rng, rowidRange(1, 400)));
+    InParts p;
+    TTable writer(folder, "LogNx.db");
+    writer.Open();
+    const int reads = detail::PartReadCount(), checks = detail::CheckApartCount();
+    TTransaction tx(writer.Database());
+    for (int id = 1001; id <= 1005; ++id) dbtest::appendRow(writer, id, "uncommitted " + std::to_string(id));
+
+    TTable reader(folder, "LogNx.db");
+    reader.Open();
+    EXPECT_EQ(reader.RecordCount(), 405);
+    EXPECT_TRUE(reader.Locate("ID", {std::int64_t{1005}}));
+    TTable checked(folder, "LogNx.db");
+    const TCheckResult r = OpenAndCheck(checked);
+    ASSERT_TRUE(r.Ok()) << r.Message;
+    EXPECT_EQ(r.Rows, 405);
+    EXPECT_EQ(detail::PartReadCount(), reads);
+    EXPECT_EQ(detail::CheckApartCount(), checks);
+
+    tx.Rollback();
+    EXPECT_EQ(reader.RecordCount(), 400);
+    reader.Refresh();
+    EXPECT_EQ(reader.RecordCount(), 400);
+    EXPECT_EQ(detail::PartReadCount(), reads) << "only an open reads in parts";
+}
+
+TEST_F(PartReadTest, EveryDamageIsToldAsWhenTheTableIsReadWholeAndCheckedAfter) {
+    std::mt19937 rng(11);
+    make("Healthy.db", randomRows(rng, rowidRange(1, 600)));
+    const std::string healthy = readFile(path("Healthy.db"));
+    std::vector<std::pair<std::string, unsigned>> indexRoots; // index name, root page
+    int pageSize = 0;
+    {
+        sqlite3* conn = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path("Healthy.db").c_str(), &conn, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(conn, "SELECT name, rootpage FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Records'",
+                           -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            indexRoots.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                    static_cast<unsigned>(sqlite3_column_int(st, 1)));
+        sqlite3_finalize(st);
+        sqlite3_prepare_v2(conn, "PRAGMA page_size", -1, &st, nullptr);
+        sqlite3_step(st);
+        pageSize = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(conn);
+    }
+    ASSERT_FALSE(indexRoots.empty());
+    ASSERT_GT(healthy.size(), static_cast<size_t>(pageSize) * 40);
+    const auto overwritePage = [&](std::string bytes, size_t page) {
+        for (size_t i = (page - 1) * pageSize; i < page * pageSize && i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>(i * 13 + 5);
+        return bytes;
+    };
+    const size_t pages = healthy.size() / static_cast<size_t>(pageSize);
+    struct Case {
+        std::string name, bytes;
+        bool checkFinds; // the rows read, and only the check finds the damage
+    };
+    std::vector<Case> cases = {
+        {"Healthy.db", healthy, false},
+        // Only the check reads an index: the rows read well.
+        {"Index.db", overwritePage(healthy, indexRoots.front().second), true},
+        {"Truncated.db", healthy.substr(0, healthy.size() / 2), false},
+        {"Garbage.db", std::string(5000, 'x'), false},
+    };
+    for (size_t page : {pages / 3, pages / 2, pages - 2})
+        cases.push_back({"Page" + std::to_string(page) + ".db", overwritePage(healthy, page), false});
+    for (const Case& c : cases) writeFile(path(c.name), c.bytes);
+
+    for (const Case& c : cases) {
+        TCheckResult whole, parts;
+        {
+            Whole w;
+            TTable t(folder, c.name);
+            whole = OpenAndCheck(t);
+        }
+        const int checks = detail::CheckApartCount();
+        {
+            InParts p;
+            TTable t(folder, c.name);
+            parts = OpenAndCheck(t);
+            EXPECT_EQ(t.Active(), parts.Ok()) << c.name;
+            if (parts.Ok()) {
+                EXPECT_EQ(t.RecordCount(), 600) << c.name;
+            }
+        }
+        EXPECT_EQ(parts.Status, whole.Status) << c.name << ": " << parts.Message;
+        EXPECT_EQ(parts.Message, whole.Message) << c.name;
+        EXPECT_EQ(parts.Rows, whole.Rows) << c.name;
+        EXPECT_EQ(parts.Ok(), c.name == "Healthy.db") << c.name << ": " << parts.Message;
+        if (c.checkFinds) {
+            EXPECT_EQ(parts.Status, TCheckStatus::csDamaged);
+            EXPECT_EQ(parts.Message.rfind("quick_check: ", 0), 0u) << parts.Message;
+            EXPECT_EQ(detail::CheckApartCount() - checks, 1) << "the check ran alongside the open";
+        }
+    }
+}
+
+TEST_F(PartReadTest, AMissingOrUnreadableFileIsToldAsBefore) {
+    InParts p;
+    std::filesystem::create_directories(path("Folder.db"));
+    std::mt19937 rng(5);
+    make("Locked.db", randomRows(rng, rowidRange(1, 300)));
+    ::chmod(path("Locked.db").c_str(), 0);
+    const bool readable = ::access(path("Locked.db").c_str(), R_OK) == 0; // the superuser reads anyway
+    struct Case {
+        const char* name;
+        TCheckStatus status;
+    };
+    std::vector<Case> cases = {{"Missing.db", TCheckStatus::csMissing}, {"Folder.db", TCheckStatus::csUnreadable}};
+    if (!readable) cases.push_back({"Locked.db", TCheckStatus::csUnreadable});
+    for (const Case& c : cases) {
+        TTable t(folder, c.name);
+        const TCheckResult r = OpenAndCheck(t);
+        EXPECT_EQ(r.Status, c.status) << c.name << ": " << r.Message;
+        EXPECT_FALSE(t.Active());
+    }
+    ::chmod(path("Locked.db").c_str(), 0644);
+}
+
+TEST_F(PartReadTest, AJournalLeftByACrashIsPlayedBackBeforeAnyPartIsRead) {
+    std::mt19937 rng(13);
+    const std::vector<RawRow> rows = randomRows(rng, rowidRange(1, 600));
+    make("Source.db", rows);
+    make("Committed.db", rows);
+    {
+        // A writer in the middle of a transaction too large for its page cache has written
+        // pages into the file; a copy of the file and its journal then is what a crash leaves.
+        sqlite3* conn = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path("Source.db").c_str(), &conn, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(conn,
+                               "PRAGMA cache_size=5; BEGIN; UPDATE Records SET Memo = 'crashed', Title = 'crashed';",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        ASSERT_TRUE(std::filesystem::exists(path("Source.db-journal")));
+        writeFile(path("LogNx.db"), readFile(path("Source.db")));
+        writeFile(path("LogNx.db-journal"), readFile(path("Source.db-journal")));
+        sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(conn);
+    }
+    ASSERT_NE(readFile(path("LogNx.db")), readFile(path("Committed.db"))) << "the crash left pages written";
+
+    Rows committed;
+    {
+        Whole w;
+        committed = openAndShow("Committed.db");
+    }
+    InParts p;
+    const int reads = detail::PartReadCount(), checks = detail::CheckApartCount();
+    TTable t(folder, "LogNx.db");
+    const TCheckResult r = OpenAndCheck(t);
+    ASSERT_TRUE(r.Ok()) << r.Message;
+    EXPECT_EQ(detail::PartReadCount() - reads, 1);
+    EXPECT_EQ(detail::CheckApartCount() - checks, 1);
+    EXPECT_FALSE(std::filesystem::exists(path("LogNx.db-journal")));
+    EXPECT_TRUE(rowsShown(t) == committed);
+}
