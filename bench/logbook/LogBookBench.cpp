@@ -3,6 +3,9 @@
 // "cpu_ratio" is the same in processor time, where it is measured.
 //  - open with the integrity check, beside reading every row of both tables, over books of
 //    1000, 5000 and 9999 logs with 500 trips;
+//  - the open with the integrity check of one table, its rows read whole and checked after
+//    beside read in parts and checked alongside, over tables of 500 to 9999 rows: where reading
+//    in parts starts to pay;
 //  - the text backup at close, beside writing the same bytes, record by record, each file synced
 //    once (1000, 5000, 9999 logs, a dive folder per log in the log folder);
 //  - the rebuild from the backup, beside inserting the same rows in the same batches of 100
@@ -12,6 +15,9 @@
 #include "morvane/core/LogBook.h"
 #include "support/QuietMainServices.h"
 #include "platform/db/DateTime.h"
+#include "platform/db/Integrity.h"
+#include "platform/db/ReadInParts.h"
+#include "platform/db/Table.h"
 #include "platform/db/TableFile.h"
 #include "platform/sys/DiskSpace.h"
 
@@ -23,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -207,6 +214,31 @@ static void BM_OpenWithIntegrityCheck(benchmark::State& state) {
     state.counters["cpu_ratio"] = raw.cpu > 0 ? ours.cpu / raw.cpu : 0;
 }
 BENCHMARK(BM_OpenWithIntegrityCheck)->Arg(1000)->Arg(5000)->Arg(9999)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Arguments: the logs of the book, the table (0 the log table, 1 the trip table of 500 rows) and
+// the way (0 read whole and checked after, 1 read in parts of at least 250 rowids and checked
+// alongside whatever the size, 2 the settings in use).
+static void BM_OpenOneTable(benchmark::State& state) {
+    Book& b = book(static_cast<int>(state.range(0)));
+    const char* name = state.range(1) == 0 ? "LogNx.db" : "DiaNx.db";
+    const db::detail::TPartReading saved = db::detail::PartReading();
+    if (state.range(2) == 0) db::detail::PartReading() = {std::numeric_limits<std::int64_t>::max() / 2, 4, std::numeric_limits<std::uintmax_t>::max()};
+    if (state.range(2) == 1) db::detail::PartReading() = {250, saved.maxParts, 0};
+    const int parts = db::detail::PartReadCount();
+    for (auto _ : state) {
+        db::TTable t(b.folder, name);
+        const db::TCheckResult r = db::OpenAndCheck(t);
+        if (!r.Ok()) std::abort();
+    }
+    state.counters["in_parts"] = static_cast<double>(db::detail::PartReadCount() - parts) / static_cast<double>(state.iterations());
+    db::detail::PartReading() = saved;
+}
+BENCHMARK(BM_OpenOneTable)
+    ->ArgsProduct({{500, 1000, 2000, 3000, 9999}, {0}, {0, 1, 2}})
+    ->Args({1000, 1, 0})
+    ->Args({1000, 1, 1})
+    ->Args({1000, 1, 2})
+    ->Unit(benchmark::kMillisecond);
 
 static void BM_TextBackup(benchmark::State& state) {
     Book& b = book(static_cast<int>(state.range(0)));
