@@ -20,7 +20,7 @@ int hardwareParts() {
 } // namespace
 
 TPartReading& PartReading() {
-    static TPartReading reading{1000, hardwareParts(), 256 * 1024};
+    static TPartReading reading{500, hardwareParts(), 256 * 1024};
     return reading;
 }
 
@@ -29,19 +29,24 @@ int CheckApartCount() { return gChecksApart.load(); }
 void CountPartRead() { ++gPartReads; }
 void CountCheckApart() { ++gChecksApart; }
 
-std::vector<TRowidRange> SplitRowids(std::int64_t first, std::int64_t last, const TPartReading& reading) {
+int ReadersFor(std::int64_t first, std::int64_t last, const TPartReading& reading) {
     // Rowids this layer gives start at 1; anything else comes from elsewhere and is read whole,
     // which also keeps the sums below from overflowing.
-    if (first < 1 || last < first || last == std::numeric_limits<std::int64_t>::max()) return {};
-    if (reading.rowsPerPart < 1 || reading.maxParts < 2) return {};
+    if (first < 1 || last < first || last == std::numeric_limits<std::int64_t>::max()) return 0;
+    if (reading.rowsPerPart < 1 || reading.maxParts < 2) return 0;
+    const std::int64_t readers = std::min<std::int64_t>(reading.maxParts, (last - first + 1) / reading.rowsPerPart);
+    return readers < 2 ? 0 : static_cast<int>(readers);
+}
+
+std::vector<TRowidRange> SplitRowids(std::int64_t first, std::int64_t last, std::int64_t count) {
+    if (first < 1 || last < first || last == std::numeric_limits<std::int64_t>::max() || count < 1) return {};
     const std::int64_t span = last - first + 1;
-    const std::int64_t parts = std::min<std::int64_t>(reading.maxParts, span / reading.rowsPerPart);
-    if (parts < 2) return {};
-    const std::int64_t base = span / parts, extra = span % parts;
+    count = std::min(count, span);
+    const std::int64_t base = span / count, extra = span % count;
     std::vector<TRowidRange> ranges;
-    ranges.reserve(static_cast<size_t>(parts));
+    ranges.reserve(static_cast<size_t>(count));
     std::int64_t start = first;
-    for (std::int64_t i = 0; i < parts; ++i) {
+    for (std::int64_t i = 0; i < count; ++i) {
         const std::int64_t length = base + (i < extra ? 1 : 0);
         ranges.push_back({start, start + length - 1});
         start += length;
@@ -49,39 +54,39 @@ std::vector<TRowidRange> SplitRowids(std::int64_t first, std::int64_t last, cons
     return ranges;
 }
 
-bool PackRows(sqlite3_stmt* stmt, const TFields& fields, const TRowFormat& format, size_t maxRows,
-              std::vector<TRowPtr>& rows, const std::atomic<bool>& stop) {
+bool ReadRanges(TRangeRows& read, sqlite3_stmt* stmt, const TFields& fields, const TRowFormat& format,
+                size_t maxRows) {
     TRowBuilder builder(format);
-    while (step(stmt)) {
-        if (rows.size() >= maxRows || stop.load(std::memory_order_relaxed)) return false;
-        unsigned wide = 0;
-        TRowPtr row = PackStatementRow(builder, fields, stmt, 1, sqlite3_column_int64(stmt, 0), wide);
-        if (!row) return false;
-        rows.push_back(std::move(row));
+    for (size_t i = read.next++; i < read.ranges.size(); i = read.next++) {
+        StatementScope scope(stmt);
+        if (sqlite3_bind_int64(stmt, 1, read.ranges[i].first) != SQLITE_OK ||
+            sqlite3_bind_int64(stmt, 2, read.ranges[i].last) != SQLITE_OK)
+            fail(sqlite3_db_handle(stmt), SQLITE_ERROR, "Cannot bind a value");
+        std::vector<TRowPtr>& rows = read.rows[i];
+        while (step(stmt)) {
+            if (rows.size() >= maxRows || read.stop.load(std::memory_order_relaxed)) return false;
+            unsigned wide = 0;
+            TRowPtr row = PackStatementRow(builder, fields, stmt, 1, sqlite3_column_int64(stmt, 0), wide);
+            if (!row) return false;
+            rows.push_back(std::move(row));
+        }
     }
-    return true;
+    return !read.stop.load();
 }
 
-TPartRows ReadPart(const std::string& path, const std::string& select, const TFields& fields,
-                   const TRowFormat& format, TRowidRange range, size_t maxRows, std::atomic<bool>& stop) noexcept {
-    TPartRows part;
+void ReadRangesApart(TRangeRows& read, const std::string& path, const std::string& select, const TFields& fields,
+                     const TRowFormat& format, size_t maxRows) noexcept {
+    bool ok = false;
     sqlite3* conn = nullptr;
     try {
         conn = openReaderConnection(path);
         Statement rows(conn, select);
-        if (sqlite3_bind_int64(rows.get(), 1, range.first) != SQLITE_OK ||
-            sqlite3_bind_int64(rows.get(), 2, range.last) != SQLITE_OK)
-            fail(conn, SQLITE_ERROR, "Cannot bind a value");
-        part.ok = PackRows(rows.get(), fields, format, maxRows, part.rows, stop);
+        ok = ReadRanges(read, rows.get(), fields, format, maxRows);
     } catch (...) {
-        part.ok = false;
+        ok = false;
     }
     closeConnection(conn);
-    if (!part.ok) {
-        stop.store(true);
-        part.rows.clear();
-    }
-    return part;
+    if (!ok) read.stop.store(true);
 }
 
 } // namespace db::detail

@@ -365,52 +365,45 @@ bool TTable::loadRowsInParts() {
     // connection does.
     if (!sqlite3_threadsafe() || !outsideTransaction()) return false;
     const std::string& schema = db_->schemaOf(path_);
-    std::vector<detail::TRowidRange> ranges;
+    std::int64_t first = 0, last = 0;
+    int readers = 0;
     try {
         // The ends of the rowid tree: a few pages, not a scan.
         sqlite3_stmt* st = db_->statement("SELECT min(rowid), max(rowid) FROM " + detail::recordsTable(schema));
         detail::StatementScope scope(st);
         if (!detail::step(st) || sqlite3_column_type(st, 0) != SQLITE_INTEGER) return false;
-        ranges = detail::SplitRowids(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), detail::PartReading());
+        first = sqlite3_column_int64(st, 0);
+        last = sqlite3_column_int64(st, 1);
+        readers = detail::ReadersFor(first, last, detail::PartReading());
     } catch (const EDatabaseError&) {
         return false; // the plain read meets the same error and tells it
     }
-    if (ranges.size() < 2) return false;
+    if (readers < 2) return false;
 
+    // A few ranges per reader, so that one slowed down by the machine leaves its share to others.
+    detail::TRangeRows read(detail::SplitRowids(first, last, std::int64_t{readers} * 4));
     const std::string inRange = " WHERE rowid BETWEEN ? AND ?";
     const std::string apart = selectSql("main") + inRange;
-    std::vector<detail::TPartRows> parts(ranges.size());
-    std::atomic<bool> stop{false};
-    bool ownRead = false;
     {
         // Declared after what they fill: leaving the scope joins every thread first.
-        std::vector<std::jthread> readers;
+        std::vector<std::jthread> threads;
         try {
-            readers.reserve(ranges.size() - 1);
-            for (size_t i = 1; i < ranges.size(); ++i)
-                readers.emplace_back([&, i] {
-                    parts[i] = detail::ReadPart(path_, apart, *layout_, format_, ranges[i], kMaxRows, stop);
-                });
+            threads.reserve(static_cast<size_t>(readers - 1));
+            for (int i = 1; i < readers; ++i)
+                threads.emplace_back([&] { detail::ReadRangesApart(read, path_, apart, *layout_, format_, kMaxRows); });
             sqlite3_stmt* st = db_->statement(selectSql(schema) + inRange);
-            detail::StatementScope scope(st);
-            detail::bindValue(st, 1, ranges[0].first);
-            detail::bindValue(st, 2, ranges[0].last);
-            ownRead = detail::PackRows(st, *layout_, format_, kMaxRows, parts[0].rows, stop);
+            if (!detail::ReadRanges(read, st, *layout_, format_, kMaxRows)) read.stop.store(true);
         } catch (...) {
-            ownRead = false;
+            read.stop.store(true);
         }
-        if (!ownRead) stop.store(true);
     }
-    if (!ownRead || stop.load()) return false;
+    if (read.stop.load()) return false;
     size_t total = 0;
-    for (size_t i = 1; i < parts.size(); ++i)
-        if (!parts[i].ok) return false;
-    for (const auto& part : parts) total += part.rows.size();
+    for (const auto& rows : read.rows) total += rows.size();
     if (total > kMaxRows) return false; // the plain read tells it
-    std::vector<RowPtr> rows = std::move(parts[0].rows);
+    std::vector<RowPtr> rows;
     rows.reserve(total);
-    for (size_t i = 1; i < parts.size(); ++i)
-        std::move(parts[i].rows.begin(), parts[i].rows.end(), std::back_inserter(rows));
+    for (auto& range : read.rows) std::move(range.begin(), range.end(), std::back_inserter(rows));
     placeRows(format_, std::move(rows));
     detail::CountPartRead();
     return true;

@@ -170,12 +170,12 @@ protected:
     }
 };
 
-TEST_F(PartReadTest, RowidsSplitIntoEqualRangesOnlyWhenThereAreEnough) {
+TEST_F(PartReadTest, RowidsAreSharedOnlyWhenThereAreEnoughAndSplitIntoEqualRanges) {
     const std::int64_t top = std::numeric_limits<std::int64_t>::max();
     struct Case {
         std::int64_t first, last, rowsPerPart;
         int maxParts;
-        size_t parts;
+        int readers;
     };
     const Case cases[] = {
         {1, 199, 100, 4, 0},       {1, 200, 100, 4, 2},     {1, 401, 100, 4, 4},     {1, 9999, 1000, 4, 4},
@@ -184,19 +184,26 @@ TEST_F(PartReadTest, RowidsSplitIntoEqualRangesOnlyWhenThereAreEnough) {
         {300, 699, 100, 4, 4},     {300, 698, 100, 4, 3},
     };
     for (const Case& c : cases) {
-        const auto ranges = detail::SplitRowids(c.first, c.last, {c.rowsPerPart, c.maxParts, 0});
         const std::string what = std::to_string(c.first) + ".." + std::to_string(c.last);
-        ASSERT_EQ(ranges.size(), c.parts) << what;
-        if (ranges.empty()) continue;
-        EXPECT_EQ(ranges.front().first, c.first) << what;
-        EXPECT_EQ(ranges.back().last, c.last) << what;
-        for (size_t i = 0; i < ranges.size(); ++i) {
-            EXPECT_LE(ranges[i].first, ranges[i].last) << what;
-            if (i) {
-                EXPECT_EQ(ranges[i].first, ranges[i - 1].last + 1) << what;
+        const int readers = detail::ReadersFor(c.first, c.last, {c.rowsPerPart, c.maxParts, 0});
+        EXPECT_EQ(readers, c.readers) << what;
+        for (std::int64_t count : {1, 2, 3, 4, 16, 1000}) {
+            const auto ranges = detail::SplitRowids(c.first, c.last, count);
+            if (c.first < 1 || c.last < c.first || c.last == top) {
+                EXPECT_TRUE(ranges.empty()) << what;
+                continue;
             }
-            const std::int64_t span = ranges[i].last - ranges[i].first;
-            EXPECT_LE(std::abs(span - (ranges[0].last - ranges[0].first)), 1) << what;
+            ASSERT_EQ(static_cast<std::int64_t>(ranges.size()), std::min(count, c.last - c.first + 1)) << what;
+            EXPECT_EQ(ranges.front().first, c.first) << what;
+            EXPECT_EQ(ranges.back().last, c.last) << what;
+            for (size_t i = 0; i < ranges.size(); ++i) {
+                EXPECT_LE(ranges[i].first, ranges[i].last) << what;
+                if (i) {
+                    EXPECT_EQ(ranges[i].first, ranges[i - 1].last + 1) << what;
+                }
+                const std::int64_t span = ranges[i].last - ranges[i].first;
+                EXPECT_LE(std::abs(span - (ranges[0].last - ranges[0].first)), 1) << what;
+            }
         }
     }
 }
