@@ -9,11 +9,11 @@
 #include "morvane/core/LogBook.h"
 #include "platform/db/Table.h"
 #include "platform/sys/gui/Application.h"
+#include "platform/sys/gui/Pump.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDate>
-#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -69,7 +69,8 @@ void TMainForm::ApplicationEventsIdle(bool& done) {
                 fillMisses_ = (!wasFilled && row->Data.filled == 1) ? 0 : fillMisses_ + 1;
                 SetBufferedCount(BufferedCount);
             }
-            QThread::yieldCurrentThread();
+            // The pump gives the slice up once at the end of its run of passes.
+            pump::yieldSlice();
         }
         // More idle time while work is waiting; a row whose log is gone can never be filled,
         // so a whole round without progress stops asking.
