@@ -24,9 +24,16 @@ char* formatShortDecimal(double value, char* out) {
     constexpr long long kLimit = 1'000'000'000'000'000LL; // 10^15: fifteen digits at most
     if (!(std::fabs(value) < 1e15) || value == 0) return nullptr;
     for (int k = 0; k <= 6; ++k) {
-        const long long r = std::llround(value * kPowers[k]);
+        // Any rounding that finds r will do, as the check below proves r; this one is inline.
+        const double scaled = value * kPowers[k];
+        if (!(std::fabs(scaled) < 1e15)) break; // more fraction digits only make it larger
+        const long long r = static_cast<long long>(scaled + (scaled < 0 ? -0.5 : 0.5));
         if (r == 0 || r >= kLimit || r <= -kLimit) continue;
-        if (static_cast<double>(r) / kPowers[k] != value) continue;
+        // A value that reads back from r lies within two units in the last place of r once
+        // scaled; one further off needs no division to be passed over.
+        const double whole = static_cast<double>(r);
+        if (std::fabs(scaled - whole) > whole * (r < 0 ? -1e-15 : 1e-15)) continue;
+        if (whole / kPowers[k] != value) continue;
         const unsigned long long magnitude = r < 0 ? 0ULL - static_cast<unsigned long long>(r)
                                                    : static_cast<unsigned long long>(r);
         // Below 1e-4 "%g" writes an exponent.
