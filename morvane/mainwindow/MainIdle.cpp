@@ -65,9 +65,11 @@ void TMainForm::ApplicationEventsIdle(bool& done) {
                 TLogListItem* row = LogList->Row(FillCursor);
                 const bool wasFilled = row->Data.filled == 1;
                 FillLogRow(row);
-                if (!wasFilled && row->Data.filled == 1 && LogList->IsOnScreen(FillCursor)) row->ShowChanged();
-                fillMisses_ = (!wasFilled && row->Data.filled == 1) ? 0 : fillMisses_ + 1;
-                SetBufferedCount(BufferedCount);
+                const bool filledNow = !wasFilled && row->Data.filled == 1;
+                if (filledNow && LogList->IsOnScreen(FillCursor)) row->ShowChanged();
+                fillMisses_ = filledNow ? 0 : fillMisses_ + 1;
+                // A row just filled has shown the count already.
+                if (!filledNow) SetBufferedCount(BufferedCount);
             }
             // The pump gives the slice up once at the end of its run of passes.
             pump::yieldSlice();

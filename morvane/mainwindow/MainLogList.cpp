@@ -262,11 +262,17 @@ void TMainForm::FillLogRow(TLogListItem* row) {
     db::TTable& logs = LogTable();
     if (!logs.Active()) return;
     std::vector<db::TCellRef>& v = fillValues_;
+    // The fields of the lookup change only with the columns; made again only then.
     std::string& fields = fillFields_;
-    fields.assign(kFixedLookup);
-    if (!LookupFields.empty()) {
-        fields += ';';
-        fields += LookupFields;
+    const std::string_view fixed(kFixedLookup);
+    const size_t tail = LookupFields.empty() ? fixed.size() : fixed.size() + 1;
+    if (fields.size() != tail + LookupFields.size() || fields.compare(0, fixed.size(), fixed) != 0 ||
+        fields.compare(tail, std::string::npos, LookupFields) != 0) {
+        fields.assign(fixed);
+        if (!LookupFields.empty()) {
+            fields += ';';
+            fields += LookupFields;
+        }
     }
     fillKey_.assign(1, std::int64_t{row->Data.logId});
     if (!logs.LookupCells("ID", fillKey_, fields, v)) return;

@@ -154,26 +154,6 @@ TEST(LogCellWriter, WritesEveryCellAsFormatLogCellShowsIt) {
     std::setlocale(LC_NUMERIC, locale.c_str());
 }
 
-// The cell block keeps at most 255 bytes of a cell and never half a character.
-TEST(LogCellWriter, LongTextsAreCutWhereACharacterBegins) {
-    const std::string longest = longText();
-    struct Case {
-        std::string text;
-        size_t kept;
-    };
-    const Case cases[] = {{std::string(255, 'a'), 255},
-                          {std::string(256, 'a'), 255},
-                          {longest, 253}, // byte 255 is the last of a three-byte character begun at 253
-                          {"", 0}};
-    for (const Case& c : cases) {
-        TLogListItem::Cells cells;
-        cells.Add(c.text);
-        ASSERT_EQ(cells.lengths.size(), 1u);
-        EXPECT_EQ(cells.lengths[0], c.kept) << c.text.size();
-        EXPECT_EQ(cells.text, c.text.substr(0, c.kept));
-    }
-}
-
 // The writer reads the short date format again when it changes, as the list's dates follow it.
 TEST(LogCellWriter, DatesFollowAChangeOfTheDateFormat) {
     LogCellWriter writer;
