@@ -17,6 +17,7 @@
 #include <QString>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +111,9 @@ void withPathBuffer(const std::string& path, Fn fn) {
 // Process-wide date settings; unset until first read or written.
 std::optional<std::string> g_shortDateFormat;
 std::optional<char> g_dateSeparator;
+// Counts the changes of the two above, so that a reader of many dates knows its format is still
+// the one in force without making it again.
+std::atomic<unsigned> g_dateSettingsChanges{0};
 
 char localeDateSeparator() {
     const QString f = QLocale::system().dateFormat(QLocale::ShortFormat);
@@ -331,14 +335,20 @@ std::string ShortDateFormat() {
     return *g_shortDateFormat;
 }
 
-void SetShortDateFormat(const std::string& format) { g_shortDateFormat = format; }
+void SetShortDateFormat(const std::string& format) {
+    g_shortDateFormat = format;
+    ++g_dateSettingsChanges;
+}
 
 char DateSeparator() {
     if (!g_dateSeparator) g_dateSeparator = localeDateSeparator();
     return *g_dateSeparator;
 }
 
-void SetDateSeparator(char separator) { g_dateSeparator = separator; }
+void SetDateSeparator(char separator) {
+    g_dateSeparator = separator;
+    ++g_dateSettingsChanges;
+}
 
 std::string NormalizedShortDateFormat(std::string_view format, char separator) {
     std::string out;
@@ -389,6 +399,7 @@ struct DatePart {
     char field = 0; // 'd', 'M', 'y', or 0 for literal text
     int width = 0;
     QString text;
+    std::string utf8; // the same text
 };
 
 // False for a format that holds anything but numeric days, months and years and literal text.
@@ -426,7 +437,7 @@ bool parseDateFormat(const QString& format, std::vector<DatePart>& parts) {
             while (i + n < format.size() && format[i + n] == c) ++n;
             const bool numeric = c == QLatin1Char('y') ? (n == 2 || n == 4) : n <= 2;
             if (!numeric) return false;
-            parts.push_back(DatePart{static_cast<char>(c.unicode()), static_cast<int>(n), QString()});
+            parts.push_back(DatePart{static_cast<char>(c.unicode()), static_cast<int>(n), QString(), std::string()});
             i += n;
             continue;
         }
@@ -434,18 +445,38 @@ bool parseDateFormat(const QString& format, std::vector<DatePart>& parts) {
         literal(c);
         ++i;
     }
+    for (DatePart& part : parts) part.utf8 = part.text.toStdString();
     return true;
 }
 
-void appendNumber(QString& out, int value, int width) {
+// The numbers of a date as the formats write them: at least `width` digits.
+template <class Out> void appendDigits(Out&& put, int value, int width) {
     char digits[12];
     int n = 0;
     do {
         digits[n++] = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value > 0);
-    for (int pad = n; pad < width; ++pad) out += QLatin1Char('0');
-    while (n > 0) out += QLatin1Char(digits[--n]);
+    for (int pad = n; pad < width; ++pad) put('0');
+    while (n > 0) put(digits[--n]);
+}
+
+// Whether the hand-made date applies: the format is of numbers, and the date one Qt writes
+// with its numbers as they are.
+bool handFormats(bool numeric, int year, int month, int day) {
+    return numeric && year >= 1 && QDate::isValid(year, month, day);
+}
+
+template <class Put, class Literal>
+void writeDate(const std::vector<DatePart>& parts, int year, int month, int day, Put&& put, Literal&& literal) {
+    for (const DatePart& part : parts) {
+        switch (part.field) {
+        case 'd': appendDigits(put, day, part.width); break;
+        case 'M': appendDigits(put, month, part.width); break;
+        case 'y': appendDigits(put, part.width == 2 ? year % 100 : year, part.width); break;
+        default: literal(part); break;
+        }
+    }
 }
 
 } // namespace
@@ -459,16 +490,30 @@ QString FormatShortDate(const QDate& date) {
         numeric = parseDateFormat(format, parts);
         parsedFor = format;
     }
-    if (!numeric || !date.isValid() || date.year() < 1) return date.toString(format);
+    if (!handFormats(numeric, date.year(), date.month(), date.day())) return date.toString(format);
     QString out;
     out.reserve(format.size() + 4);
-    for (const DatePart& part : parts) {
-        switch (part.field) {
-        case 'd': appendNumber(out, date.day(), part.width); break;
-        case 'M': appendNumber(out, date.month(), part.width); break;
-        case 'y': appendNumber(out, part.width == 2 ? date.year() % 100 : date.year(), part.width); break;
-        default: out += part.text; break;
-        }
-    }
+    writeDate(parts, date.year(), date.month(), date.day(), [&](char c) { out += QLatin1Char(c); },
+              [&](const DatePart& part) { out += part.text; });
     return out;
+}
+
+void AppendShortDate(std::string& out, int year, int month, int day) {
+    // The format is read again only when the date settings change.
+    thread_local bool known = false;
+    thread_local unsigned changes = 0;
+    thread_local std::vector<DatePart> parts;
+    thread_local bool numeric = false;
+    const unsigned now = g_dateSettingsChanges.load(std::memory_order_relaxed);
+    if (!known || changes != now) {
+        numeric = parseDateFormat(ShortDateDisplayFormat(), parts);
+        changes = now;
+        known = true;
+    }
+    if (!handFormats(numeric, year, month, day)) {
+        out += FormatShortDate(QDate(year, month, day)).toStdString();
+        return;
+    }
+    writeDate(parts, year, month, day, [&](char c) { out.push_back(c); },
+              [&](const DatePart& part) { out += part.utf8; });
 }

@@ -120,5 +120,7 @@ std::string NormalizedShortDateFormat(std::string_view format, char separator);
 void NormalizeShortDateFormat();
 // A date in the process-wide short date format.
 QString FormatShortDate(const QDate& date);
+// The same text in UTF-8, appended to `out`, for writers of many dates.
+void AppendShortDate(std::string& out, int year, int month, int day);
 // The process-wide short date format in the notation of Qt's date boxes.
 QString ShortDateDisplayFormat();

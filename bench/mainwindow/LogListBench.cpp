@@ -1,6 +1,6 @@
 // The log list through the real main window, from the program's start: the first screen of
 // rows, and the whole list filled with the status text shown, over log books of 1000, 5000 and
-// 9999 logs with 500 trips (and an empty one for reference). Each stands beside a raw SQLite
+// 9999 logs with 500 trips (and an empty one for reference), and the background fill alone. Each stands beside a raw SQLite
 // read of both tables in the same run, every column as text as the list shows it; the counter
 // "ratio" is the list's time over that read, "cpu_ratio" the same in processor time.
 #include "bench/support/BenchBook.h"
@@ -148,8 +148,38 @@ void BM_WholeListFilled(benchmark::State& state) {
     state.counters["fill_ms"] = total.wall * 1e3 / n - (started + listed) / n;
 }
 
+// The background fill alone: after the start's jobs and the window's first paint, the idle
+// passes until every row is filled. "row_us" is the time of one row.
+void BM_BackgroundFill(benchmark::State& state) {
+    const int logs = static_cast<int>(state.range(0));
+    useBook(logs);
+    double filling = 0;
+    for (auto _ : state) {
+        entry::TProgram program;
+        program.Start();
+        TMainForm* main = program.Main();
+        main->show();
+        // The start's own jobs (the list, the trip panel, the end of the splash window) run
+        // first, and the window's first paint and the events waiting, before the clock starts.
+        while (main->LogListDirty || main->StartingUp || main->TripInfoDirty || main->FirstIdlePending)
+            pump::runIdleUntilDone(1);
+        main->repaint();
+        pump::pumpMessages();
+        const auto t0 = Clock::now();
+        pump::runIdleUntilDone();
+        const double ms = msSince(t0);
+        filling += ms;
+        state.SetIterationTime(ms / 1e3);
+        if (main->BufferedCount != logs) state.SkipWithError("list not filled");
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["fill_ms"] = filling / n;
+    state.counters["row_us"] = logs > 0 ? filling / n * 1e3 / logs : 0;
+}
+
 BENCHMARK(BM_FirstScreenOfRows)->Arg(0)->Arg(1000)->Arg(5000)->Arg(9999)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WholeListFilled)->Arg(0)->Arg(1000)->Arg(5000)->Arg(9999)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BackgroundFill)->Arg(9999)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -13,7 +13,65 @@
 
 namespace loglist {
 
+namespace {
+
+// A decimal of a few fraction digits is written from its digits at once. r / 10^k read back as
+// the value proves the value is the double nearest to r / 10^k (r and 10^k are exact, the
+// division rounds once), and fifteen digits of a value that close are r's digits: "%g" then
+// writes them with the point k places in.
+char* formatShortDecimal(double value, char* out) {
+    static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    constexpr long long kLimit = 1'000'000'000'000'000LL; // 10^15: fifteen digits at most
+    if (!(std::fabs(value) < 1e15) || value == 0) return nullptr;
+    for (int k = 0; k <= 6; ++k) {
+        // Any rounding that finds r will do, as the check below proves r; this one is inline.
+        const double scaled = value * kPowers[k];
+        if (!(std::fabs(scaled) < 1e15)) break; // more fraction digits only make it larger
+        const long long r = static_cast<long long>(scaled + (scaled < 0 ? -0.5 : 0.5));
+        if (r == 0 || r >= kLimit || r <= -kLimit) continue;
+        // A value that reads back from r lies within two units in the last place of r once
+        // scaled; one further off needs no division to be passed over.
+        const double whole = static_cast<double>(r);
+        if (std::fabs(scaled - whole) > whole * (r < 0 ? -1e-15 : 1e-15)) continue;
+        if (whole / kPowers[k] != value) continue;
+        const unsigned long long magnitude = r < 0 ? 0ULL - static_cast<unsigned long long>(r)
+                                                   : static_cast<unsigned long long>(r);
+        // Below 1e-4 "%g" writes an exponent.
+        if (k > 4 && magnitude < static_cast<unsigned long long>(kPowers[k - 4])) return nullptr;
+        char digits[24];
+        const auto d = std::to_chars(digits, digits + sizeof digits, magnitude);
+        const int count = static_cast<int>(d.ptr - digits);
+        char* o = out;
+        if (r < 0) *o++ = '-';
+        if (count <= k) {
+            *o++ = '0';
+            *o++ = '.';
+            for (int i = count; i < k; ++i) *o++ = '0';
+            std::memcpy(o, digits, static_cast<size_t>(count));
+            o += count;
+        } else {
+            std::memcpy(o, digits, static_cast<size_t>(count - k));
+            o += count - k;
+            if (k > 0) {
+                *o++ = '.';
+                std::memcpy(o, digits + (count - k), static_cast<size_t>(k));
+                o += k;
+            }
+        }
+        // The smallest k leaves no trailing zero after the point; strip any all the same.
+        if (k > 0) {
+            while (o[-1] == '0') --o;
+            if (o[-1] == '.') --o;
+        }
+        return o;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 char* FormatGeneral15(double value, char* out) {
+    if (char* end = formatShortDecimal(value, out)) return end;
     // The shortest digits that read back as the value: when there are at most fifteen, they
     // are what rounding to fifteen digits gives too, with its trailing zeros dropped as "%g"
     // drops them. Only "%g"'s choice between the two notations is left to make. A subnormal
@@ -61,50 +119,71 @@ char* FormatGeneral15(double value, char* out) {
     return o;
 }
 
-std::string FormatHMMSS(TDateTime t) {
+char* FormatHMMSS(TDateTime t, char* out) {
     int h = 0, m = 0, s = 0, ms = 0;
     db::DecodeTime(t, h, m, s, ms);
     // By hand: the list formats thousands of these.
-    std::string out = std::to_string(h);
+    char* o = std::to_chars(out, out + 12, h).ptr;
     for (int part : {m, s}) {
-        out += ':';
-        out += static_cast<char>('0' + part / 10);
-        out += static_cast<char>('0' + part % 10);
+        *o++ = ':';
+        *o++ = static_cast<char>('0' + part / 10);
+        *o++ = static_cast<char>('0' + part % 10);
     }
-    return out;
+    return o;
+}
+
+std::string FormatHMMSS(TDateTime t) {
+    char buf[kHMMSSChars];
+    return std::string(buf, FormatHMMSS(t, buf));
+}
+
+CellChoice ChooseLogCell(int logColumn, bool null, double number, int diveType, int nx, int highlandDive,
+                         TDateTime diveTime, TDateTime surfTime) {
+    constexpr CellChoice nothing{CellShows::Nothing, 0};
+    constexpr CellChoice text{CellShows::Text, 0};
+    constexpr CellChoice time{CellShows::Time, 0};
+    if (logColumn < 0 || logColumn >= kLogFieldCount) return nothing;
+    switch (LogFieldTable[logColumn].cellKind) {
+    case cellkind::DiveType:
+        if (null) return nothing;
+        return {CellShows::Word, static_cast<int>(number) == 0 ? kMsgScubaDiving : kMsgSkinDiving};
+    case cellkind::Duration:
+        if (null || db::SameDateTime(number, 0)) return nothing;
+        return time;
+    case cellkind::TankGas:
+        if (null || diveType != 0) return nothing;
+        return {CellShows::Word, static_cast<int>(number) == 1 ? kMsgNx : kMsgAir};
+    case cellkind::ScubaOnly:
+        // A null's text is empty.
+        return diveType == 1 ? nothing : text;
+    case cellkind::NitroxOnly:
+        return (diveType == 0 && nx == 1) ? text : nothing;
+    case cellkind::Altitude:
+        if (highlandDive != 1) return nothing;
+        return null ? CellChoice{CellShows::Word, kMsgAlt} : text;
+    case cellkind::DescentCount:
+        if (diveType == 0 || null || number <= 0) return nothing;
+        return text;
+    case cellkind::ClockTime:
+        if (null) return nothing;
+        if (db::SameDateTime(diveTime, 0) && db::SameDateTime(surfTime, 0)) return nothing;
+        return time;
+    default:
+        return null ? nothing : text;
+    }
 }
 
 std::string FormatLogCell(const CLocaleString& locale, int logColumn, const CellValue& value, int diveType,
                           int nx, int highlandDive, TDateTime diveTime, TDateTime surfTime) {
-    if (logColumn < 0 || logColumn >= kLogFieldCount) return std::string();
-    switch (LogFieldTable[logColumn].cellKind) {
-    case cellkind::DiveType:
-        if (value.null) return std::string();
-        return locale.GetString(static_cast<int>(value.number) == 0 ? kMsgScubaDiving : kMsgSkinDiving);
-    case cellkind::Duration:
-        if (value.null || db::SameDateTime(value.number, 0)) return std::string();
-        return FormatHMMSS(value.number);
-    case cellkind::TankGas:
-        if (value.null || diveType != 0) return std::string();
-        return locale.GetString(static_cast<int>(value.number) == 1 ? kMsgNx : kMsgAir);
-    case cellkind::ScubaOnly:
-        if (diveType == 1) return std::string();
-        return value.text;
-    case cellkind::NitroxOnly:
-        return (diveType == 0 && nx == 1) ? value.text : std::string();
-    case cellkind::Altitude:
-        if (highlandDive != 1) return std::string();
-        return value.null ? locale.GetString(kMsgAlt) : value.text;
-    case cellkind::DescentCount:
-        if (diveType == 0 || value.null || value.number <= 0) return std::string();
-        return value.text;
-    case cellkind::ClockTime:
-        if (value.null) return std::string();
-        if (db::SameDateTime(diveTime, 0) && db::SameDateTime(surfTime, 0)) return std::string();
-        return FormatHMMSS(value.number);
-    default:
-        return value.null ? std::string() : value.text;
+    const CellChoice choice =
+        ChooseLogCell(logColumn, value.null, value.number, diveType, nx, highlandDive, diveTime, surfTime);
+    switch (choice.shows) {
+    case CellShows::Text: return value.text;
+    case CellShows::Word: return locale.GetString(choice.word);
+    case CellShows::Time: return FormatHMMSS(value.number);
+    case CellShows::Nothing: break;
     }
+    return std::string();
 }
 
 SortKey MakeSortKey(int sortField, const db::TValue& value, bool dateTime, int diveType, int highlandDive) {

@@ -39,12 +39,25 @@ struct CellValue {
 
 // "h:mm:ss" of a time of day or duration (hours without a leading zero).
 std::string FormatHMMSS(TDateTime t);
+// The same into `out` (at least kHMMSSChars chars); returns the end.
+constexpr int kHMMSSChars = 24;
+char* FormatHMMSS(TDateTime t, char* out);
 // The number as printf's "%.15g" writes it in the C locale, into `out` (at least 32 chars);
 // returns the end. Most values take a fast road; the rest the general one.
 char* FormatGeneral15(double value, char* out);
 
-// The text of one list cell for a log column, by the column's cell kind; the dive's kind,
-// gas, altitude flag and two times decide which cells apply.
+// What one list cell shows, by the column's cell kind: nothing, the value's own text, a
+// catalogue word, or the number as "h:mm:ss". The dive's kind, gas, altitude flag and two
+// times decide which cells apply.
+enum class CellShows { Nothing, Text, Word, Time };
+struct CellChoice {
+    CellShows shows = CellShows::Nothing;
+    int word = 0; // the catalogue message of a Word
+};
+CellChoice ChooseLogCell(int logColumn, bool null, double number, int diveType, int nx, int highlandDive,
+                         TDateTime diveTime, TDateTime surfTime);
+
+// The text of one list cell for a log column, as ChooseLogCell decides.
 std::string FormatLogCell(const CLocaleString& locale, int logColumn, const CellValue& value, int diveType,
                           int nx, int highlandDive, TDateTime diveTime, TDateTime surfTime);
 

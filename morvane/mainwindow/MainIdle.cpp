@@ -9,11 +9,11 @@
 #include "morvane/core/LogBook.h"
 #include "platform/db/Table.h"
 #include "platform/sys/gui/Application.h"
+#include "platform/sys/gui/Pump.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDate>
-#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -65,11 +65,14 @@ void TMainForm::ApplicationEventsIdle(bool& done) {
                 TLogListItem* row = LogList->Row(FillCursor);
                 const bool wasFilled = row->Data.filled == 1;
                 FillLogRow(row);
-                if (!wasFilled && row->Data.filled == 1 && LogList->IsOnScreen(FillCursor)) row->ShowChanged();
-                fillMisses_ = (!wasFilled && row->Data.filled == 1) ? 0 : fillMisses_ + 1;
-                SetBufferedCount(BufferedCount);
+                const bool filledNow = !wasFilled && row->Data.filled == 1;
+                if (filledNow && LogList->IsOnScreen(FillCursor)) row->ShowChanged();
+                fillMisses_ = filledNow ? 0 : fillMisses_ + 1;
+                // A row just filled has shown the count already.
+                if (!filledNow) SetBufferedCount(BufferedCount);
             }
-            QThread::yieldCurrentThread();
+            // The pump gives the slice up once at the end of its run of passes.
+            pump::yieldSlice();
         }
         // More idle time while work is waiting; a row whose log is gone can never be filled,
         // so a whole round without progress stops asking.

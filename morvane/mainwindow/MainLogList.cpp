@@ -3,7 +3,6 @@
 // editors use.
 #include "morvane/mainwindow/MainUnit.h"
 
-#include "common/DecimalText.h"
 #include "common/Localestring.h"
 #include "common/Qncommon.h"
 #include "morvane/core/DiveFolder.h"
@@ -50,48 +49,6 @@ double doubleOf(const db::TCellRef& v) {
     if (v.kind == db::TCellRef::Kind::Integer) return static_cast<double>(v.integer);
     if (v.kind == db::TCellRef::Kind::Real) return v.real;
     return 0;
-}
-
-// The field's text form, as the list shows plain cells; c is reused from cell to cell.
-void cellValueOf(const db::TCellRef& v, int logColumn, loglist::CellValue& c) {
-    c.null = v.IsNull();
-    c.number = 0;
-    c.text.clear();
-    if (c.null) return;
-    c.number = doubleOf(v);
-    if (v.kind == db::TCellRef::Kind::Text) {
-        c.text.assign(v.text);
-        return;
-    }
-    // These kinds make their text from the number.
-    const int kind = LogFieldTable[logColumn].cellKind;
-    if (kind == cellkind::DiveType || kind == cellkind::Duration || kind == cellkind::TankGas ||
-        kind == cellkind::ClockTime)
-        return;
-    switch (LogFieldTable[logColumn].type) {
-    case fieldtype::Date: {
-        int y = 0, m = 0, d = 0;
-        db::DecodeDate(c.number, y, m, d);
-        c.text = FormatShortDate(QDate(y, m, d)).toStdString();
-        break;
-    }
-    case fieldtype::Time:
-    case fieldtype::GraphTime: c.text = loglist::FormatHMMSS(c.number); break;
-    case fieldtype::Float: {
-        char buf[64];
-        c.text.assign(buf, loglist::FormatGeneral15(c.number, buf));
-        // As the search reads it back: with the user's decimal separator.
-        const char separator = UserDecimalSeparator();
-        if (separator != '.') std::replace(c.text.begin(), c.text.end(), '.', separator);
-        break;
-    }
-    default: {
-        char buf[16];
-        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, intOf(v));
-        if (ec == std::errc()) c.text.assign(buf, p);
-        break;
-    }
-    }
 }
 
 // Pictures of the rows' state: 0 album, 1 in a trip, 2 both (26 x 13).
@@ -305,11 +262,17 @@ void TMainForm::FillLogRow(TLogListItem* row) {
     db::TTable& logs = LogTable();
     if (!logs.Active()) return;
     std::vector<db::TCellRef>& v = fillValues_;
+    // The fields of the lookup change only with the columns; made again only then.
     std::string& fields = fillFields_;
-    fields.assign(kFixedLookup);
-    if (!LookupFields.empty()) {
-        fields += ';';
-        fields += LookupFields;
+    const std::string_view fixed(kFixedLookup);
+    const size_t tail = LookupFields.empty() ? fixed.size() : fixed.size() + 1;
+    if (fields.size() != tail + LookupFields.size() || fields.compare(0, fixed.size(), fixed) != 0 ||
+        fields.compare(tail, std::string::npos, LookupFields) != 0) {
+        fields.assign(fixed);
+        if (!LookupFields.empty()) {
+            fields += ';';
+            fields += LookupFields;
+        }
     }
     fillKey_.assign(1, std::int64_t{row->Data.logId});
     if (!logs.LookupCells("ID", fillKey_, fields, v)) return;
@@ -321,13 +284,13 @@ void TMainForm::FillLogRow(TLogListItem* row) {
     const TDateTime diveTime = doubleOf(v[4]);
     const TDateTime surfTime = doubleOf(v[5]);
 
+    const loglist::RowFacts facts{diveType, nx, highland, diveTime, surfTime};
+    const CLocaleString fallback(Lcid);
+    const CLocaleString& locale = AppLocale ? *AppLocale : fallback;
     TLogListItem::Cells& cells = cellBuffer_;
     cells.Clear();
-    for (size_t i = 0; i < LogList->ColumnTags.size(); ++i) {
-        const int column = LogList->ColumnTags[i];
-        cellValueOf(v[kFixedLookupFields + i], column, cellValue_);
-        cells.Add(FormatLogCell(column, cellValue_, diveType, nx, highland, diveTime, surfTime));
-    }
+    for (size_t i = 0; i < LogList->ColumnTags.size(); ++i)
+        cells.Add(cellWriter_.Cell(locale, LogList->ColumnTags[i], v[kFixedLookupFields + i], facts));
 
     // The album needs a look into the dive folder; the row takes it when it is drawn
     // (FindRowAlbum), so that filling thousands of rows reads no files.
@@ -446,7 +409,7 @@ int TMainForm::DefaultColumnWidth(int rank) const {
         const int nx = field.cellKind == cellkind::TankGas && flag ? static_cast<int>(*flag) : 0;
         const int diveType = field.cellKind == cellkind::DiveType && flag ? static_cast<int>(*flag) : 0;
         loglist::CellValue sample;
-        cellValueOf(db::CellOf(value), column, sample);
+        loglist::CellValueOf(db::CellOf(value), column, sample);
         const QString cell =
             QString::fromStdString(FormatLogCell(column, sample, diveType, nx, 1, someTime, someTime));
         width = std::max(width, fm.horizontalAdvance(cell) + margin);

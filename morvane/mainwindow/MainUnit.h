@@ -19,6 +19,7 @@
 #include "morvane/core/MainServices.h"
 #include "morvane/graph/html/HTMLAction.h"
 #include "morvane/core/SearchConditions.h"
+#include "morvane/mainwindow/LogCellText.h"
 #include "morvane/mainwindow/LogListRules.h"
 #include "platform/sys/FolderNames.h"
 
@@ -496,7 +497,7 @@ private:
     sys::TFolderNames diveFolders_;
     // A row's values and cells while it is filled, kept for the next row.
     std::vector<db::TCellRef> fillValues_;
-    loglist::CellValue cellValue_;
+    loglist::LogCellWriter cellWriter_;
     std::string fillFields_;
     std::vector<db::TValue> fillKey_;
     TLogListItem::Cells cellBuffer_;

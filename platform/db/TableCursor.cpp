@@ -3,6 +3,9 @@
 #include "platform/db/Table.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <new>
 
 namespace db {
 namespace {
@@ -339,24 +342,33 @@ const TTable::Row* TTable::find(const std::string& keyFields, const std::vector<
     const std::vector<int>& fields = fieldList(keyFields_, keyFields);
     if (fields.empty() || fields.size() != keyValues.size())
         throw EDatabaseError("Locate needs one value for each of its fields");
+    const bool integerField = layout_->Def(fields[0]).DataType == TFieldType::ftInteger;
+    // A lone integer key within the field's range, as a row is looked up by its ID: the key
+    // needs no normalising, and every row the index holds under it matches.
+    const std::int64_t* lone = fields.size() == 1 && integerField ? std::get_if<std::int64_t>(&keyValues[0]) : nullptr;
+    const bool loneKey = lone && *lone >= std::numeric_limits<std::int32_t>::min() &&
+                         *lone <= std::numeric_limits<std::int32_t>::max();
     std::vector<TValue>& wanted = wanted_;
-    wanted.clear();
-    for (size_t i = 0; i < fields.size(); ++i) {
-        TFieldDef def = layout_->Def(fields[i]);
-        def.Size = 0; // a key is compared whole
-        wanted.push_back(NormaliseValue(def, keyValues[i]));
+    if (!loneKey) {
+        wanted.clear();
+        for (size_t i = 0; i < fields.size(); ++i) {
+            TFieldDef def = layout_->Def(fields[i]);
+            def.Size = 0; // a key is compared whole
+            wanted.push_back(NormaliseValue(def, keyValues[i]));
+        }
     }
     // An integer key is found through its index: the first row in order among those with the
     // key that the filter lets through and that match the other fields.
-    if (layout_->Def(fields[0]).DataType == TFieldType::ftInteger && std::holds_alternative<std::int64_t>(wanted[0])) {
-        const std::int64_t key = std::get<std::int64_t>(wanted[0]);
+    if (loneKey || (integerField && std::holds_alternative<std::int64_t>(wanted[0]))) {
+        const std::int64_t key = loneKey ? *lone : std::get<std::int64_t>(wanted[0]);
         const KeyIndex& index = keyIndex(fields[0]);
         auto at = std::lower_bound(index.entries.begin(), index.entries.end(), key,
                                    [](const auto& e, std::int64_t k) { return e.first < k; });
         const Row* best = nullptr;
         for (; at != index.entries.end() && at->first == key; ++at) {
             const Row* row = at->second;
-            if (row->visible && matches(*row, fields, wanted, options) && (!best || rowLess(*row, *best))) best = row;
+            if (row->visible && (loneKey || matches(*row, fields, wanted, options)) && (!best || rowLess(*row, *best)))
+                best = row;
         }
         return best;
     }
@@ -398,8 +410,10 @@ bool TTable::LookupCells(const std::string& keyFields, const std::vector<TValue>
     const Row* row = find(keyFields, keyValues, 0);
     if (!row) return false;
     const std::vector<int>& fields = fieldList(resultFields_, resultFields);
-    result.reserve(fields.size());
-    for (int field : fields) result.push_back(cellOf(*row, field));
+    // Each cell is made where it is kept: a copy of a cell just returned waits for the stores
+    // that made it, dozens of times a row.
+    result.resize(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) ::new (&result[i]) TCellRef(cellOf(*row, fields[i]));
     return true;
 }
 

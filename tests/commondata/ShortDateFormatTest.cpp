@@ -6,6 +6,8 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(NormalizedShortDateFormat, WidensEveryPartAndKeepsOrderAndSeparator) {
@@ -71,6 +73,12 @@ TEST(ShortDateFormat, EveryFormatShowsWhatQtShows) {
                              "ddd dd/mm/yyyy", "mmm d, yyyy", "dddd, mmmm d, yyyy", "y/m/d", "yyy-m-d", "''dd''"};
     const QDate dates[] = {QDate(2011, 12, 3), QDate(1999, 1, 31), QDate(2000, 10, 9), QDate(5, 2, 28),
                            QDate(9999, 12, 31), QDate()};
+    struct Ymd {
+        int y, m, d;
+    };
+    const Ymd days[] = {{2011, 12, 3}, {1999, 1, 31}, {2000, 10, 9}, {5, 2, 28},  {9999, 12, 31}, {1899, 12, 30},
+                        {2024, 2, 29}, {2023, 2, 29}, {2011, 13, 1}, {2011, 0, 1}, {0, 1, 1},    {-44, 3, 15},
+                        {12345, 6, 7}, {100, 1, 1}};
     for (const char separator : {'/', '.', '-'}) {
         SetDateSeparator(separator);
         for (const char* format : formats) {
@@ -78,6 +86,13 @@ TEST(ShortDateFormat, EveryFormatShowsWhatQtShows) {
             for (const QDate& date : dates)
                 EXPECT_EQ(FormatShortDate(date), date.toString(ShortDateDisplayFormat()))
                     << format << " " << separator << " " << date.toString(Qt::ISODate).toStdString();
+            // The UTF-8 writer of the list, also for days no calendar has.
+            for (const Ymd& d : days) {
+                std::string written = "x";
+                AppendShortDate(written, d.y, d.m, d.d);
+                EXPECT_EQ(written, "x" + QDate(d.y, d.m, d.d).toString(ShortDateDisplayFormat()).toStdString())
+                    << format << " " << separator << " " << d.y << "-" << d.m << "-" << d.d;
+            }
         }
     }
     SetDateSeparator('/');

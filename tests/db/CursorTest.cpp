@@ -2,6 +2,10 @@
 #include "DbFixture.h"
 #include "platform/db/DbError.h"
 
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 using namespace db;
@@ -129,6 +133,57 @@ TEST_F(CursorTest, LocateOnOneOrSeveralFieldsWithItsOptions) {
     EXPECT_EQ(std::get<std::int64_t>(result[0]), 2);
     EXPECT_EQ(std::get<std::string>(result[1]), "Blue Hole");
     EXPECT_EQ(t.FieldByName("ID").AsInteger(), 5); // Lookup leaves the cursor alone
+}
+
+// A lone integer key takes a short road to its row; it finds the row a walk through the rows
+// finds, and the row the general road finds for the same key given as text or as a float:
+// under any order, with and without the filter, for keys many rows share and keys none has.
+TEST_F(CursorTest, ALoneIntegerKeyFindsTheRowTheGeneralRoadFinds) {
+    std::mt19937 random(11);
+    for (int id = 6; id <= 80; ++id) {
+        const std::string title(1, static_cast<char>('a' + random() % 5));
+        dbtest::appendRow(t, id, title, static_cast<int>(random() % 8));
+    }
+    t.OnFilterRecord = [](TTable& table, bool& accept) { accept = table.FieldByName("ID").AsInteger() % 3 != 0; };
+    // The first row in order whose field holds the key, by walking the rows.
+    const auto walk = [&](const std::string& field, std::int64_t key) {
+        for (t.First(); !t.Eof(); t.Next())
+            if (!t.FieldByName(field).IsNull() && t.FieldByName(field).AsInteger() == key)
+                return static_cast<std::int64_t>(t.FieldByName("ID").AsInteger());
+        return std::int64_t{0};
+    };
+    const auto lookup = [&](const std::string& field, const TValue& key) {
+        std::vector<TValue> found;
+        return t.Lookup(field, {key}, "ID", found) ? std::get<std::int64_t>(found[0]) : std::int64_t{0};
+    };
+    int compared = 0;
+    for (const char* order : {"", "Title", "Mode;Title", "Title;Mode"}) {
+        t.SetIndexFieldNames(order);
+        for (const bool filtered : {false, true}) {
+            t.SetFiltered(filtered);
+            for (const char* field : {"ID", "Mode"}) {
+                for (std::int64_t key = -1; key <= 82; ++key) {
+                    const std::int64_t expected = walk(field, key);
+                    EXPECT_EQ(lookup(field, key), expected) << order << " " << filtered << " " << field << " " << key;
+                    EXPECT_EQ(lookup(field, std::to_string(key)), expected) << field << " " << key;
+                    EXPECT_EQ(lookup(field, static_cast<double>(key)), expected) << field << " " << key;
+                    EXPECT_EQ(t.Locate(field, {key}), expected != 0);
+                    if (expected != 0) {
+                        EXPECT_EQ(t.FieldByName("ID").AsInteger(), expected);
+                    }
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(compared, 4 * 2 * 2 * 84);
+    // Outside the field's range both roads refuse the key.
+    for (const std::int64_t key : {std::int64_t{1} << 31, -(std::int64_t{1} << 31) - 1, std::int64_t{1} << 40}) {
+        EXPECT_THROW(lookup("ID", key), EDatabaseError) << key;
+        EXPECT_THROW(lookup("ID", std::to_string(key)), EDatabaseError) << key;
+    }
+    EXPECT_EQ(lookup("ID", std::int64_t{std::numeric_limits<std::int32_t>::max()}), 0);
+    EXPECT_EQ(lookup("ID", std::int64_t{std::numeric_limits<std::int32_t>::min()}), 0);
 }
 
 TEST_F(CursorTest, IndexSwitchReordersAndKeepsTheCurrentRow) {

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <random>
 #include <set>
 
 using namespace testsupport;
@@ -124,6 +125,84 @@ TEST_F(LogListFillTest, RowsShowTheirAlbumAndTripFoundInAnySpelling) {
     list().viewport()->repaint();
     EXPECT_EQ(rowOf(1)->StateIndex, -1);
     EXPECT_EQ(rowOf(2)->StateIndex, 0);
+}
+
+// Every cell the background fill writes reads as the log's value through FormatLogCell, for
+// dives of every kind with values of every column's type (nulls, zeros, long and Japanese
+// texts, dates, times, short and long decimals).
+TEST_F(LogListFillTest, FilledRowsShowEveryValueAsTheCellRulesSay) {
+    withHelpFolder();
+    std::vector<DiveRow> rows = dives(60);
+    MakeLogBook(logDir(), rows);
+    {
+        std::mt19937 random(5);
+        const std::string texts[] = {"", "Ann", "\xe6\xb2\x96\xe7\xb8\x84", std::string(300, 'w'),
+                                     std::string(254, 'a') + "\xc3\xa9"};
+        db::TTable logs(logDir(), "LogNx.db");
+        logs.Open();
+        for (logs.First(); !logs.Eof(); logs.Next()) {
+            logs.Edit();
+            for (int column = 0; column < kLogFieldCount; ++column) {
+                const FieldDesc& desc = LogFieldTable[column];
+                if (column == logcol::ID || column == logcol::TravelID) continue;
+                db::TField field = logs.FieldByName(desc.name);
+                const unsigned pick = random() % 6;
+                if (pick == 0) {
+                    field.Clear();
+                    continue;
+                }
+                switch (desc.type) {
+                case fieldtype::String:
+                case fieldtype::Memo: field.SetAsString(texts[random() % std::size(texts)].substr(0, desc.width)); break;
+                case fieldtype::Float:
+                    field.SetAsFloat(pick == 1 ? 0.0 : pick == 2 ? 1.0 / 3.0 : static_cast<int>(random() % 20001 - 10000) / 100.0);
+                    break;
+                case fieldtype::Date: field.SetAsDateTime(db::EncodeDate(1990 + static_cast<int>(random() % 40), 1 + static_cast<int>(random() % 12), 1 + static_cast<int>(random() % 28))); break;
+                case fieldtype::Time:
+                case fieldtype::GraphTime:
+                    field.SetAsDateTime(pick == 1 ? 0.0 : db::EncodeTime(static_cast<int>(random() % 24), static_cast<int>(random() % 60), static_cast<int>(random() % 60), 0));
+                    break;
+                case fieldtype::UnitMode: field.SetAsInteger(1 + static_cast<int>(random() % 2)); break;
+                default: field.SetAsInteger(pick == 1 ? 0 : static_cast<int>(random() % 3)); break;
+                }
+            }
+            logs.Post();
+        }
+    }
+    ASSERT_TRUE(start());
+    idle();
+    ASSERT_EQ(status(), "All Buffered.");
+    ASSERT_EQ(list().RowCount(), 60);
+    ASSERT_EQ(list().columnCount(), kLogListColumnCount);
+
+    db::TTable& logs = main()->LogTable();
+    const std::string fixed = "DiveType;Nx;HighlandDive;DiveTime;SurfTime";
+    int compared = 0;
+    for (int r = 0; r < list().RowCount(); ++r) {
+        TLogListItem* row = list().Row(r);
+        std::vector<db::TValue> facts;
+        ASSERT_TRUE(logs.Lookup("ID", {std::int64_t{row->Data.logId}}, fixed, facts));
+        const auto number = [](const db::TValue& v) {
+            if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
+            if (const auto* d = std::get_if<double>(&v)) return *d;
+            return 0.0;
+        };
+        for (int c = 0; c < list().columnCount(); ++c) {
+            const int column = list().ColumnTags[static_cast<size_t>(c)];
+            std::vector<db::TValue> value;
+            ASSERT_TRUE(logs.Lookup("ID", {std::int64_t{row->Data.logId}}, LogFieldTable[column].name, value));
+            loglist::CellValue cell;
+            loglist::CellValueOf(db::CellOf(value[0]), column, cell);
+            TLogListItem::Cells expected;
+            expected.Add(main()->FormatLogCell(column, cell, static_cast<int>(number(facts[0])),
+                                               static_cast<int>(number(facts[1])), static_cast<int>(number(facts[2])),
+                                               number(facts[3]), number(facts[4])));
+            ASSERT_EQ(row->text(c), QString::fromStdString(expected.text))
+                << "log " << row->Data.logId << " column " << LogFieldTable[column].name;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 60 * kLogListColumnCount);
 }
 
 TEST(LogListCells, ARowKeepsItsCellsWholeAndCutsOnlyAtACharacter) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -88,9 +89,27 @@ TEST(FormatGeneral15, WritesWhatPrintfWrites) {
                                   std::numeric_limits<double>::infinity(),
                                   -std::numeric_limits<double>::infinity(),
                                   std::numeric_limits<double>::quiet_NaN()};
-    // And a spread of depths, temperatures and random bit patterns.
+    // The edges of the short road: where "%g" turns to an exponent, fifteen digits, six
+    // fraction digits, and the neighbours of each.
+    for (const double edge : {1e-4, 1e-5, 1e-6, 1.2e-5, 0.00012, 0.000123, 0.0001234567, 1e15, 1e15 - 1, 1e14 + 0.5,
+                              999999999999999.9, 99999999999999.99, 0.123456, 0.1234567, 1234567.123456,
+                              123456789.123456, 0.5, 2.5, 1e-4 * 3, 4503599627370496.0, 9007199254740993.0}) {
+        for (const double v : {edge, -edge, std::nextafter(edge, 0.0), std::nextafter(edge, 2 * edge)}) {
+            values.push_back(v);
+            values.push_back(-v);
+        }
+    }
+    // And a spread of depths, temperatures, short decimals of every size and random bit patterns.
     std::mt19937_64 random(24);
     for (int i = 0; i < 2000; ++i) values.push_back(static_cast<double>(random() % 100000) / 100.0 - 50.0);
+    constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7};
+    for (int i = 0; i < 20000; ++i) {
+        const int k = static_cast<int>(random() % 8);
+        const std::int64_t digits = static_cast<std::int64_t>(random() % 1'000'000'000'000'000ULL) >>
+                                    static_cast<int>(random() % 50);
+        const double v = static_cast<double>(digits) / kPowers[k];
+        values.push_back(random() % 2 ? -v : v);
+    }
     for (int i = 0; i < 2000; ++i) {
         const std::uint64_t bits = random();
         double v;

@@ -90,3 +90,28 @@ TEST(Pump, PassesWithMoreToDoLeaveEventsTheirTurn) {
         pump::setIdleHandler(nullptr);
     }
 }
+
+// A pass that gives up its time slice does so once its run of passes ends: many passes run back
+// to back make one yield, not one each; outside a run the slice is given up at once.
+TEST(Pump, PassesRunBackToBackGiveUpTheSliceOnceForTheRun) {
+    const long atStart = pump::slicesGivenUp();
+    pump::yieldSlice();
+    EXPECT_EQ(pump::slicesGivenUp(), atStart + 1);
+
+    int passes = 0;
+    long seenInPasses = -1;
+    pump::setIdleHandler([&](bool& done) {
+        ++passes;
+        pump::yieldSlice();
+        if (passes == 1) seenInPasses = pump::slicesGivenUp();
+        done = passes >= 2000;
+    });
+    const long before = pump::slicesGivenUp();
+    pump::runIdleUntilDone();
+    const long yields = pump::slicesGivenUp() - before;
+    EXPECT_GE(passes, 2000);
+    EXPECT_EQ(seenInPasses, before) << "a pass gave the slice up before its run ended";
+    EXPECT_GE(yields, 1);
+    EXPECT_LT(yields, passes / 4) << "each pass gave the slice up on its own";
+    pump::setIdleHandler(nullptr);
+}

@@ -12,6 +12,16 @@ namespace pump {
 namespace {
 
 int g_pumpDepth = 0;
+// Set while a run of idle passes goes on; a pass that asks to give up its time slice then
+// leaves that to the end of the run.
+bool g_inRunOfPasses = false;
+bool g_yieldAsked = false;
+long g_slicesGivenUp = 0;
+
+void giveUpSlice() {
+    ++g_slicesGivenUp;
+    QThread::yieldCurrentThread();
+}
 constexpr std::chrono::microseconds kRunOfPasses{1000};
 
 class IdleDriver : public QObject {
@@ -45,8 +55,14 @@ public:
         // would ever run again.
         struct Reset {
             bool& flag;
-            ~Reset() { flag = false; }
+            ~Reset() {
+                flag = false;
+                g_inRunOfPasses = false;
+                g_yieldAsked = false;
+            }
         } reset{running};
+        g_inRunOfPasses = true;
+        g_yieldAsked = false;
         // A handler with more to do is called again at once while its passes let no event
         // through, for a moment at most: a turn of the event loop costs more than a pass that
         // fills one list row, and nothing waits longer than that moment.
@@ -55,6 +71,11 @@ public:
             done = true;
             handler(done);
         } while (!done && !sawEvent && std::chrono::steady_clock::now() < until);
+        g_inRunOfPasses = false;
+        if (g_yieldAsked) {
+            g_yieldAsked = false;
+            giveUpSlice();
+        }
         lastDone = done;
         if (!done) timer.start();
         return done;
@@ -81,6 +102,13 @@ void pumpMessages() {
 }
 
 bool inPump() { return g_pumpDepth > 0; }
+
+void yieldSlice() {
+    if (g_inRunOfPasses) g_yieldAsked = true;
+    else giveUpSlice();
+}
+
+long slicesGivenUp() { return g_slicesGivenUp; }
 
 void setIdleHandler(std::function<void(bool& done)> handler) {
     delete driver().data();

@@ -16,6 +16,12 @@ bool inPump();
 // The handler sets `done` to false to be called again at once.
 void setIdleHandler(std::function<void(bool& done)> handler);
 
+// Gives up the rest of the time slice, as an idle pass does when it ends without a job. Inside a
+// run of passes the pump gives it up once, when the run ends, rather than once for each pass.
+void yieldSlice();
+// How many times the slice was given up so far, for tests.
+long slicesGivenUp();
+
 // Runs idle passes until the handler reports done or `maxPasses` passes ran, processing
 // events between them. For tests and for waits that must let deferred jobs finish.
 void runIdleUntilDone(int maxPasses = 100000);
