@@ -6,7 +6,10 @@
 // - CheckTable works on a closed table file through a connection of its own;
 // - OpenAndCheck opens a table and checks it in the same pass: opening reads every row once,
 //   and that read is the check's, so a log book is read once, not once to check and again to
-//   load.
+//   load. The quick_check of a large file runs on a read-only connection of its own, on a
+//   thread of its own, while the rows are read; it starts only once the open has played back
+//   a crash's journal, and whatever keeps it from running there, the check runs on the
+//   table's connection afterwards as for a small file.
 #include <string>
 
 namespace db {

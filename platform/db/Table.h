@@ -2,8 +2,8 @@
 // Stands in for the data-set components' TTable on a Paradox table.
 // A table is one file in a folder (DatabaseName "…/Log", TableName "LogNx.db"); tables of one
 // folder share that folder's TDatabase. Open reads every row into memory (the system's
-// tables hold at most 9999), each packed into one allocation (PackedRow.h), and the cursor
-// works there:
+// tables hold at most 9999), each packed into one allocation (PackedRow.h), a large table in
+// parts at once (ReadInParts.h), and the cursor works there:
 // - First/Next/Prior/Last/MoveBy with the platform's Bof and Eof, RecNo, RecordCount (rows the
 //   filter lets through) and RecordCountUnfiltered;
 // - Filtered with OnFilterRecord, evaluated for every row when the filter is switched, on

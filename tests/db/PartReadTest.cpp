@@ -247,6 +247,12 @@ TEST_F(PartReadTest, ATableReadInPartsHoldsWhatItHoldsReadWhole) {
         make(c.name + ".db", c.rows);
         compareOpens(c.name + ".db", c.inParts, c.rows.size(), c.name);
     }
+    // A table of a folder whose connection holds another table's file already is attached to
+    // it under a schema of its own; its readers open the file itself.
+    make("Holder.db", {});
+    TTable holder(folder, "Holder.db");
+    holder.Open();
+    for (const Case& c : cases) compareOpens(c.name + ".db", c.inParts, c.rows.size(), c.name + " attached");
 }
 
 TEST_F(PartReadTest, ATableReadInPartsTakesWritesAndIsCheckedAlongside) {
