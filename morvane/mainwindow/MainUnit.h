@@ -504,6 +504,8 @@ private:
     // The progress count, and when the bars last showed it.
     int progressValue_ = 0;
     QElapsedTimer progressShown_;
+    // When the progress steps last let messages through; invalid at the start of a phase.
+    QElapsedTimer progressPumped_;
     QElapsedTimer bufferedTextShown_;
     bool bufferedAllShown_ = false;
     bool sorting_ = false;

@@ -11,11 +11,13 @@
 #include "tests/mainwindow/MainWindowHarness.h"
 
 #include "morvane/mainwindow/InfoPanels.h"
+#include "morvane/mainwindow/WorkingUnit.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -188,6 +190,51 @@ TEST_F(MainWindowTest, TheWindowStaysLiveWhileALongListIsRebuilt) {
     ticker.stop();
     EXPECT_GT(firedWhileBusy, 1);
     EXPECT_EQ(list().RowCount(), 3000);
+    EXPECT_EQ(main()->BusyLevel, 0);
+}
+
+TEST_F(MainWindowTest, TheWindowStaysLiveWhileALongTripListIsRebuilt) {
+    withHelpFolder();
+    constexpr int kTrips = 3000;
+    MakeLogBook(logDir(), twelveDives());
+    {
+        db::TTable trips(logDir(), "DiaNx.db");
+        trips.Open();
+        db::TTransaction tx(trips.Database());
+        for (int i = 1; i <= kTrips; ++i) {
+            trips.Append();
+            trips.FieldByName("ID").SetAsInteger(i);
+            trips.FieldByName("Title").SetAsString("Trip " + std::to_string(i));
+            trips.FieldByName("Start").SetAsDateTime(db::EncodeDate(2004, 1, 1) + i);
+            trips.FieldByName("End").SetAsDateTime(db::EncodeDate(2004, 1, 2) + i);
+            trips.Post();
+        }
+        tx.Commit();
+    }
+    ASSERT_TRUE(start());
+    idle();
+    ASSERT_EQ(main()->TravelSelectCombo->count(), kTrips + 1);
+
+    // The window's own messages must come through while the trip box fills, not only before
+    // and after it; the progress bar moves meanwhile.
+    int firedWhileFilling = 0;
+    int progressSeen = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const int items = main()->TravelSelectCombo->count();
+        if (main()->BusyLevel > 0 && items > 1 && items < kTrips + 1) {
+            ++firedWhileFilling;
+            if (main()->WorkingForm) progressSeen = std::max(progressSeen, main()->WorkingForm->ProgressBar->value());
+        }
+    });
+    ticker.start();
+    main()->RequestTripComboRebuild();
+    idle();
+    ticker.stop();
+    EXPECT_GT(firedWhileFilling, 1);
+    EXPECT_GT(progressSeen, 0);
+    EXPECT_EQ(main()->TravelSelectCombo->count(), kTrips + 1);
     EXPECT_EQ(main()->BusyLevel, 0);
 }
 
