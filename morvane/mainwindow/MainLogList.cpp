@@ -138,7 +138,7 @@ bool TLogListItem::operator<(const QTreeWidgetItem& other) const {
     const auto* view = static_cast<const TLogListView*>(treeWidget());
     const int field = view ? view->SortField : -1;
     const bool descending = view && view->SortDescending;
-    return loglist::CompareSortKeys(Key, static_cast<const TLogListItem&>(other).Key, field, descending) < 0;
+    return loglist::ComparePreparedKeys(Key, static_cast<const TLogListItem&>(other).Key, field, descending) < 0;
 }
 
 void TLogListItem::Cells::Add(std::string_view cell) {
@@ -546,12 +546,18 @@ void TMainForm::RebuildLogList() {
         rows.append(row);
         StepProgress(4);
     }
-    LogList->addTopLevelItems(rows);
-    SetBufferedCount(BufferedCount);
-
     SetProgressMax(-1);
     SetWorkMessage(Message(kMsgSorting));
-    SortLogList();
+    // Sorted before they join the list: no row of the list moves, and nothing is drawn between.
+    try {
+        SortLogRows(rows);
+    } catch (...) {
+        LogList->addTopLevelItems(rows);
+        SetBufferedCount(BufferedCount);
+        throw;
+    }
+    LogList->addTopLevelItems(rows);
+    SetBufferedCount(BufferedCount);
 
     if (LogList->RowCount() > 0) {
         if (toSelect) toSelect->setSelected(true);

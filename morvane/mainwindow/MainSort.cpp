@@ -4,6 +4,7 @@
 #include "common/Localestring.h"
 #include "morvane/core/DiveFolder.h"
 #include "morvane/core/FieldTables.h"
+#include "morvane/mainwindow/LogListSort.h"
 #include "platform/db/Table.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/IniFile.h"
@@ -11,7 +12,8 @@
 
 #include <QHeaderView>
 #include <cstdio>
-#include <unordered_map>
+#include <algorithm>
+#include <exception>
 
 void TMainForm::LoadSortField() {
     const int stored = UserCnf ? UserCnf->ReadInteger("Default", "Sort Field", loglist::kDefaultSortField)
@@ -23,39 +25,73 @@ void TMainForm::SaveSortField() {
     if (UserCnf) UserCnf->WriteInteger("Default", "Sort Field", loglist::EncodeSortField(SortFieldIndex, SortDescending));
 }
 
-void TMainForm::SortLogList() {
-    if (SortFieldIndex < 0 || SortFieldIndex >= kLogFieldCount || LogList->columnCount() == 0) return;
+bool TMainForm::MakeSortKeys(const QList<QTreeWidgetItem*>& rows) {
+    if (SortFieldIndex < 0 || SortFieldIndex >= kLogFieldCount || LogList->columnCount() == 0) return false;
     db::TTable& logs = LogTable();
-    if (!logs.Active()) return;
+    if (!logs.Active()) return false;
 
-    // One pass over the table gives every row its key; the comparisons then only read keys,
-    // so sorting neither touches the table nor lets any event run.
+    // One pass over the table gives every log its key, ready to compare; the comparisons then
+    // only read keys, so sorting neither touches the table nor lets any event run.
     const FieldDesc& field = LogFieldTable[SortFieldIndex];
     const bool dateTime = field.type == fieldtype::Date || field.type == fieldtype::Time ||
                           field.type == fieldtype::GraphTime;
     const db::TValue kept = logs.IsEmpty() ? db::TValue{} : logs.FieldByName("ID").Value();
-    std::unordered_map<int, loglist::SortKey> keys;
-    keys.reserve(static_cast<size_t>(logs.RecordCount()));
+    struct Found {
+        int id;
+        loglist::PreparedSortKey key;
+    };
+    std::vector<Found> found;
+    found.reserve(static_cast<size_t>(logs.RecordCount()));
+    loglist::TSortKeyMaker maker;
     const db::TField idField = logs.FieldByName("ID");
     const db::TField sortField = logs.FieldByName(field.name);
     const db::TField diveType = logs.FieldByName("DiveType");
     const db::TField highland = logs.FieldByName("HighlandDive");
-    for (logs.First(); !logs.Eof(); logs.Next()) {
-        const int id = idField.AsInteger();
-        if (keys.count(id)) continue; // the first row of an ID is the one a lookup finds
-        keys.emplace(id, loglist::MakeSortKey(SortFieldIndex, sortField.Value(), dateTime, diveType.AsInteger(),
-                                              highland.AsInteger()));
-    }
+    for (logs.First(); !logs.Eof(); logs.Next())
+        found.push_back({idField.AsInteger(), maker.Prepare(loglist::MakeSortKey(SortFieldIndex, sortField.Value(),
+                                                                                  dateTime, diveType.AsInteger(),
+                                                                                  highland.AsInteger()))});
     if (!db::IsNullValue(kept)) logs.Locate("ID", {kept});
 
-    for (int i = 0, n = LogList->RowCount(); i < n; ++i) {
-        TLogListItem* row = LogList->Row(i);
-        const auto it = keys.find(row->Data.logId);
-        row->Key = it != keys.end() ? it->second : loglist::MissingSortKey();
+    // By ID, the table's first row of an ID first: that is the one a lookup finds. The table
+    // keeps its logs in ID order, so this is mostly a check.
+    const auto byId = [](const Found& a, const Found& b) { return a.id < b.id; };
+    if (!std::is_sorted(found.begin(), found.end(), byId)) std::stable_sort(found.begin(), found.end(), byId);
+
+    // A date-time the comparison cannot take fails the sort before any row has moved.
+    int keyed = 0;
+    std::exception_ptr invalid;
+    for (QTreeWidgetItem* item : rows) {
+        auto* row = static_cast<TLogListItem*>(item);
+        const Found wanted{row->Data.logId, {}};
+        const auto it = std::lower_bound(found.begin(), found.end(), wanted, byId);
+        row->Key = it != found.end() && it->id == row->Data.logId ? it->key : loglist::PreparedSortKey{};
+        if (row->Key.kind != loglist::PreparedSortKey::Kind::Null) ++keyed;
+        if (row->Key.invalid) invalid = row->Key.invalid;
     }
+    if (invalid && keyed >= 2) std::rethrow_exception(invalid);
     LogList->SortField = SortFieldIndex;
     LogList->SortDescending = SortDescending;
-    LogList->sortItems(0, Qt::AscendingOrder);
+    return true;
+}
+
+void TMainForm::SortLogRows(QList<QTreeWidgetItem*>& rows) {
+    if (!MakeSortKeys(rows)) return;
+    const int field = SortFieldIndex;
+    const bool descending = SortDescending;
+    // Stable, as the list's own sort: rows of equal keys keep their order.
+    std::stable_sort(rows.begin(), rows.end(), [field, descending](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+        return loglist::ComparePreparedKeys(static_cast<TLogListItem*>(a)->Key, static_cast<TLogListItem*>(b)->Key,
+                                            field, descending) < 0;
+    });
+}
+
+void TMainForm::SortLogList() {
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(LogList->RowCount());
+    for (int i = 0, n = LogList->RowCount(); i < n; ++i) rows.append(LogList->Row(i));
+    // The list's own sort keeps the selection and the current row with their rows.
+    if (MakeSortKeys(rows)) LogList->sortItems(0, Qt::AscendingOrder);
 }
 
 void TMainForm::LogListColumnClick(int column) {

@@ -20,6 +20,7 @@
 #include "morvane/graph/html/HTMLAction.h"
 #include "morvane/core/SearchConditions.h"
 #include "morvane/mainwindow/LogListRules.h"
+#include "morvane/mainwindow/LogListSort.h"
 #include "platform/sys/FolderNames.h"
 
 #include <QElapsedTimer>
@@ -73,7 +74,7 @@ class TLogListItem : public QTreeWidgetItem {
 public:
     TLogListItem();
     LogRowData Data;
-    loglist::SortKey Key;
+    loglist::PreparedSortKey Key;
     // Picture of the row's album and trip: -1 none, 0 album, 1 in a trip, 2 both.
     int StateIndex = -1;
     // Whether the dive folder holds an album: -1 not looked at since the row was filled.
@@ -334,6 +335,10 @@ public:
     void LogListSelectItem(TLogListItem* item, bool selected);
     // Sorts the rows by SortFieldIndex and SortDescending.
     void SortLogList();
+    // The same for rows not yet in the list.
+    void SortLogRows(QList<QTreeWidgetItem*>& rows);
+    // Gives each row its key for a sort; false when there is no sort.
+    bool MakeSortKeys(const QList<QTreeWidgetItem*>& rows);
 
     // ---- actions and help ----
     void UpdateActionStates();
