@@ -138,7 +138,9 @@ bool TLogListItem::operator<(const QTreeWidgetItem& other) const {
     const auto* view = static_cast<const TLogListView*>(treeWidget());
     const int field = view ? view->SortField : -1;
     const bool descending = view && view->SortDescending;
-    return loglist::ComparePreparedKeys(Key, static_cast<const TLogListItem&>(other).Key, field, descending) < 0;
+    static const loglist::PreparedSortKey none;
+    const auto& otherKey = static_cast<const TLogListItem&>(other).Key;
+    return loglist::ComparePreparedKeys(Key ? *Key : none, otherKey ? *otherKey : none, field, descending) < 0;
 }
 
 void TLogListItem::Cells::Add(std::string_view cell) {

@@ -13,7 +13,9 @@
 #include <QHeaderView>
 #include <cstdio>
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <numeric>
 
 void TMainForm::LoadSortField() {
     const int stored = UserCnf ? UserCnf->ReadInteger("Default", "Sort Field", loglist::kDefaultSortField)
@@ -25,7 +27,8 @@ void TMainForm::SaveSortField() {
     if (UserCnf) UserCnf->WriteInteger("Default", "Sort Field", loglist::EncodeSortField(SortFieldIndex, SortDescending));
 }
 
-bool TMainForm::MakeSortKeys(const QList<QTreeWidgetItem*>& rows) {
+bool TMainForm::MakeSortKeys(const QList<QTreeWidgetItem*>& rows, std::vector<loglist::PreparedSortKey>& keys) {
+    keys.clear();
     if (SortFieldIndex < 0 || SortFieldIndex >= kLogFieldCount || LogList->columnCount() == 0) return false;
     db::TTable& logs = LogTable();
     if (!logs.Active()) return false;
@@ -36,38 +39,54 @@ bool TMainForm::MakeSortKeys(const QList<QTreeWidgetItem*>& rows) {
     const bool dateTime = field.type == fieldtype::Date || field.type == fieldtype::Time ||
                           field.type == fieldtype::GraphTime;
     const db::TValue kept = logs.IsEmpty() ? db::TValue{} : logs.FieldByName("ID").Value();
-    struct Found {
-        int id;
-        loglist::PreparedSortKey key;
-    };
-    std::vector<Found> found;
+    std::vector<int> ids;
+    ids.reserve(static_cast<size_t>(logs.RecordCount()));
+    std::vector<loglist::PreparedSortKey> found;
     found.reserve(static_cast<size_t>(logs.RecordCount()));
     loglist::TSortKeyMaker maker;
     const db::TField idField = logs.FieldByName("ID");
     const db::TField sortField = logs.FieldByName(field.name);
     const db::TField diveType = logs.FieldByName("DiveType");
     const db::TField highland = logs.FieldByName("HighlandDive");
-    for (logs.First(); !logs.Eof(); logs.Next())
-        found.push_back({idField.AsInteger(), maker.Prepare(loglist::MakeSortKey(SortFieldIndex, sortField.Value(),
-                                                                                  dateTime, diveType.AsInteger(),
-                                                                                  highland.AsInteger()))});
+    // Only these sort fields look at the dive's kind or its altitude flag.
+    const bool byKind = SortFieldIndex == logcol::DiveNo || SortFieldIndex == logcol::Nx;
+    const bool byAltitude = SortFieldIndex == logcol::Alt;
+    for (logs.First(); !logs.Eof(); logs.Next()) {
+        ids.push_back(idField.AsInteger());
+        found.push_back(maker.Prepare(loglist::MakeSortKey(SortFieldIndex, sortField.Value(), dateTime,
+                                                            byKind ? diveType.AsInteger() : 0,
+                                                            byAltitude ? highland.AsInteger() : 0)));
+    }
     if (!db::IsNullValue(kept)) logs.Locate("ID", {kept});
 
-    // By ID, the table's first row of an ID first: that is the one a lookup finds. The table
-    // keeps its logs in ID order, so this is mostly a check.
-    const auto byId = [](const Found& a, const Found& b) { return a.id < b.id; };
-    if (!std::is_sorted(found.begin(), found.end(), byId)) std::stable_sort(found.begin(), found.end(), byId);
+    keys.resize(static_cast<size_t>(rows.size()));
+    const auto idOf = [&](qsizetype i) { return static_cast<const TLogListItem*>(rows[i])->Data.logId; };
+    bool inTableOrder = static_cast<size_t>(rows.size()) == ids.size();
+    for (qsizetype i = 0; inTableOrder && i < rows.size(); ++i) inTableOrder = idOf(i) == ids[static_cast<size_t>(i)];
+    if (inTableOrder) {
+        // The rows of a rebuild: made from the same pass, in the same order.
+        for (size_t i = 0; i < keys.size(); ++i) keys[i] = std::move(found[i]);
+    } else {
+        // By ID, the table's first row of an ID first: that is the one a lookup finds. The
+        // table keeps its logs in ID order, so the order is mostly only checked.
+        std::vector<std::uint32_t> byId(ids.size());
+        std::iota(byId.begin(), byId.end(), 0u);
+        const auto less = [&](std::uint32_t a, std::uint32_t b) { return ids[a] < ids[b]; };
+        if (!std::is_sorted(byId.begin(), byId.end(), less)) std::stable_sort(byId.begin(), byId.end(), less);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const int id = idOf(i);
+            const auto it = std::lower_bound(byId.begin(), byId.end(), id,
+                                             [&](std::uint32_t a, int wanted) { return ids[a] < wanted; });
+            if (it != byId.end() && ids[*it] == id) keys[static_cast<size_t>(i)] = found[*it];
+        }
+    }
 
     // A date-time the comparison cannot take fails the sort before any row has moved.
     int keyed = 0;
     std::exception_ptr invalid;
-    for (QTreeWidgetItem* item : rows) {
-        auto* row = static_cast<TLogListItem*>(item);
-        const Found wanted{row->Data.logId, {}};
-        const auto it = std::lower_bound(found.begin(), found.end(), wanted, byId);
-        row->Key = it != found.end() && it->id == row->Data.logId ? it->key : loglist::PreparedSortKey{};
-        if (row->Key.kind != loglist::PreparedSortKey::Kind::Null) ++keyed;
-        if (row->Key.invalid) invalid = row->Key.invalid;
+    for (const loglist::PreparedSortKey& key : keys) {
+        if (key.kind != loglist::PreparedSortKey::Kind::Null) ++keyed;
+        if (key.invalid) invalid = key.invalid;
     }
     if (invalid && keyed >= 2) std::rethrow_exception(invalid);
     LogList->SortField = SortFieldIndex;
@@ -76,22 +95,39 @@ bool TMainForm::MakeSortKeys(const QList<QTreeWidgetItem*>& rows) {
 }
 
 void TMainForm::SortLogRows(QList<QTreeWidgetItem*>& rows) {
-    if (!MakeSortKeys(rows)) return;
+    std::vector<loglist::PreparedSortKey> keys;
+    if (!MakeSortKeys(rows, keys)) return;
     const int field = SortFieldIndex;
     const bool descending = SortDescending;
     // Stable, as the list's own sort: rows of equal keys keep their order.
-    std::stable_sort(rows.begin(), rows.end(), [field, descending](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        return loglist::ComparePreparedKeys(static_cast<TLogListItem*>(a)->Key, static_cast<TLogListItem*>(b)->Key,
-                                            field, descending) < 0;
+    std::vector<std::uint32_t> order(keys.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return loglist::ComparePreparedKeys(keys[a], keys[b], field, descending) < 0;
     });
+    QList<QTreeWidgetItem*> sorted;
+    sorted.reserve(rows.size());
+    for (const std::uint32_t i : order) sorted.append(rows[i]);
+    rows.swap(sorted);
 }
 
 void TMainForm::SortLogList() {
     QList<QTreeWidgetItem*> rows;
     rows.reserve(LogList->RowCount());
     for (int i = 0, n = LogList->RowCount(); i < n; ++i) rows.append(LogList->Row(i));
+    std::vector<loglist::PreparedSortKey> keys;
+    if (!MakeSortKeys(rows, keys)) return;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        static_cast<TLogListItem*>(rows[i])->Key =
+            std::make_unique<loglist::PreparedSortKey>(std::move(keys[static_cast<size_t>(i)]));
     // The list's own sort keeps the selection and the current row with their rows.
-    if (MakeSortKeys(rows)) LogList->sortItems(0, Qt::AscendingOrder);
+    struct Drop {
+        QList<QTreeWidgetItem*>& rows;
+        ~Drop() {
+            for (QTreeWidgetItem* row : rows) static_cast<TLogListItem*>(row)->Key.reset();
+        }
+    } drop{rows};
+    LogList->sortItems(0, Qt::AscendingOrder);
 }
 
 void TMainForm::LogListColumnClick(int column) {

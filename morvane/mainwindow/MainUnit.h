@@ -74,7 +74,8 @@ class TLogListItem : public QTreeWidgetItem {
 public:
     TLogListItem();
     LogRowData Data;
-    loglist::PreparedSortKey Key;
+    // Made for a sort of the list's own rows only (a column click); none sorts as no key.
+    std::unique_ptr<loglist::PreparedSortKey> Key;
     // Picture of the row's album and trip: -1 none, 0 album, 1 in a trip, 2 both.
     int StateIndex = -1;
     // Whether the dive folder holds an album: -1 not looked at since the row was filled.
@@ -337,8 +338,8 @@ public:
     void SortLogList();
     // The same for rows not yet in the list.
     void SortLogRows(QList<QTreeWidgetItem*>& rows);
-    // Gives each row its key for a sort; false when there is no sort.
-    bool MakeSortKeys(const QList<QTreeWidgetItem*>& rows);
+    // Each row's key for a sort, in the rows' order; false when there is no sort.
+    bool MakeSortKeys(const QList<QTreeWidgetItem*>& rows, std::vector<loglist::PreparedSortKey>& keys);
 
     // ---- actions and help ----
     void UpdateActionStates();
