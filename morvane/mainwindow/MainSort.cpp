@@ -61,10 +61,13 @@ bool TMainForm::MakeSortKeys(const QList<QTreeWidgetItem*>& rows, std::vector<lo
 
     keys.resize(static_cast<size_t>(rows.size()));
     const auto idOf = [&](qsizetype i) { return static_cast<const TLogListItem*>(rows[i])->Data.logId; };
+    // The rows of a rebuild come from the same pass, in the same order; with every ID once.
     bool inTableOrder = static_cast<size_t>(rows.size()) == ids.size();
-    for (qsizetype i = 0; inTableOrder && i < rows.size(); ++i) inTableOrder = idOf(i) == ids[static_cast<size_t>(i)];
+    for (qsizetype i = 0; inTableOrder && i < rows.size(); ++i) {
+        const size_t k = static_cast<size_t>(i);
+        inTableOrder = idOf(i) == ids[k] && (k == 0 || ids[k - 1] < ids[k]);
+    }
     if (inTableOrder) {
-        // The rows of a rebuild: made from the same pass, in the same order.
         for (size_t i = 0; i < keys.size(); ++i) keys[i] = std::move(found[i]);
     } else {
         // By ID, the table's first row of an ID first: that is the one a lookup finds. The
