@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <dirent.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -131,7 +132,9 @@ std::shared_ptr<const TFolderNames::Listing> readListing(const std::string& fold
 void TFolderNames::Clear() {
     listing_.reset();
     ordered_ = false;
+    looks_ = 0;
     order_ = std::vector<std::uint32_t>();
+    folded_ = std::string();
 }
 
 bool TFolderNames::current(const std::string& folder) const {
@@ -161,31 +164,30 @@ struct Folding {
     }
 };
 
-int compareFolded(const Folding& f, std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const int x = f.lower[static_cast<unsigned char>(a[i])], y = f.lower[static_cast<unsigned char>(b[i])];
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 } // namespace
 
 void TFolderNames::order(bool filesOnly) {
     // Ordered for the first lookup by name only: a look for a part of a name needs no order.
     if (ordered_ && orderFilesOnly_ == filesOnly) return;
+    // The names folded once, where they lie, so that ordering and looking up compare bytes.
+    const Folding folding;
+    folded_ = listing_->names;
+    for (char& c : folded_) c = static_cast<char>(folding.lower[static_cast<unsigned char>(c)]);
     order_.clear();
     for (size_t i = 0; i < listing_->starts.size(); ++i)
         // Where only files are asked for, the folder's thousands of dive folders are left out.
         if (!filesOnly || !listing_->isFolder[i]) order_.push_back(listing_->starts[i]);
-    const Folding folding;
-    std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return compareFolded(folding, nameAt(a), nameAt(b)) < 0;
+    // Names that fold alike stay in the folder's order: the starts grow in it.
+    std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int c = std::strcmp(foldedAt(a), foldedAt(b));
+        return c != 0 ? c < 0 : a < b;
     });
     ordered_ = true;
     orderFilesOnly_ = filesOnly;
 }
+
+// Each name ends with a NUL where it lies, and none holds one: strcmp orders them by their bytes.
+const char* TFolderNames::foldedAt(std::uint32_t start) const { return folded_.c_str() + start; }
 
 std::string_view TFolderNames::nameAt(std::uint32_t start) const { return listing_->names.c_str() + start; }
 
@@ -198,12 +200,25 @@ bool TFolderNames::AnyContains(const std::string& folder, std::string_view part)
 }
 
 template <class Visit> void TFolderNames::eachSpelling(std::string_view name, bool filesOnly, Visit&& visit) {
+    // A few lookups look through the names as the folder lists them; ordering thousands of
+    // names costs as much as a few hundred such looks, and pays off only for many lookups.
+    constexpr int kLooksBeforeOrder = 16;
+    if (!(ordered_ && orderFilesOnly_ == filesOnly) && looks_ < kLooksBeforeOrder) {
+        ++looks_;
+        for (size_t i = 0; i < listing_->starts.size(); ++i) {
+            if (filesOnly && listing_->isFolder[i]) continue;
+            const std::string_view spelling = nameAt(listing_->starts[i]);
+            if (equalsNoCase(spelling, name) && !visit(spelling)) return;
+        }
+        return;
+    }
     order(filesOnly);
     const Folding folding;
-    auto at = std::lower_bound(order_.begin(), order_.end(), name, [&](std::uint32_t s, std::string_view n) {
-        return compareFolded(folding, nameAt(s), n) < 0;
-    });
-    for (; at != order_.end() && compareFolded(folding, nameAt(*at), name) == 0; ++at)
+    std::string wanted(name);
+    for (char& c : wanted) c = static_cast<char>(folding.lower[static_cast<unsigned char>(c)]);
+    auto at = std::lower_bound(order_.begin(), order_.end(), wanted,
+                               [&](std::uint32_t s, const std::string& n) { return std::strcmp(foldedAt(s), n.c_str()) < 0; });
+    for (; at != order_.end() && std::strcmp(foldedAt(*at), wanted.c_str()) == 0; ++at)
         if (!visit(nameAt(*at))) return;
 }
 

@@ -54,13 +54,17 @@ private:
     // spelling and, within one, as the folder listed them; made at the first lookup by name.
     void order(bool filesOnly);
     std::string_view nameAt(std::uint32_t start) const;
-    // The kept names of this spelling in any case, in the folder's order.
+    const char* foldedAt(std::uint32_t start) const;
+    // The kept names of this spelling in any case, in the folder's order: the first lookups
+    // look through them, later ones find them in the order.
     template <class Visit> void eachSpelling(std::string_view name, bool filesOnly, Visit&& visit);
 
     std::shared_ptr<const Listing> listing_;
     bool ordered_ = false;
+    int looks_ = 0; // lookups by name in the kept names so far
     bool orderFilesOnly_ = false;
     std::vector<std::uint32_t> order_;
+    std::string folded_; // the names in lower case, where they lie in the listing
 };
 
 } // namespace sys

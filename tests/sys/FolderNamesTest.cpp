@@ -23,21 +23,28 @@ TEST_F(FolderNamesTest, EveryLookupFindsWhatFindNoCaseFinds) {
     writeFile(dir + "/QNNX0003.NXL/Quen.log", "x");
     writeFile(dir + "/LogNx.db", "x");
     writeFile(dir + "/logNX.DB", "x"); // two spellings: the exact one wins
+    writeFile(dir + "/QUEN.alb2", "x");
+    writeFile(dir + "/quen.ALB2", "x"); // two other spellings: the first listed wins
+    // Names read just after a change are read again at each lookup; these are kept.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     const std::string wanted[] = {"Quen.alb", "quen.alb", "QUEN.ALB", "Qnnx0003.nxl", "QNNX0003.NXL",
                                   "LogNx.db", "logNX.DB", "quen.al", "Quen.alb2", "", ".", ".."};
     TFolderNames kept, own;
-    for (const std::string& name : wanted) {
-        const auto expected = findNoCase(dir, name);
-        if (name.empty() || name == "." || name == "..") {
-            EXPECT_FALSE(kept.Find(dir, name).has_value()) << "'" << name << "'";
-            continue;
+    // The first lookups look through the names, the later ones find them in their order.
+    for (int round = 0; round < 3; ++round)
+        for (const std::string& name : wanted) {
+            const auto expected = findNoCase(dir, name);
+            if (name.empty() || name == "." || name == "..") {
+                EXPECT_FALSE(kept.Find(dir, name).has_value()) << "'" << name << "'";
+                continue;
+            }
+            EXPECT_EQ(kept.Find(dir, name), expected) << name << " in round " << round;
+            // A program's own files are files: a folder is found in its exact spelling only.
+            const bool folderInAnotherSpelling =
+                expected && std::filesystem::is_directory(*expected) && *expected != dir + "/" + name;
+            EXPECT_EQ(own.FindOwn(dir, name), folderInAnotherSpelling ? std::nullopt : expected)
+                << name << " in round " << round;
         }
-        EXPECT_EQ(kept.Find(dir, name), expected) << name;
-        // A program's own files are files: a folder is found in its exact spelling only.
-        const bool folderInAnotherSpelling =
-            expected && std::filesystem::is_directory(*expected) && *expected != dir + "/" + name;
-        EXPECT_EQ(own.FindOwn(dir, name), folderInAnotherSpelling ? std::nullopt : expected) << name;
-    }
     EXPECT_EQ(kept.Find(dir, "LogNx.db"), dir + "/LogNx.db");
     EXPECT_EQ(kept.Find(dir, "logNX.DB"), dir + "/logNX.DB");
     EXPECT_FALSE(findNoCase(dir + "/missing", "x").has_value());
