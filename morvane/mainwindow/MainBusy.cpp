@@ -37,6 +37,7 @@ void TMainForm::BeginWork() {
     }
     pump::pumpMessages();
     ProgressStepCount = 0;
+    progressPumped_.invalidate();
 }
 
 void TMainForm::EndWork(bool cleanWork) {
@@ -99,6 +100,7 @@ void TMainForm::SetProgressMax(std::int16_t n) {
         bar.show();
     });
     ProgressStepCount = 0;
+    progressPumped_.invalidate();
     progressValue_ = 0;
     progressShown_.invalidate();
 }
@@ -106,6 +108,7 @@ void TMainForm::SetProgressMax(std::int16_t n) {
 void TMainForm::SetProgressPosition(std::int16_t n) {
     eachBar(SplashForm, WorkingForm, [n](QProgressBar& bar) { bar.setValue(n); });
     ProgressStepCount = 0;
+    progressPumped_.invalidate();
     progressValue_ = n;
     progressShown_.start();
 }
@@ -113,7 +116,11 @@ void TMainForm::SetProgressPosition(std::int16_t n) {
 void TMainForm::StepProgress(int n) {
     ++progressValue_;
     if (ProgressStepCount < 0) ProgressStepCount = 0;
-    if (++ProgressStepCount > n) {
+    // A turn of the event loop costs more than a record step, and the window answers no later
+    // for more than one a millisecond: past the count, messages wait for the millisecond to end
+    // (the first pump of a phase comes as soon as the count is passed).
+    constexpr qint64 kPumpEveryNs = 1'000'000;
+    if (++ProgressStepCount > n && (!progressPumped_.isValid() || progressPumped_.nsecsElapsed() >= kPumpEveryNs)) {
         // The bars show the count where messages are let through, and so paint it; a few
         // dozen times a second is as smooth as the eye follows.
         constexpr int kShownEveryMs = 20;
@@ -125,5 +132,6 @@ void TMainForm::StepProgress(int n) {
         }
         pump::pumpMessages();
         ProgressStepCount = 0;
+        progressPumped_.start();
     }
 }

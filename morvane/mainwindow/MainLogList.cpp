@@ -36,9 +36,6 @@ constexpr int kMsgFoundNone = 632;    // "Found 0 log"
 constexpr int kFixedLookupFields = 6;
 constexpr const char* kFixedLookup = "DiveType;Nx;HighlandDive;TravelID;DiveTime;SurfTime";
 
-// How long the rows of a rebuild are made between two turns of the event loop.
-constexpr qint64 kRowPumpNs = 1'000'000;
-
 int intOf(const db::TCellRef& v) {
     if (v.kind == db::TCellRef::Kind::Integer) return static_cast<int>(v.integer);
     if (v.kind == db::TCellRef::Kind::Real) return static_cast<int>(v.real);
@@ -98,7 +95,9 @@ bool TLogListItem::operator<(const QTreeWidgetItem& other) const {
     const auto* view = static_cast<const TLogListView*>(treeWidget());
     const int field = view ? view->SortField : -1;
     const bool descending = view && view->SortDescending;
-    return loglist::CompareSortKeys(Key, static_cast<const TLogListItem&>(other).Key, field, descending) < 0;
+    static const loglist::PreparedSortKey none;
+    const auto& otherKey = static_cast<const TLogListItem&>(other).Key;
+    return loglist::ComparePreparedKeys(Key ? *Key : none, otherKey ? *otherKey : none, field, descending) < 0;
 }
 
 void TLogListItem::Cells::Add(std::string_view cell) {
@@ -504,28 +503,26 @@ void TMainForm::RebuildLogList() {
     rows.reserve(logs.RecordCount());
     TLogListItem* toSelect = nullptr;
     const db::TField id = logs.FieldByName("ID");
-    // Messages are let through as the rows are made, at most once a millisecond besides the
-    // progress bar's own: a turn of the event loop costs more than making a row, and the window
-    // answers no later for it.
-    QElapsedTimer sincePump;
-    sincePump.start();
+    // The progress steps let messages through as the rows are made, at most once a millisecond.
     for (logs.First(); !logs.Eof(); logs.Next()) {
         auto* row = new TLogListItem;
         row->Data.logId = id.AsInteger();
         if (row->Data.logId == reselect) toSelect = row;
         rows.append(row);
         StepProgress(4);
-        if (sincePump.nsecsElapsed() >= kRowPumpNs) {
-            pump::pumpMessages();
-            sincePump.restart();
-        }
+    }
+    SetProgressMax(-1);
+    SetWorkMessage(Message(kMsgSorting));
+    // Sorted before they join the list: no row of the list moves, and nothing is drawn between.
+    try {
+        SortLogRows(rows);
+    } catch (...) {
+        LogList->addTopLevelItems(rows);
+        SetBufferedCount(BufferedCount);
+        throw;
     }
     LogList->addTopLevelItems(rows);
     SetBufferedCount(BufferedCount);
-
-    SetProgressMax(-1);
-    SetWorkMessage(Message(kMsgSorting));
-    SortLogList();
 
     if (LogList->RowCount() > 0) {
         if (toSelect) toSelect->setSelected(true);

@@ -4,6 +4,7 @@
 #include "common/Localestring.h"
 #include "morvane/core/DiveFolder.h"
 #include "morvane/core/FieldTables.h"
+#include "morvane/mainwindow/LogListSort.h"
 #include "platform/db/Table.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/IniFile.h"
@@ -11,7 +12,10 @@
 
 #include <QHeaderView>
 #include <cstdio>
-#include <unordered_map>
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <numeric>
 
 void TMainForm::LoadSortField() {
     const int stored = UserCnf ? UserCnf->ReadInteger("Default", "Sort Field", loglist::kDefaultSortField)
@@ -23,38 +27,109 @@ void TMainForm::SaveSortField() {
     if (UserCnf) UserCnf->WriteInteger("Default", "Sort Field", loglist::EncodeSortField(SortFieldIndex, SortDescending));
 }
 
-void TMainForm::SortLogList() {
-    if (SortFieldIndex < 0 || SortFieldIndex >= kLogFieldCount || LogList->columnCount() == 0) return;
+bool TMainForm::MakeSortKeys(const QList<QTreeWidgetItem*>& rows, std::vector<loglist::PreparedSortKey>& keys) {
+    keys.clear();
+    if (SortFieldIndex < 0 || SortFieldIndex >= kLogFieldCount || LogList->columnCount() == 0) return false;
     db::TTable& logs = LogTable();
-    if (!logs.Active()) return;
+    if (!logs.Active()) return false;
 
-    // One pass over the table gives every row its key; the comparisons then only read keys,
-    // so sorting neither touches the table nor lets any event run.
+    // One pass over the table gives every log its key, ready to compare; the comparisons then
+    // only read keys, so sorting neither touches the table nor lets any event run.
     const FieldDesc& field = LogFieldTable[SortFieldIndex];
     const bool dateTime = field.type == fieldtype::Date || field.type == fieldtype::Time ||
                           field.type == fieldtype::GraphTime;
     const db::TValue kept = logs.IsEmpty() ? db::TValue{} : logs.FieldByName("ID").Value();
-    std::unordered_map<int, loglist::SortKey> keys;
-    keys.reserve(static_cast<size_t>(logs.RecordCount()));
+    std::vector<int> ids;
+    ids.reserve(static_cast<size_t>(logs.RecordCount()));
+    std::vector<loglist::PreparedSortKey> found;
+    found.reserve(static_cast<size_t>(logs.RecordCount()));
+    loglist::TSortKeyMaker maker;
     const db::TField idField = logs.FieldByName("ID");
     const db::TField sortField = logs.FieldByName(field.name);
     const db::TField diveType = logs.FieldByName("DiveType");
     const db::TField highland = logs.FieldByName("HighlandDive");
+    // Only these sort fields look at the dive's kind or its altitude flag.
+    const bool byKind = SortFieldIndex == logcol::DiveNo || SortFieldIndex == logcol::Nx;
+    const bool byAltitude = SortFieldIndex == logcol::Alt;
     for (logs.First(); !logs.Eof(); logs.Next()) {
-        const int id = idField.AsInteger();
-        if (keys.count(id)) continue; // the first row of an ID is the one a lookup finds
-        keys.emplace(id, loglist::MakeSortKey(SortFieldIndex, sortField.Value(), dateTime, diveType.AsInteger(),
-                                              highland.AsInteger()));
+        ids.push_back(idField.AsInteger());
+        found.push_back(maker.Prepare(loglist::MakeSortKey(SortFieldIndex, sortField.Value(), dateTime,
+                                                            byKind ? diveType.AsInteger() : 0,
+                                                            byAltitude ? highland.AsInteger() : 0)));
     }
     if (!db::IsNullValue(kept)) logs.Locate("ID", {kept});
 
-    for (int i = 0, n = LogList->RowCount(); i < n; ++i) {
-        TLogListItem* row = LogList->Row(i);
-        const auto it = keys.find(row->Data.logId);
-        row->Key = it != keys.end() ? it->second : loglist::MissingSortKey();
+    keys.resize(static_cast<size_t>(rows.size()));
+    const auto idOf = [&](qsizetype i) { return static_cast<const TLogListItem*>(rows[i])->Data.logId; };
+    // The rows of a rebuild come from the same pass, in the same order; with every ID once.
+    bool inTableOrder = static_cast<size_t>(rows.size()) == ids.size();
+    for (qsizetype i = 0; inTableOrder && i < rows.size(); ++i) {
+        const size_t k = static_cast<size_t>(i);
+        inTableOrder = idOf(i) == ids[k] && (k == 0 || ids[k - 1] < ids[k]);
     }
+    if (inTableOrder) {
+        for (size_t i = 0; i < keys.size(); ++i) keys[i] = std::move(found[i]);
+    } else {
+        // By ID, the table's first row of an ID first: that is the one a lookup finds. The
+        // table keeps its logs in ID order, so the order is mostly only checked.
+        std::vector<std::uint32_t> byId(ids.size());
+        std::iota(byId.begin(), byId.end(), 0u);
+        const auto less = [&](std::uint32_t a, std::uint32_t b) { return ids[a] < ids[b]; };
+        if (!std::is_sorted(byId.begin(), byId.end(), less)) std::stable_sort(byId.begin(), byId.end(), less);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const int id = idOf(i);
+            const auto it = std::lower_bound(byId.begin(), byId.end(), id,
+                                             [&](std::uint32_t a, int wanted) { return ids[a] < wanted; });
+            if (it != byId.end() && ids[*it] == id) keys[static_cast<size_t>(i)] = found[*it];
+        }
+    }
+
+    // A date-time the comparison cannot take fails the sort before any row has moved.
+    int keyed = 0;
+    std::exception_ptr invalid;
+    for (const loglist::PreparedSortKey& key : keys) {
+        if (key.kind != loglist::PreparedSortKey::Kind::Null) ++keyed;
+        if (key.invalid) invalid = key.invalid;
+    }
+    if (invalid && keyed >= 2) std::rethrow_exception(invalid);
     LogList->SortField = SortFieldIndex;
     LogList->SortDescending = SortDescending;
+    return true;
+}
+
+void TMainForm::SortLogRows(QList<QTreeWidgetItem*>& rows) {
+    std::vector<loglist::PreparedSortKey> keys;
+    if (!MakeSortKeys(rows, keys)) return;
+    const int field = SortFieldIndex;
+    const bool descending = SortDescending;
+    // Stable, as the list's own sort: rows of equal keys keep their order.
+    std::vector<std::uint32_t> order(keys.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return loglist::ComparePreparedKeys(keys[a], keys[b], field, descending) < 0;
+    });
+    QList<QTreeWidgetItem*> sorted;
+    sorted.reserve(rows.size());
+    for (const std::uint32_t i : order) sorted.append(rows[i]);
+    rows.swap(sorted);
+}
+
+void TMainForm::SortLogList() {
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(LogList->RowCount());
+    for (int i = 0, n = LogList->RowCount(); i < n; ++i) rows.append(LogList->Row(i));
+    std::vector<loglist::PreparedSortKey> keys;
+    if (!MakeSortKeys(rows, keys)) return;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        static_cast<TLogListItem*>(rows[i])->Key =
+            std::make_unique<loglist::PreparedSortKey>(std::move(keys[static_cast<size_t>(i)]));
+    // The list's own sort keeps the selection and the current row with their rows.
+    struct Drop {
+        QList<QTreeWidgetItem*>& rows;
+        ~Drop() {
+            for (QTreeWidgetItem* row : rows) static_cast<TLogListItem*>(row)->Key.reset();
+        }
+    } drop{rows};
     LogList->sortItems(0, Qt::AscendingOrder);
 }
 

@@ -21,6 +21,7 @@
 #include "morvane/core/SearchConditions.h"
 #include "morvane/mainwindow/LogCellText.h"
 #include "morvane/mainwindow/LogListRules.h"
+#include "morvane/mainwindow/LogListSort.h"
 #include "platform/sys/FolderNames.h"
 
 #include <QElapsedTimer>
@@ -74,7 +75,8 @@ class TLogListItem : public QTreeWidgetItem {
 public:
     TLogListItem();
     LogRowData Data;
-    loglist::SortKey Key;
+    // Made for a sort of the list's own rows only (a column click); none sorts as no key.
+    std::unique_ptr<loglist::PreparedSortKey> Key;
     // Picture of the row's album and trip: -1 none, 0 album, 1 in a trip, 2 both.
     int StateIndex = -1;
     // Whether the dive folder holds an album: -1 not looked at since the row was filled.
@@ -335,6 +337,10 @@ public:
     void LogListSelectItem(TLogListItem* item, bool selected);
     // Sorts the rows by SortFieldIndex and SortDescending.
     void SortLogList();
+    // The same for rows not yet in the list.
+    void SortLogRows(QList<QTreeWidgetItem*>& rows);
+    // Each row's key for a sort, in the rows' order; false when there is no sort.
+    bool MakeSortKeys(const QList<QTreeWidgetItem*>& rows, std::vector<loglist::PreparedSortKey>& keys);
 
     // ---- actions and help ----
     void UpdateActionStates();
@@ -505,6 +511,8 @@ private:
     // The progress count, and when the bars last showed it.
     int progressValue_ = 0;
     QElapsedTimer progressShown_;
+    // When the progress steps last let messages through; invalid at the start of a phase.
+    QElapsedTimer progressPumped_;
     QElapsedTimer bufferedTextShown_;
     bool bufferedAllShown_ = false;
     bool sorting_ = false;

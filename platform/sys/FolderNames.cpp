@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <dirent.h>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace sys {
@@ -57,20 +59,99 @@ std::optional<std::string> findNoCase(const std::string& folder, std::string_vie
     return found;
 }
 
+struct TFolderNames::Listing {
+    std::string folder; // as the folder was named, without a trailing '/'
+    timespec changed{};
+    // A folder changed in the last moments may change again within the same tick of its
+    // modification time; its names are not kept then.
+    bool settled = false;
+    // The names one after another, each ended by a NUL, where each begins and whether it is a
+    // folder, in the folder's order: a log folder holds thousands of names.
+    std::string names;
+    std::vector<std::uint32_t> starts;
+    std::vector<std::uint8_t> isFolder;
+};
+
+namespace {
+
+std::string keyOf(const std::string& folder) {
+    std::string key = folder.empty() ? std::string(".") : folder;
+    while (key.size() > 1 && key.back() == '/') key.pop_back();
+    return key;
+}
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// The last readings of a few folders, for any TFolderNames of the process (the log folder's
+// names are wanted by the log book, the table files and the log list, and a dive folder's
+// tables come between).
+constexpr size_t kSharedListings = 4;
+std::mutex gSharedLock;
+std::vector<std::shared_ptr<const TFolderNames::Listing>> gShared;
+
+std::shared_ptr<const TFolderNames::Listing> sharedListing(const std::string& key, const timespec& changed) {
+    const std::lock_guard<std::mutex> guard(gSharedLock);
+    for (const auto& l : gShared)
+        if (l->folder == key && l->settled && sameTime(l->changed, changed)) return l;
+    return nullptr;
+}
+
+void share(std::shared_ptr<const TFolderNames::Listing> listing) {
+    const std::lock_guard<std::mutex> guard(gSharedLock);
+    std::erase_if(gShared, [&](const auto& l) { return l->folder == listing->folder; });
+    if (gShared.size() >= kSharedListings) gShared.erase(gShared.begin());
+    gShared.push_back(std::move(listing));
+}
+
+std::shared_ptr<const TFolderNames::Listing> readListing(const std::string& folder, const std::string& key,
+                                                         const timespec& before) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return nullptr;
+    auto l = std::make_shared<TFolderNames::Listing>();
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        l->starts.push_back(static_cast<std::uint32_t>(l->names.size()));
+        l->isFolder.push_back(e->d_type == DT_DIR ? 1 : 0);
+        l->names.append(name);
+        l->names.push_back('\0');
+    }
+    ::closedir(dir);
+    l->names.shrink_to_fit();
+    l->starts.shrink_to_fit();
+    l->isFolder.shrink_to_fit();
+    // A change while the folder was read is caught by the next Find.
+    l->folder = key;
+    l->changed = before;
+    l->settled = settled(before);
+    return l;
+}
+
+} // namespace
+
 void TFolderNames::Clear() {
-    valid_ = false;
-    settled_ = false;
-    sorted_ = false;
-    filesOnly_ = false;
-    folder_.clear();
-    names_ = std::string();
-    starts_ = std::vector<std::uint32_t>();
+    listing_.reset();
+    ordered_ = false;
+    looks_ = 0;
+    order_ = std::vector<std::uint32_t>();
+    folded_ = std::string();
 }
 
 bool TFolderNames::current(const std::string& folder) const {
     timespec now{};
-    return valid_ && settled_ && folder == folder_ && changedAt(folder, now) && now.tv_sec == changed_.tv_sec &&
-           now.tv_nsec == changed_.tv_nsec;
+    return listing_ && listing_->settled && keyOf(folder) == listing_->folder && changedAt(folder, now) &&
+           sameTime(now, listing_->changed);
+}
+
+void TFolderNames::obtain(const std::string& folder) {
+    Clear();
+    timespec before{};
+    if (!changedAt(folder, before)) return;
+    const std::string key = keyOf(folder);
+    listing_ = sharedListing(key, before);
+    if (listing_) return;
+    listing_ = readListing(folder, key, before);
+    if (listing_) share(listing_);
 }
 
 namespace {
@@ -83,79 +164,70 @@ struct Folding {
     }
 };
 
-int compareFolded(const Folding& f, std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const int x = f.lower[static_cast<unsigned char>(a[i])], y = f.lower[static_cast<unsigned char>(b[i])];
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 } // namespace
 
-void TFolderNames::read(const std::string& folder, bool filesOnly) {
-    Clear();
-    timespec before{};
-    if (!changedAt(folder, before)) return;
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return;
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string_view name = e->d_name;
-        if (name == "." || name == "..") continue;
-        // Where only files are asked for, the folder's thousands of dive folders are not kept.
-        if (filesOnly && e->d_type == DT_DIR) continue;
-        starts_.push_back(static_cast<std::uint32_t>(names_.size()));
-        names_.append(name);
-        names_.push_back('\0');
-    }
-    ::closedir(dir);
-    names_.shrink_to_fit();
-    starts_.shrink_to_fit();
-    // A change while the folder was read is caught by the next Find.
-    folder_ = folder;
-    changed_ = before;
-    settled_ = settled(before);
-    filesOnly_ = filesOnly;
-    valid_ = true;
-}
-
-void TFolderNames::sort() {
-    // Sorted for the first lookup by name only: a look for a part of a name needs no order.
-    if (sorted_) return;
+void TFolderNames::order(bool filesOnly) {
+    // Ordered for the first lookup by name only: a look for a part of a name needs no order.
+    if (ordered_ && orderFilesOnly_ == filesOnly) return;
+    // The names folded once, where they lie, so that ordering and looking up compare bytes.
     const Folding folding;
-    std::stable_sort(starts_.begin(), starts_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return compareFolded(folding, nameAt(a), nameAt(b)) < 0;
+    folded_ = listing_->names;
+    for (char& c : folded_) c = static_cast<char>(folding.lower[static_cast<unsigned char>(c)]);
+    order_.clear();
+    for (size_t i = 0; i < listing_->starts.size(); ++i)
+        // Where only files are asked for, the folder's thousands of dive folders are left out.
+        if (!filesOnly || !listing_->isFolder[i]) order_.push_back(listing_->starts[i]);
+    // Names that fold alike stay in the folder's order: the starts grow in it.
+    std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int c = std::strcmp(foldedAt(a), foldedAt(b));
+        return c != 0 ? c < 0 : a < b;
     });
-    sorted_ = true;
+    ordered_ = true;
+    orderFilesOnly_ = filesOnly;
 }
 
-std::string_view TFolderNames::nameAt(std::uint32_t start) const { return names_.c_str() + start; }
+// Each name ends with a NUL where it lies, and none holds one: strcmp orders them by their bytes.
+const char* TFolderNames::foldedAt(std::uint32_t start) const { return folded_.c_str() + start; }
+
+std::string_view TFolderNames::nameAt(std::uint32_t start) const { return listing_->names.c_str() + start; }
 
 bool TFolderNames::AnyContains(const std::string& folder, std::string_view part) {
-    if (!current(folder) || filesOnly_) read(folder, false);
-    if (!valid_) return false;
-    for (std::uint32_t start : starts_)
+    if (!current(folder)) obtain(folder);
+    if (!listing_) return false;
+    for (std::uint32_t start : listing_->starts)
         if (nameAt(start).find(part) != std::string_view::npos) return true;
     return false;
 }
 
-template <class Visit> void TFolderNames::eachSpelling(std::string_view name, Visit&& visit) {
-    sort();
+template <class Visit> void TFolderNames::eachSpelling(std::string_view name, bool filesOnly, Visit&& visit) {
+    // A few lookups look through the names as the folder lists them; ordering thousands of
+    // names costs as much as a few hundred such looks, and pays off only for many lookups.
+    constexpr int kLooksBeforeOrder = 16;
+    if (!(ordered_ && orderFilesOnly_ == filesOnly) && looks_ < kLooksBeforeOrder) {
+        ++looks_;
+        for (size_t i = 0; i < listing_->starts.size(); ++i) {
+            if (filesOnly && listing_->isFolder[i]) continue;
+            const std::string_view spelling = nameAt(listing_->starts[i]);
+            if (equalsNoCase(spelling, name) && !visit(spelling)) return;
+        }
+        return;
+    }
+    order(filesOnly);
     const Folding folding;
-    auto at = std::lower_bound(starts_.begin(), starts_.end(), name, [&](std::uint32_t s, std::string_view n) {
-        return compareFolded(folding, nameAt(s), n) < 0;
-    });
-    for (; at != starts_.end() && compareFolded(folding, nameAt(*at), name) == 0; ++at)
+    std::string wanted(name);
+    for (char& c : wanted) c = static_cast<char>(folding.lower[static_cast<unsigned char>(c)]);
+    auto at = std::lower_bound(order_.begin(), order_.end(), wanted,
+                               [&](std::uint32_t s, const std::string& n) { return std::strcmp(foldedAt(s), n.c_str()) < 0; });
+    for (; at != order_.end() && std::strcmp(foldedAt(*at), wanted.c_str()) == 0; ++at)
         if (!visit(nameAt(*at))) return;
 }
 
 std::optional<std::string> TFolderNames::Find(const std::string& folder, std::string_view name) {
-    if (!current(folder) || filesOnly_) read(folder, false);
-    if (!valid_) return std::nullopt;
+    if (!current(folder)) obtain(folder);
+    if (!listing_) return std::nullopt;
     // The names of this spelling in any case: the exact one if it is there, else the first.
     std::optional<std::string_view> found;
-    eachSpelling(name, [&](std::string_view spelling) {
+    eachSpelling(name, false, [&](std::string_view spelling) {
         if (spelling == name) {
             found = name;
             return false;
@@ -170,10 +242,10 @@ std::optional<std::string> TFolderNames::Find(const std::string& folder, std::st
 std::optional<std::string> TFolderNames::FindOwn(const std::string& folder, std::string_view name) {
     const std::string exact = join(folder, std::string(name));
     if (exists(exact)) return exact;
-    if (!valid_ || folder != folder_ || !filesOnly_) read(folder, true);
-    if (!valid_) return std::nullopt;
+    if (!listing_ || keyOf(folder) != listing_->folder) obtain(folder);
+    if (!listing_) return std::nullopt;
     std::optional<std::string> found;
-    eachSpelling(name, [&](std::string_view spelling) {
+    eachSpelling(name, true, [&](std::string_view spelling) {
         if (spelling == name) return true; // gone since the folder was read
         std::string path = join(folder, std::string(spelling));
         if (!exists(path)) return true;

@@ -3,8 +3,12 @@
 // The entry of exactly the asked spelling when there is one, else the first the folder lists in
 // another. findNoCase looks once; TFolderNames keeps the names of one folder, read once and then
 // found without reading it again until it changes (its modification time), so a caller that
-// looks up thousands of names in one folder (the log folder's dive folders) lists it once.
+// looks up thousands of names in one folder (the log folder's dive folders) lists it once. The
+// names read are shared: another TFolderNames that needs the same folder while it is unchanged
+// takes them instead of reading it again, so the log book, the table files and the log list
+// list the log folder once between them.
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,30 +38,33 @@ public:
     // is not read again as it changes: the program creates these files in its own spelling, and
     // a spelling that has gone since is passed over. Nothing when neither is there.
     std::optional<std::string> FindOwn(const std::string& folder, std::string_view name);
-    // Forgets what was read, so that the next Find or FindOwn reads the folder again.
+    // Forgets what was read, so that the next Find or FindOwn takes the folder's names as they
+    // are now (read again, or shared from a reading of the folder as it still is).
     void Clear();
+
+    // The names of a folder as one reading found them; shared, never changed once read.
+    struct Listing;
 
 private:
     bool current(const std::string& folder) const;
-    void read(const std::string& folder, bool filesOnly);
-    void sort();
+    // The folder's names: kept ones that are current, else current ones another reading left,
+    // else a new reading.
+    void obtain(const std::string& folder);
+    // The kept names (only those that are not folders, for FindOwn) in the order of their folded
+    // spelling and, within one, as the folder listed them; made at the first lookup by name.
+    void order(bool filesOnly);
     std::string_view nameAt(std::uint32_t start) const;
-    // The kept names of this spelling in any case, in the folder's order.
-    template <class Visit> void eachSpelling(std::string_view name, Visit&& visit);
+    const char* foldedAt(std::uint32_t start) const;
+    // The kept names of this spelling in any case, in the folder's order: the first lookups
+    // look through them, later ones find them in the order.
+    template <class Visit> void eachSpelling(std::string_view name, bool filesOnly, Visit&& visit);
 
-    std::string folder_;
-    bool valid_ = false;
-    // A folder changed in the last moments may change again within the same tick of its
-    // modification time; its names are not kept then.
-    bool settled_ = false;
-    bool sorted_ = false;
-    bool filesOnly_ = false; // only the names that are not folders were kept (FindOwn)
-    timespec changed_{};
-    // The names one after another, each ended by a NUL, and where each begins: a log folder
-    // holds thousands of names. From the first lookup by name on, in the order of their folded
-    // spelling and, within one, as the folder listed them.
-    std::string names_;
-    std::vector<std::uint32_t> starts_;
+    std::shared_ptr<const Listing> listing_;
+    bool ordered_ = false;
+    int looks_ = 0; // lookups by name in the kept names so far
+    bool orderFilesOnly_ = false;
+    std::vector<std::uint32_t> order_;
+    std::string folded_; // the names in lower case, where they lie in the listing
 };
 
 } // namespace sys

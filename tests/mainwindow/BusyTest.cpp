@@ -5,6 +5,7 @@
 #include "platform/sys/gui/MessageBoxService.h"
 #include "tests/mainwindow/MainWindowHarness.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <filesystem>
@@ -105,6 +106,27 @@ TEST_F(BusyTest, ProgressAndTextReachTheWaitWindow) {
     EXPECT_EQ(main()->WorkingForm->ProgressBar->value(), 5);
     main()->EndWork(true);
     main()->SetWorkMessage("nothing to show it"); // no window: no effect
+}
+
+TEST_F(BusyTest, ProgressStepsLetMessagesThroughAtMostOnceAMillisecond) {
+    main()->BeginWork();
+    main()->SetProgressMax(20000);
+    int pumps = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 20000; ++i) {
+        const int before = main()->ProgressStepCount;
+        main()->StepProgress(4);
+        if (main()->ProgressStepCount == 0) {
+            ++pumps;
+            EXPECT_GE(before, 4); // never before the count is passed
+        }
+    }
+    const qint64 ms = clock.elapsed();
+    EXPECT_GE(pumps, 1); // the first pump of the phase comes after five steps
+    EXPECT_LE(pumps, ms + 1);
+    EXPECT_GT(main()->WorkingForm->ProgressBar->value(), 0);
+    main()->EndWork(true);
 }
 
 } // namespace

@@ -11,13 +11,17 @@
 #include "tests/mainwindow/MainWindowHarness.h"
 
 #include "morvane/mainwindow/InfoPanels.h"
+#include "morvane/mainwindow/WorkingUnit.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTimer>
 #include <algorithm>
+#include <map>
+#include <random>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -125,6 +129,73 @@ TEST_F(MainWindowTest, ColumnClicksSortAscendingThenDescendingAndAreKept) {
     EXPECT_EQ(main()->UserCnf->ReadInteger("Default", "Sort Field", 0), 1);
 }
 
+// Every sortable kind of column over a book of random logs: the list's order is the stable
+// order of the keys as CompareSortKeys compares them, starting from the order the rows had.
+TEST_F(MainWindowTest, EverySortOrdersTheRowsAsTheirKeysCompare) {
+    withHelpFolder();
+    std::mt19937 random(5);
+    const char* const names[] = {"Zoë", "zoe", "Émile", "emile", "沖縄", "おきなわ", "Bo", ""};
+    std::vector<DiveRow> dives;
+    for (int id = 1; id <= 300; ++id) {
+        DiveRow d;
+        d.id = id;
+        d.diveType = random() % 6 == 0 ? 1 : 0;
+        d.diveNo = static_cast<int>(random() % 40);
+        d.nx = static_cast<int>(random() % 2);
+        d.highland = random() % 3 == 0 ? 1 : 0;
+        d.alt = random() % 2 ? static_cast<int>(random() % 5) * 500 : -1;
+        d.maxDepth = static_cast<double>(random() % 60) / 4.0;
+        d.diver = names[random() % std::size(names)];
+        d.date = db::EncodeDate(2004, 1, 1) + static_cast<int>(random() % 30);
+        dives.push_back(d);
+    }
+    MakeLogBook(logDir(), dives);
+    ASSERT_TRUE(start());
+    idle();
+
+    db::TTable logs(logDir(), "LogNx.db");
+    logs.Open();
+    const auto keysBy = [&](int field) {
+        std::map<int, loglist::SortKey> keys;
+        const FieldDesc& f = LogFieldTable[field];
+        const bool dateTime = f.type == fieldtype::Date || f.type == fieldtype::Time || f.type == fieldtype::GraphTime;
+        for (logs.First(); !logs.Eof(); logs.Next())
+            keys[logs.FieldByName("ID").AsInteger()] =
+                loglist::MakeSortKey(field, logs.FieldByName(f.name).Value(), dateTime,
+                                     logs.FieldByName("DiveType").AsInteger(), logs.FieldByName("HighlandDive").AsInteger());
+        return keys;
+    };
+    const auto expect = [&](std::vector<int> ids, int field, bool descending) {
+        const auto keys = keysBy(field);
+        std::stable_sort(ids.begin(), ids.end(), [&](int a, int b) {
+            return loglist::CompareSortKeys(keys.at(a), keys.at(b), field, descending) < 0;
+        });
+        return ids;
+    };
+
+    // The start: table order sorted by dive number.
+    std::vector<int> tableOrder;
+    for (const DiveRow& d : dives) tableOrder.push_back(d.id);
+    EXPECT_EQ(listedIds(), expect(tableOrder, logcol::DiveNo, false));
+
+    for (const int field : {logcol::Diver, logcol::Date, logcol::MaxDepth, logcol::Nx, logcol::Alt, logcol::DiveNo}) {
+        const auto at = std::find(list().ColumnTags.begin(), list().ColumnTags.end(), field);
+        ASSERT_NE(at, list().ColumnTags.end());
+        const int column = static_cast<int>(at - list().ColumnTags.begin());
+        for (const bool descending : {false, true}) {
+            const std::vector<int> before = listedIds();
+            main()->LogListColumnClick(column);
+            idle();
+            ASSERT_EQ(main()->SortDescending, descending);
+            EXPECT_EQ(listedIds(), expect(before, field, descending)) << LogFieldTable[field].name;
+        }
+        // A rebuild sorts the rows of the table anew.
+        main()->RequestLogListRebuild();
+        idle();
+        EXPECT_EQ(listedIds(), expect(tableOrder, field, true)) << LogFieldTable[field].name << " rebuilt";
+    }
+}
+
 TEST_F(MainWindowTest, AtMostEightRowsStaySelectedWhileTheGraphWindowIsShown) {
     withHelpFolder();
     MakeLogBook(logDir(), twelveDives());
@@ -188,6 +259,51 @@ TEST_F(MainWindowTest, TheWindowStaysLiveWhileALongListIsRebuilt) {
     ticker.stop();
     EXPECT_GT(firedWhileBusy, 1);
     EXPECT_EQ(list().RowCount(), 3000);
+    EXPECT_EQ(main()->BusyLevel, 0);
+}
+
+TEST_F(MainWindowTest, TheWindowStaysLiveWhileALongTripListIsRebuilt) {
+    withHelpFolder();
+    constexpr int kTrips = 3000;
+    MakeLogBook(logDir(), twelveDives());
+    {
+        db::TTable trips(logDir(), "DiaNx.db");
+        trips.Open();
+        db::TTransaction tx(trips.Database());
+        for (int i = 1; i <= kTrips; ++i) {
+            trips.Append();
+            trips.FieldByName("ID").SetAsInteger(i);
+            trips.FieldByName("Title").SetAsString("Trip " + std::to_string(i));
+            trips.FieldByName("Start").SetAsDateTime(db::EncodeDate(2004, 1, 1) + i);
+            trips.FieldByName("End").SetAsDateTime(db::EncodeDate(2004, 1, 2) + i);
+            trips.Post();
+        }
+        tx.Commit();
+    }
+    ASSERT_TRUE(start());
+    idle();
+    ASSERT_EQ(main()->TravelSelectCombo->count(), kTrips + 1);
+
+    // The window's own messages must come through while the trip box fills, not only before
+    // and after it; the progress bar moves meanwhile.
+    int firedWhileFilling = 0;
+    int progressSeen = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const int items = main()->TravelSelectCombo->count();
+        if (main()->BusyLevel > 0 && items > 1 && items < kTrips + 1) {
+            ++firedWhileFilling;
+            if (main()->WorkingForm) progressSeen = std::max(progressSeen, main()->WorkingForm->ProgressBar->value());
+        }
+    });
+    ticker.start();
+    main()->RequestTripComboRebuild();
+    idle();
+    ticker.stop();
+    EXPECT_GT(firedWhileFilling, 1);
+    EXPECT_GT(progressSeen, 0);
+    EXPECT_EQ(main()->TravelSelectCombo->count(), kTrips + 1);
     EXPECT_EQ(main()->BusyLevel, 0);
 }
 

@@ -6,7 +6,9 @@
 #include "support/TempFolders.h"
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -21,21 +23,28 @@ TEST_F(FolderNamesTest, EveryLookupFindsWhatFindNoCaseFinds) {
     writeFile(dir + "/QNNX0003.NXL/Quen.log", "x");
     writeFile(dir + "/LogNx.db", "x");
     writeFile(dir + "/logNX.DB", "x"); // two spellings: the exact one wins
+    writeFile(dir + "/QUEN.alb2", "x");
+    writeFile(dir + "/quen.ALB2", "x"); // two other spellings: the first listed wins
+    // Names read just after a change are read again at each lookup; these are kept.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     const std::string wanted[] = {"Quen.alb", "quen.alb", "QUEN.ALB", "Qnnx0003.nxl", "QNNX0003.NXL",
                                   "LogNx.db", "logNX.DB", "quen.al", "Quen.alb2", "", ".", ".."};
     TFolderNames kept, own;
-    for (const std::string& name : wanted) {
-        const auto expected = findNoCase(dir, name);
-        if (name.empty() || name == "." || name == "..") {
-            EXPECT_FALSE(kept.Find(dir, name).has_value()) << "'" << name << "'";
-            continue;
+    // The first lookups look through the names, the later ones find them in their order.
+    for (int round = 0; round < 3; ++round)
+        for (const std::string& name : wanted) {
+            const auto expected = findNoCase(dir, name);
+            if (name.empty() || name == "." || name == "..") {
+                EXPECT_FALSE(kept.Find(dir, name).has_value()) << "'" << name << "'";
+                continue;
+            }
+            EXPECT_EQ(kept.Find(dir, name), expected) << name << " in round " << round;
+            // A program's own files are files: a folder is found in its exact spelling only.
+            const bool folderInAnotherSpelling =
+                expected && std::filesystem::is_directory(*expected) && *expected != dir + "/" + name;
+            EXPECT_EQ(own.FindOwn(dir, name), folderInAnotherSpelling ? std::nullopt : expected)
+                << name << " in round " << round;
         }
-        EXPECT_EQ(kept.Find(dir, name), expected) << name;
-        // A program's own files are files: a folder is found in its exact spelling only.
-        const bool folderInAnotherSpelling =
-            expected && std::filesystem::is_directory(*expected) && *expected != dir + "/" + name;
-        EXPECT_EQ(own.FindOwn(dir, name), folderInAnotherSpelling ? std::nullopt : expected) << name;
-    }
     EXPECT_EQ(kept.Find(dir, "LogNx.db"), dir + "/LogNx.db");
     EXPECT_EQ(kept.Find(dir, "logNX.DB"), dir + "/logNX.DB");
     EXPECT_FALSE(findNoCase(dir + "/missing", "x").has_value());
@@ -109,4 +118,35 @@ TEST_F(FolderNamesTest, OwnFilesFollowTheProgramsRenamesWithoutReadingTheFolderA
     EXPECT_FALSE(own.FindOwn(dir, "LogNx_tmp.nxb").has_value());
     own.Clear();
     EXPECT_EQ(own.FindOwn(dir, "LogNx_tmp.nxb"), dir + "/LOGNX_TMP.NXB");
+}
+
+// The log book, the table files and the log list each look into the log folder at a start: the
+// folder, unchanged, is read once for all of them.
+TEST_F(FolderNamesTest, LookupsOfAnUnchangedFolderShareOneReading) {
+    const std::string dir = folders.makeDir("Log");
+    writeFile(dir + "/Qnnx0001.nxl/Quen.log", "x");
+    writeFile(dir + "/LogNx.db", "x");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    TFolderNames own, kept, parts;
+    EXPECT_FALSE(own.FindOwn(dir, "LogNx_new.nxb").has_value()); // not in its own spelling: the folder is read
+
+    // Names come while the folder keeps its time: a new reading would see them, a shared one
+    // does not.
+    struct stat before {};
+    ASSERT_EQ(::stat(dir.c_str(), &before), 0);
+    std::filesystem::create_directory(dir + "/QNNX0002.NXL");
+    writeFile(dir + "/LogNx.db-mj01", "x");
+    writeFile(dir + "/LOGNX_NEW.NXB", "x");
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.c_str(), times, 0), 0);
+    EXPECT_FALSE(kept.Find(dir, "Qnnx0002.nxl").has_value());
+    EXPECT_EQ(kept.Find(dir + "/", "qnnx0001.NXL"), dir + "/Qnnx0001.nxl");
+    EXPECT_FALSE(parts.AnyContains(dir, "-mj"));
+    EXPECT_FALSE(TFolderNames().FindOwn(dir, "LogNx_new.nxb").has_value());
+
+    // A change the folder's time shows is read by the lookups that follow the folder.
+    writeFile(dir + "/Other", "x");
+    EXPECT_EQ(kept.Find(dir, "Qnnx0002.nxl"), dir + "/QNNX0002.NXL");
+    EXPECT_TRUE(parts.AnyContains(dir, "-mj"));
+    EXPECT_EQ(TFolderNames().FindOwn(dir, "LogNx_new.nxb"), dir + "/LOGNX_NEW.NXB");
 }
