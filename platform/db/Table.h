@@ -160,9 +160,16 @@ protected:
 private:
     friend class TDatabase;
     friend TCheckResult OpenAndCheck(TTable& table);
+    // What a read ahead's quick_check found, for an open that took its rows.
+    struct TAheadCheck {
+        bool ran = false;
+        std::string problems;
+    };
     // Open, calling `readable` once the file is held and its layout read, before its rows are
-    // read: a crash's journal has been played back by then.
-    void open(TTableRows&& handed, const std::function<void()>& readable);
+    // read: a crash's journal has been played back by then. Rows read ahead (ReadAhead.h) are
+    // taken when they are what a read now gives; when they come with their file's check,
+    // `checked` gets it instead of `readable` being called.
+    void open(TTableRows&& handed, const std::function<void()>& readable, TAheadCheck* checked = nullptr);
     // True while the table's connection is not inside a transaction.
     bool outsideTransaction() const;
     using Row = detail::TRow;
