@@ -124,6 +124,7 @@ public:
 private:
     void run() noexcept;
     void readRows(sqlite3* conn, bool check);
+    bool quickCheck(sqlite3* conn) noexcept;
 
     std::string path_, folder_;
     std::atomic<bool> stop_{false};
@@ -147,7 +148,9 @@ void TAhead::run() noexcept {
         fields.emplace(layout.fields.Items());
         format = TRowFormat(*fields, 0);
         readRows(conn, static_cast<std::uintmax_t>(mark.size) >= PartReading().checkApartBytes);
-        exec(conn, "COMMIT");
+        // Only read, all of it under the transaction's lock: an end that reports the damage
+        // the check found changes nothing of that.
+        sqlite3_exec(conn, "COMMIT", nullptr, nullptr, nullptr);
         ok = !stop_.load();
     } catch (...) {
         ok = false;
@@ -156,15 +159,28 @@ void TAhead::run() noexcept {
     closeConnection(conn);
 }
 
+// A check that cannot run leaves it to the open, which runs it as it always does.
+bool TAhead::quickCheck(sqlite3* conn) noexcept {
+    try {
+        problems = quickCheckProblems(conn, "main");
+        return true;
+    } catch (...) {
+        problems.clear();
+        return false;
+    }
+}
+
 void TAhead::readRows(sqlite3* conn, bool check) {
     const std::string select = selectAll(*fields);
     std::int64_t first = 0, last = 0;
-    {
+    try {
         Statement ends(conn, "SELECT min(rowid), max(rowid) FROM " + recordsTable("main"));
         if (step(ends.get()) && sqlite3_column_type(ends.get(), 0) == SQLITE_INTEGER) {
             first = sqlite3_column_int64(ends.get(), 0);
             last = sqlite3_column_int64(ends.get(), 1);
         }
+    } catch (const EDatabaseError&) {
+        first = last = 0; // SQLite may answer from an index; the plain read tells a damage of the rows
     }
     const int readers = sqlite3_threadsafe() ? ReadersFor(first, last, PartReading()) : 0;
     bool read = false;
@@ -179,15 +195,7 @@ void TAhead::readRows(sqlite3* conn, bool check) {
                     ReadRangesApart(parts, path_, select + " WHERE rowid BETWEEN ? AND ?", *fields, format,
                                     kMaxTableRows);
                 });
-            if (check) {
-                try {
-                    problems = quickCheckProblems(conn, "main");
-                    checked = true;
-                } catch (...) {
-                    parts.stop.store(true);
-                    throw;
-                }
-            }
+            if (check) checked = quickCheck(conn);
         }
         size_t total = 0;
         for (const auto& range : parts.rows) total += range.size();
@@ -199,10 +207,7 @@ void TAhead::readRows(sqlite3* conn, bool check) {
     }
     // A part that failed (a row needing wider slots) leaves the rows to one plain read.
     if (!read) readWhole(conn, select, *fields, format, rows);
-    if (check && !checked) {
-        problems = quickCheckProblems(conn, "main");
-        checked = true;
-    }
+    if (check && !checked) checked = quickCheck(conn);
 }
 
 // The reads ahead of the process. Its end, at the end of the program, stops and joins any
@@ -245,11 +250,11 @@ public:
         }
         return nullptr;
     }
-    bool Holds(const std::string& path) {
+    std::shared_ptr<TAhead> Find(const std::string& path) {
         std::lock_guard lock(mutex_);
         for (const auto& ahead : list_)
-            if (ahead->Path() == path) return true;
-        return false;
+            if (ahead->Path() == path) return ahead;
+        return nullptr;
     }
     void Remove(const std::shared_ptr<TAhead>& ahead) {
         std::lock_guard lock(mutex_);
@@ -269,6 +274,12 @@ TAheads& aheads() {
 }
 
 std::atomic<int> gTaken{0};
+
+// A path as a table's open names it: its folder absolute and normalised.
+std::string keyOf(const std::string& tablePath) {
+    const std::filesystem::path given(tablePath);
+    return folderKey(given.parent_path().string()) + "/" + given.filename().string();
+}
 
 std::shared_ptr<TAhead> claim(const std::string& path) {
     std::vector<std::shared_ptr<TAhead>> others;
@@ -332,14 +343,17 @@ void DropReadAhead(const std::string& path) noexcept {
 
 int ReadAheadTakenCount() { return gTaken.load(); }
 
-bool ReadAheadPending(const std::string& path) { return aheads().Holds(path); }
+bool ReadAheadPending(const std::string& path) { return aheads().Find(keyOf(path)) != nullptr; }
+
+void AwaitReadAhead(const std::string& path) {
+    if (auto ahead = aheads().Find(keyOf(path))) ahead->Finish(false);
+}
 
 } // namespace detail
 
 void ReadAhead(const std::string& tablePath) {
     try {
-        const std::filesystem::path given(tablePath);
-        const std::string path = detail::folderKey(given.parent_path().string()) + "/" + given.filename().string();
+        const std::string path = detail::keyOf(tablePath);
         struct stat st {};
         if (!detail::regularFile(path, st)) return;
         auto ahead = detail::aheads().Add(path);

@@ -50,8 +50,10 @@ void DropReadAhead(const std::string& path) noexcept;
 // Reads ahead that opens took, since the program started: tests tell by it which way a table
 // was read.
 int ReadAheadTakenCount();
-// Whether a read ahead of `path` is kept or running (for tests).
+// For tests: whether a read ahead of `path` is kept or running, and waiting for its end
+// while keeping it.
 bool ReadAheadPending(const std::string& path);
+void AwaitReadAhead(const std::string& path);
 
 bool SameFields(const TFields& a, const TFields& b);
 

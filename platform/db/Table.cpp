@@ -116,7 +116,13 @@ void TTable::open(TTableRows&& handed, const std::function<void()>& readable, TA
     const std::string path = FilePath();
     if (!isRegularFile(path)) throw EDatabaseError("Table '" + path + "' does not exist", SQLITE_CANTOPEN);
     TDatabase& db = Database();
-    const std::string schema = db.acquire(path);
+    std::string schema;
+    try {
+        schema = db.acquire(path);
+    } catch (...) {
+        detail::DropReadAhead(path); // a file that cannot be opened has nothing to take
+        throw;
+    }
     path_ = path;
     try {
         detail::TableLayout layout = detail::readLayout(db.handle(), schema);
@@ -153,6 +159,7 @@ void TTable::open(TTableRows&& handed, const std::function<void()>& readable, TA
         layout_.reset();
         path_.clear();
         db.release(path);
+        detail::DropReadAhead(path);
         throw;
     }
     db.registerTable(this);
