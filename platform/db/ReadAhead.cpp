@@ -352,6 +352,8 @@ void AwaitReadAhead(const std::string& path) {
 } // namespace detail
 
 void ReadAhead(const std::string& tablePath) {
+    // A library built for one thread only cannot serve a second one beside the tables.
+    if (!sqlite3_threadsafe()) return;
     try {
         const std::string path = detail::keyOf(tablePath);
         struct stat st {};

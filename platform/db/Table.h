@@ -3,7 +3,8 @@
 // A table is one file in a folder (DatabaseName "…/Log", TableName "LogNx.db"); tables of one
 // folder share that folder's TDatabase. Open reads every row into memory (the system's
 // tables hold at most 9999), each packed into one allocation (PackedRow.h), a large table in
-// parts at once (ReadInParts.h), and the cursor works there:
+// parts at once (ReadInParts.h), or takes the rows a read ahead of the file read while it was
+// unchanged (ReadAhead.h), and the cursor works there:
 // - First/Next/Prior/Last/MoveBy with the platform's Bof and Eof, RecNo, RecordCount (rows the
 //   filter lets through) and RecordCountUnfiltered;
 // - Filtered with OnFilterRecord, evaluated for every row when the filter is switched, on
