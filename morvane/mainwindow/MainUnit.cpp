@@ -80,7 +80,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
     // The log book's tables are read on threads of their own while the window is built; the
     // open below takes those rows when the files are still what was read.
-    ReadAheadLogBook(withSlash(sys::programDir()), readProfile("Config", "Nx Log Dir", 259));
+    try {
+        ReadAheadLogBook(withSlash(sys::programDir()), readProfile("Config", "Nx Log Dir", 259));
+    } catch (...) {
+        // The start below meets the same trouble and tells it.
+    }
     CreateComponents();
     CreateActions();
     CreateMenusAndToolBar();
