@@ -16,6 +16,7 @@
 #include "support/QuietMainServices.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Integrity.h"
+#include "platform/db/ReadAhead.h"
 #include "platform/db/ReadInParts.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableFile.h"
@@ -31,6 +32,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -238,6 +240,35 @@ BENCHMARK(BM_OpenOneTable)
     ->Args({1000, 1, 0})
     ->Args({1000, 1, 1})
     ->Args({1000, 1, 2})
+    ->Unit(benchmark::kMillisecond);
+
+// The log book's open at start-up, its tables read ahead `lead` ms before it (0: not read ahead),
+// as the main window starts the read before it builds its widgets. Only the open is timed.
+// Arguments: the logs of the book, the lead in ms.
+static void BM_OpenAfterReadAhead(benchmark::State& state) {
+    Book& b = book(static_cast<int>(state.range(0)));
+    const auto lead = std::chrono::milliseconds(state.range(1));
+    QuietServices s;
+    const int taken = db::detail::ReadAheadTakenCount();
+    for (auto _ : state) {
+        auto lb = makeBook(s);
+        if (lead.count() > 0) {
+            db::ReadAhead(b.folder + "/LogNx.db");
+            db::ReadAhead(b.folder + "/DiaNx.db");
+            std::this_thread::sleep_for(lead);
+        }
+        const benchclock::Watch open;
+        lb->SetLogFolder(b.folder);
+        const benchclock::Stretch t = open.Elapsed();
+        if (!lb->LogTable().Active() || lb->LogTable().RecordCount() != b.logs) std::abort();
+        state.SetIterationTime(t.wall);
+    }
+    state.counters["taken"] =
+        static_cast<double>(db::detail::ReadAheadTakenCount() - taken) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_OpenAfterReadAhead)
+    ->ArgsProduct({{1000, 9999}, {0, 20}})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 static void BM_TextBackup(benchmark::State& state) {

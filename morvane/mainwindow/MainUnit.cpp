@@ -8,6 +8,7 @@
 #include "morvane/core/LogBook.h"
 #include "morvane/graph/GraphUnit.h"
 #include "morvane/mainwindow/InfoPanels.h"
+#include "morvane/mainwindow/LogFolderChoice.h"
 #include "morvane/mainwindow/SplashUnit.h"
 #include "morvane/mainwindow/WorkingUnit.h"
 #include "pellivar/Pellivar.h"
@@ -77,6 +78,13 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     // and every service reach the window through it.
     MainForm = this;
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
+    // The log book's tables are read on threads of their own while the window is built; the
+    // open below takes those rows when the files are still what was read.
+    try {
+        ReadAheadLogBook(withSlash(sys::programDir()), readProfile("Config", "Nx Log Dir", 259));
+    } catch (...) {
+        // The start below meets the same trouble and tells it.
+    }
     CreateComponents();
     CreateActions();
     CreateMenusAndToolBar();
@@ -106,22 +114,18 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
         writeProfile("Config", "Nx Top Dir", TopDir);
         writeProfile("Config", "Version", std::to_string(kProgramGeneration));
 
-        std::string configured = readProfile("Config", "Nx Log Dir", 259);
-        const std::string fallback = TopDir + "Log/";
-        std::string logDir = configured.empty() ? fallback : configured;
-        if (!sys::ensureDir(logDir)) {
-            if (!sys::ensureDir(fallback)) throw startupError(kMsgLogFolderNoSpace, " : ", logDir);
-            // A configured folder that is only missing for now (a drive not mounted) must not be
-            // forgotten: it goes back into the settings when this session ends (FormClose).
-            if (!configured.empty() && withSlash(configured) != fallback) KeptLogDir = configured;
-            logDir = fallback;
-        }
+        const TLogFolderChoice logDir =
+            ChooseLogFolder(TopDir, readProfile("Config", "Nx Log Dir", 259), sys::ensureDir);
+        if (!logDir.ok) throw startupError(kMsgLogFolderNoSpace, " : ", logDir.wanted);
+        // A configured folder that is only missing for now must not be forgotten: it goes back
+        // into the settings when this session ends (FormClose).
+        if (!logDir.kept.empty()) KeptLogDir = logDir.kept;
         if (!sys::ensureDir(TopDir + "USERCONF/"))
             throw startupError(kMsgUserConfArea, " : ", TopDir + "USERCONF/");
         if (!sys::ensureDir(TopDir + "Work/")) throw startupError(kMsgWorkArea, "", TopDir + "Work/");
         DeleteFolder(TopDir + "Work/", false);
 
-        SetLogFolder(logDir);
+        SetLogFolder(logDir.folder);
     } catch (...) {
         // Nothing of the start-up may stay on screen under the entry's error box.
         MainForm = nullptr;

@@ -155,14 +155,22 @@ TCheckResult OpenAndCheck(TTable& table) {
             return result;
         }
         TCheckApart checker;
+        TTable::TAheadCheck ahead;
         // The check starts once the file is held: a journal a crash left is played back then,
         // and it needs the write access the checker's connection lacks.
-        table.open(TTableRows{}, [&] {
-            // A connection inside a transaction checks what it wrote, which no other one sees.
-            if (table.outsideTransaction() && largeFile(table.path_)) checker.Start(table.path_);
-        });
+        table.open(
+            TTableRows{},
+            [&] {
+                // A connection inside a transaction checks what it wrote, which no other one sees.
+                if (table.outsideTransaction() && largeFile(table.path_)) checker.Start(table.path_);
+            },
+            &ahead);
         std::string problems;
-        if (checker.Finish(problems)) {
+        if (ahead.ran) {
+            // The rows came read ahead with the check of that very state of the file.
+            detail::CountCheckApart();
+            if (!ahead.problems.empty()) throw EDatabaseError("quick_check: " + ahead.problems, SQLITE_CORRUPT);
+        } else if (checker.Finish(problems)) {
             detail::CountCheckApart();
             if (!problems.empty()) throw EDatabaseError("quick_check: " + problems, SQLITE_CORRUPT);
         } else {

@@ -9,7 +9,8 @@
 //   load. The quick_check of a large file runs on a read-only connection of its own, on a
 //   thread of its own, while the rows are read; it starts only once the open has played back
 //   a crash's journal, and whatever keeps it from running there, the check runs on the
-//   table's connection afterwards as for a small file.
+//   table's connection afterwards as for a small file. A large file read ahead (ReadAhead.h)
+//   comes with the check of the very state its rows were read in, which then stands for it.
 #include <string>
 
 namespace db {

@@ -36,6 +36,10 @@ int CheckApartCount();
 void CountPartRead();
 void CountCheckApart();
 
+// Far above the system's 9999 rows; only a foreign file gets there, and it must not be able to
+// take all memory.
+inline constexpr size_t kMaxTableRows = 1000000;
+
 struct TRowidRange {
     std::int64_t first = 0, last = -1; // both included
 };

@@ -2,6 +2,7 @@
 #include "platform/db/Table.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/ReadAhead.h"
 #include "platform/db/ReadInParts.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/TableFile.h"
@@ -18,9 +19,7 @@ namespace fs = std::filesystem;
 namespace db {
 namespace {
 
-// Far above the system's 9999 rows; only a foreign file gets here, and it must not be able to
-// take all memory.
-constexpr size_t kMaxRows = 1000000;
+constexpr size_t kMaxRows = detail::kMaxTableRows;
 
 bool isRegularFile(const std::string& path) {
     std::error_code ec;
@@ -110,26 +109,20 @@ void TTable::EmptyTable() {
 
 void TTable::Open() { Open(TTableRows{}); }
 
-namespace {
-bool sameFields(const TFields& a, const TFields& b) {
-    if (a.Count() != b.Count()) return false;
-    for (int i = 0; i < a.Count(); ++i) {
-        const TFieldDef &x = a.Def(i), &y = b.Def(i);
-        if (x.Name != y.Name || x.DataType != y.DataType || x.Size != y.Size || x.Required != y.Required)
-            return false;
-    }
-    return true;
-}
-} // namespace
-
 void TTable::Open(TTableRows&& handed) { open(std::move(handed), {}); }
 
-void TTable::open(TTableRows&& handed, const std::function<void()>& readable) {
+void TTable::open(TTableRows&& handed, const std::function<void()>& readable, TAheadCheck* checked) {
     if (Active()) return;
     const std::string path = FilePath();
     if (!isRegularFile(path)) throw EDatabaseError("Table '" + path + "' does not exist", SQLITE_CANTOPEN);
     TDatabase& db = Database();
-    const std::string schema = db.acquire(path);
+    std::string schema;
+    try {
+        schema = db.acquire(path);
+    } catch (...) {
+        detail::DropReadAhead(path); // a file that cannot be opened has nothing to take
+        throw;
+    }
     path_ = path;
     try {
         detail::TableLayout layout = detail::readLayout(db.handle(), schema);
@@ -143,8 +136,19 @@ void TTable::open(TTableRows&& handed, const std::function<void()>& readable) {
         indexes_ = std::move(layout.indexes);
         resolveOrder();
         state_ = TDataSetState::dsBrowse;
-        if (readable) readable();
-        if (handed.layout_ && sameFields(*handed.layout_, *layout_))
+        // Rows read ahead are taken only here: the file is held and its journal played back.
+        detail::TAheadRows ahead;
+        if (handed.layout_) detail::DropReadAhead(path);
+        else ahead = detail::TakeReadAhead(path, db.handle(), schema, *layout_, outsideTransaction());
+        if (ahead.taken && ahead.checked && checked) {
+            checked->ran = true;
+            checked->problems = std::move(ahead.problems);
+        } else if (readable) {
+            readable();
+        }
+        if (ahead.taken)
+            placeRows(std::move(ahead.format), std::move(ahead.rows));
+        else if (handed.layout_ && detail::SameFields(*handed.layout_, *layout_))
             placeRows(std::move(handed.format_), std::move(handed.rows_));
         else if (!loadRowsInParts())
             loadRows();
@@ -155,6 +159,7 @@ void TTable::open(TTableRows&& handed, const std::function<void()>& readable) {
         layout_.reset();
         path_.clear();
         db.release(path);
+        detail::DropReadAhead(path);
         throw;
     }
     db.registerTable(this);

@@ -3,7 +3,8 @@
 // A table is one file in a folder (DatabaseName "…/Log", TableName "LogNx.db"); tables of one
 // folder share that folder's TDatabase. Open reads every row into memory (the system's
 // tables hold at most 9999), each packed into one allocation (PackedRow.h), a large table in
-// parts at once (ReadInParts.h), and the cursor works there:
+// parts at once (ReadInParts.h), or takes the rows a read ahead of the file read while it was
+// unchanged (ReadAhead.h), and the cursor works there:
 // - First/Next/Prior/Last/MoveBy with the platform's Bof and Eof, RecNo, RecordCount (rows the
 //   filter lets through) and RecordCountUnfiltered;
 // - Filtered with OnFilterRecord, evaluated for every row when the filter is switched, on
@@ -160,9 +161,16 @@ protected:
 private:
     friend class TDatabase;
     friend TCheckResult OpenAndCheck(TTable& table);
+    // What a read ahead's quick_check found, for an open that took its rows.
+    struct TAheadCheck {
+        bool ran = false;
+        std::string problems;
+    };
     // Open, calling `readable` once the file is held and its layout read, before its rows are
-    // read: a crash's journal has been played back by then.
-    void open(TTableRows&& handed, const std::function<void()>& readable);
+    // read: a crash's journal has been played back by then. Rows read ahead (ReadAhead.h) are
+    // taken when they are what a read now gives; when they come with their file's check,
+    // `checked` gets it instead of `readable` being called.
+    void open(TTableRows&& handed, const std::function<void()>& readable, TAheadCheck* checked = nullptr);
     // True while the table's connection is not inside a transaction.
     bool outsideTransaction() const;
     using Row = detail::TRow;

@@ -2,6 +2,7 @@
 // what the table then holds, and every status and message of the check, are those of reading
 // it whole through its own connection.
 #include "DbFixture.h"
+#include "RawRows.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Integrity.h"
 #include "platform/db/ReadInParts.h"
@@ -18,124 +19,7 @@ using namespace db;
 using testsupport::readFile;
 using testsupport::writeFile;
 
-namespace {
-
-using Rows = std::vector<std::vector<TValue>>;
-
-constexpr std::int64_t kWhole = std::numeric_limits<std::int64_t>::max() / 2; // never in parts
-constexpr std::uintmax_t kNoCheckApart = std::numeric_limits<std::uintmax_t>::max();
-
-// The reading settings of one stretch of a test, put back at its end.
-class Reading {
-public:
-    Reading(std::int64_t rowsPerPart, std::uintmax_t checkApartBytes) : saved_(detail::PartReading()) {
-        detail::PartReading() = {rowsPerPart, 4, checkApartBytes};
-    }
-    ~Reading() { detail::PartReading() = saved_; }
-    Reading(const Reading&) = delete;
-    Reading& operator=(const Reading&) = delete;
-
-private:
-    detail::TPartReading saved_;
-};
-struct InParts : Reading {
-    InParts() : Reading(100, 0) {}
-};
-struct Whole : Reading {
-    Whole() : Reading(kWhole, kNoCheckApart) {}
-};
-
-// A row written straight into the file, as this layer would not always write it: its rowid
-// and the values of the fixture's seven fields.
-struct RawRow {
-    std::int64_t rowid;
-    std::vector<TValue> values;
-};
-
-void insertRaw(const std::string& path, const std::vector<RawRow>& rows) {
-    sqlite3* conn = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &conn, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    sqlite3_exec(conn, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(conn,
-                                 "INSERT INTO Records (rowid, ID, Mode, Title, Start, DiveTime, MaxDepth, Memo) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                                 -1, &st, nullptr),
-              SQLITE_OK);
-    for (const RawRow& row : rows) {
-        sqlite3_bind_int64(st, 1, row.rowid);
-        for (size_t i = 0; i < row.values.size(); ++i) {
-            const int at = static_cast<int>(i) + 2;
-            const TValue& v = row.values[i];
-            if (const auto* n = std::get_if<std::int64_t>(&v)) sqlite3_bind_int64(st, at, *n);
-            else if (const auto* d = std::get_if<double>(&v)) sqlite3_bind_double(st, at, *d);
-            else if (const auto* s = std::get_if<std::string>(&v))
-                sqlite3_bind_text(st, at, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
-            else sqlite3_bind_null(st, at);
-        }
-        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE) << sqlite3_errmsg(conn);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    ASSERT_EQ(sqlite3_exec(conn, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(conn);
-}
-
-std::string randomText(std::mt19937& rng, int most) {
-    static const char* const pieces[] = {"a", "Z", "0", " ", "'", "\"", "ü", "é", "深", "度", "🐠", "ｶﾅ"};
-    std::string text;
-    const int n = static_cast<int>(rng() % static_cast<unsigned>(most + 1));
-    for (int i = 0; i < n; ++i) text += pieces[rng() % std::size(pieces)];
-    return text;
-}
-
-// Values of every kind the fields hold, a fifth of them null; a real column sometimes holds an
-// integral value in INTEGER storage, as SQLite may keep it.
-std::vector<TValue> randomValues(std::mt19937& rng, std::int64_t id) {
-    const auto given = [&] { return rng() % 5 != 0; };
-    std::uniform_real_distribution<double> real(-1e6, 1e6);
-    std::vector<TValue> values(7);
-    values[0] = id;
-    if (given()) values[1] = std::int64_t{static_cast<int>(rng() % 200000) - 100000};
-    if (given()) values[2] = randomText(rng, 10);
-    if (given()) values[3] = static_cast<double>(20000 + rng() % 30000);
-    if (given()) values[4] = static_cast<double>(rng() % 86400000) / 86400000.0;
-    if (given()) {
-        if (rng() % 7 == 0) values[5] = std::int64_t{static_cast<int>(rng() % 100)};
-        else values[5] = real(rng);
-    }
-    if (given()) values[6] = randomText(rng, 400);
-    return values;
-}
-
-// IDs count up from 1 whatever the rowids.
-std::vector<RawRow> randomRows(std::mt19937& rng, const std::vector<std::int64_t>& rowids) {
-    std::vector<RawRow> rows;
-    for (std::int64_t rowid : rowids) rows.push_back({rowid, randomValues(rng, static_cast<std::int64_t>(rows.size()) + 1)});
-    return rows;
-}
-
-std::vector<std::int64_t> rowidRange(std::int64_t first, std::int64_t last) {
-    std::vector<std::int64_t> ids;
-    for (std::int64_t id = first; id <= last; ++id) ids.push_back(id);
-    return ids;
-}
-
-// Every row as the table shows it, in its primary order and then in its "Start" order.
-Rows rowsShown(TTable& t) {
-    Rows rows;
-    for (const char* index : {"", "Start"}) {
-        t.SetIndexName(index);
-        for (t.First(); !t.Eof(); t.Next()) {
-            std::vector<TValue> row;
-            for (int c = 0; c < t.FieldCount(); ++c) row.push_back(t.Fields(c).Value());
-            rows.push_back(std::move(row));
-        }
-    }
-    return rows;
-}
-
-} // namespace
+using namespace dbtest;
 
 class PartReadTest : public dbtest::DbTest {
 protected:

@@ -1,0 +1,45 @@
+#include "morvane/mainwindow/LogFolderChoice.h"
+
+#include "morvane/core/LogBook.h"
+#include "platform/db/ReadAhead.h"
+
+#include <filesystem>
+
+namespace {
+
+std::string withSlash(std::string path) {
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+} // namespace
+
+TLogFolderChoice ChooseLogFolder(const std::string& topDir, const std::string& configured,
+                                 const std::function<bool(const std::string&)>& have) {
+    TLogFolderChoice choice;
+    const std::string fallback = topDir + "Log/";
+    choice.wanted = configured.empty() ? fallback : configured;
+    if (have(choice.wanted)) {
+        choice.ok = true;
+        choice.folder = choice.wanted;
+        return choice;
+    }
+    if (!have(fallback)) return choice;
+    if (!configured.empty() && withSlash(configured) != fallback) choice.kept = configured;
+    choice.ok = true;
+    choice.folder = fallback;
+    return choice;
+}
+
+void ReadAheadLogBook(const std::string& topDir, const std::string& configured) {
+    try {
+        const TLogFolderChoice choice = ChooseLogFolder(topDir, configured, [](const std::string& folder) {
+            std::error_code ec;
+            return std::filesystem::is_directory(folder, ec);
+        });
+        if (!choice.ok) return;
+        for (const char* name : {logbook::kLogTableName, logbook::kTripTableName}) db::ReadAhead(withSlash(choice.folder) + name);
+    } catch (...) {
+        // The open reads the tables itself.
+    }
+}

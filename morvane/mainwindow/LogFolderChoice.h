@@ -1,0 +1,23 @@
+#pragma once
+// Which folder a start opens the log book in: the machine settings' "Nx Log Dir", else the
+// top folder's "Log/"; a configured folder that cannot be had gives way to "Log/", and is kept
+// to go back into the settings when the session ends (a drive not mounted for now).
+// The start works it out twice: first only to read the book's tables ahead while the window
+// is built, looking for folders without making any, then for real, making them.
+#include <functional>
+#include <string>
+
+struct TLogFolderChoice {
+    bool ok = false;     // false: neither folder can be had
+    std::string folder;  // the folder the log book opens in
+    std::string wanted;  // the folder tried first, for the error when neither can be had
+    std::string kept;    // the configured folder to write back at the end, or ""
+};
+
+// `topDir` ends in '/'; `have` tells whether a folder is there, making it where it may.
+TLogFolderChoice ChooseLogFolder(const std::string& topDir, const std::string& configured,
+                                 const std::function<bool(const std::string&)>& have);
+
+// Starts reading the log book's tables of the folder a start will choose, when that folder
+// and the tables under their own names are there already. Makes nothing; never throws.
+void ReadAheadLogBook(const std::string& topDir, const std::string& configured);
