@@ -100,12 +100,39 @@ bool TLogListItem::operator<(const QTreeWidgetItem& other) const {
     return loglist::ComparePreparedKeys(Key ? *Key : none, otherKey ? *otherKey : none, field, descending) < 0;
 }
 
-void TLogListItem::Cells::Add(std::string_view cell) {
-    // Cut where a character begins.
+namespace {
+
+constexpr size_t kCellHead = sizeof(std::uint16_t);
+constexpr size_t kMaxCells = 0xFFFF;
+
+// The bytes of a cell a row keeps: at most 255, cut where a character begins.
+size_t keptLength(std::string_view cell) {
     size_t n = std::min<size_t>(cell.size(), 0xFF);
     while (n < cell.size() && n > 0 && (static_cast<unsigned char>(cell[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
+
+} // namespace
+
+void TLogListItem::Cells::Add(std::string_view cell) {
+    const size_t n = keptLength(cell);
     text.append(cell.substr(0, n));
     lengths.push_back(static_cast<std::uint8_t>(n));
+}
+
+void TLogListItem::BlockWriter::Begin(size_t count) {
+    count_ = std::min(count, kMaxCells);
+    next_ = 0;
+    block_.assign(kCellHead + count_, '\0');
+    const auto head = static_cast<std::uint16_t>(count_);
+    std::memcpy(block_.data(), &head, sizeof head);
+}
+
+void TLogListItem::BlockWriter::Add(std::string_view cell) {
+    if (next_ >= count_) return;
+    const size_t n = keptLength(cell);
+    block_[kCellHead + next_++] = static_cast<char>(static_cast<std::uint8_t>(n));
+    block_.append(cell.data(), n);
 }
 
 void TLogListItem::Cells::Clear() {
@@ -114,8 +141,6 @@ void TLogListItem::Cells::Clear() {
 }
 
 namespace {
-
-constexpr size_t kCellHead = sizeof(std::uint16_t);
 
 std::uint16_t cellCount(const char* block) {
     std::uint16_t n = 0;
@@ -138,13 +163,24 @@ QString TLogListItem::CellText(int column) const {
 }
 
 void TLogListItem::SetCells(const Cells& cells) {
-    const auto count = static_cast<std::uint16_t>(std::min<size_t>(cells.lengths.size(), 0xFFFF));
+    const auto count = static_cast<std::uint16_t>(std::min(cells.lengths.size(), kMaxCells));
     size_t bytes = 0;
     for (size_t c = 0; c < count; ++c) bytes += cells.lengths[c];
     std::unique_ptr<char[]> block(new char[kCellHead + count + bytes]);
     std::memcpy(block.get(), &count, sizeof count);
     if (count > 0) std::memcpy(block.get() + kCellHead, cells.lengths.data(), count);
     if (bytes > 0) std::memcpy(block.get() + kCellHead + count, cells.text.data(), bytes);
+    cells_ = std::move(block);
+}
+
+void TLogListItem::SetCells(const BlockWriter& cells) {
+    const std::string& b = cells.block_;
+    if (b.size() < kCellHead) {
+        cells_.reset();
+        return;
+    }
+    std::unique_ptr<char[]> block(new char[b.size()]);
+    std::memcpy(block.get(), b.data(), b.size());
     cells_ = std::move(block);
 }
 
@@ -286,8 +322,8 @@ void TMainForm::FillLogRow(TLogListItem* row) {
     const loglist::RowFacts facts{diveType, nx, highland, diveTime, surfTime};
     const CLocaleString fallback(Lcid);
     const CLocaleString& locale = AppLocale ? *AppLocale : fallback;
-    TLogListItem::Cells& cells = cellBuffer_;
-    cells.Clear();
+    TLogListItem::BlockWriter& cells = cellBlock_;
+    cells.Begin(LogList->ColumnTags.size());
     for (size_t i = 0; i < LogList->ColumnTags.size(); ++i)
         cells.Add(cellWriter_.Cell(locale, LogList->ColumnTags[i], v[kFixedLookupFields + i], facts));
 

@@ -94,8 +94,22 @@ public:
         void Add(std::string_view cell);
         void Clear();
     };
+    // A row's block written in place as its cells come, so that a fill of row after row
+    // makes each row's block in one allocation of its size and one copy.
+    class BlockWriter {
+    public:
+        // Room for `count` cells; cells not added show nothing.
+        void Begin(size_t count);
+        void Add(std::string_view cell);
+
+    private:
+        friend class TLogListItem;
+        std::string block_;
+        size_t count_ = 0, next_ = 0;
+    };
     // Replaces every cell at once; the view reads them when it paints.
     void SetCells(const Cells& cells);
+    void SetCells(const BlockWriter& cells);
     // Has the view paint the row again (a change of a whole row repaints the whole list, so
     // only a row on screen is worth it).
     void ShowChanged();
@@ -506,7 +520,7 @@ private:
     loglist::LogCellWriter cellWriter_;
     std::string fillFields_;
     std::vector<db::TValue> fillKey_;
-    TLogListItem::Cells cellBuffer_;
+    TLogListItem::BlockWriter cellBlock_;
     QTimer* bufferedTextTimer_ = nullptr;
     // The progress count, and when the bars last showed it.
     int progressValue_ = 0;

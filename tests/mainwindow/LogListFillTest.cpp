@@ -235,4 +235,34 @@ TEST(LogListCells, ARowKeepsItsCellsWholeAndCutsOnlyAtACharacter) {
     EXPECT_EQ(row.text(1), "");
 }
 
+// A row written in place keeps the very cells a row set from collected cells keeps: random
+// rows of empty, short, long and multi-byte cells, cut anywhere, and rows of fewer cells
+// than there is room for.
+TEST(LogListCells, ARowWrittenInPlaceShowsWhatItsCollectedCellsShow) {
+    std::mt19937 random(20261213);
+    const std::string pieces[] = {"", "a", "12.5", "\xc3\xa9", "\xe6\xb2\x96", "Great Barrier Reef", std::string(97, 'z')};
+    std::uniform_int_distribution<size_t> piece(0, std::size(pieces) - 1);
+    TLogListItem::BlockWriter writer; // reused from row to row, as the fill does
+    for (int round = 0; round < 400; ++round) {
+        const size_t room = round % 60;
+        const size_t added = round % 7 == 0 ? room / 2 : room;
+        TLogListItem::Cells cells;
+        writer.Begin(room);
+        for (size_t c = 0; c < added; ++c) {
+            std::string cell;
+            for (int n = std::uniform_int_distribution<int>(0, 12)(random); n > 0; --n) cell += pieces[piece(random)];
+            cells.Add(cell);
+            writer.Add(cell);
+        }
+        for (size_t c = added; c < room; ++c) cells.Add("");
+        if (added == room) writer.Add("beyond the room"); // no cell beyond the room
+        TLogListItem expected, written;
+        expected.SetCells(cells);
+        written.SetCells(writer);
+        ASSERT_EQ(written.CellCount(), static_cast<int>(room)) << "round " << round;
+        for (int c = 0; c <= written.CellCount(); ++c)
+            ASSERT_EQ(written.CellText(c), expected.CellText(c)) << "round " << round << " cell " << c;
+    }
+}
+
 } // namespace
