@@ -74,7 +74,9 @@ void TRowFree::operator()(TRow* row) const noexcept {
     ::operator delete(static_cast<void*>(row));
 }
 
-TCellRef CellAt(const TRowFormat& format, const TRow& row, int column) {
+namespace {
+
+inline TCellRef cellAt(const TRowFormat& format, const TRow& row, int column) {
     TCellRef c;
     const unsigned char* b = row.bytes();
     if (b[column / 8] & (1u << (column % 8))) return c;
@@ -103,6 +105,16 @@ TCellRef CellAt(const TRowFormat& format, const TRow& row, int column) {
     }
     }
     return c;
+}
+
+} // namespace
+
+TCellRef CellAt(const TRowFormat& format, const TRow& row, int column) { return cellAt(format, row, column); }
+
+void CellsAt(const TRowFormat& format, const TRow& row, const std::vector<int>& columns, TCellRef* out) {
+    // Each cell is made where it is kept: a copy of a cell just made waits for the stores
+    // that made it.
+    for (const int column : columns) ::new (out++) TCellRef(cellAt(format, row, column));
 }
 
 TRowBuilder::TRowBuilder(const TRowFormat& format) : format_(format), fixed_(format.FixedSize(), 0) {}

@@ -65,6 +65,9 @@ using TRowPtr = std::unique_ptr<TRow, TRowFree>;
 
 // The value of one column of a packed row.
 TCellRef CellAt(const TRowFormat& format, const TRow& row, int column);
+// The values of several columns, in the order given, into out[0..columns.size()): a row's
+// dozens of cells at once, with no call per cell.
+void CellsAt(const TRowFormat& format, const TRow& row, const std::vector<int>& columns, TCellRef* out);
 
 // Packs a row from its values, given in column order; a column left out is null.
 class TRowBuilder {

@@ -410,10 +410,8 @@ bool TTable::LookupCells(const std::string& keyFields, const std::vector<TValue>
     const Row* row = find(keyFields, keyValues, 0);
     if (!row) return false;
     const std::vector<int>& fields = fieldList(resultFields_, resultFields);
-    // Each cell is made where it is kept: a copy of a cell just returned waits for the stores
-    // that made it, dozens of times a row.
     result.resize(fields.size());
-    for (size_t i = 0; i < fields.size(); ++i) ::new (&result[i]) TCellRef(cellOf(*row, fields[i]));
+    detail::CellsAt(format_, *row, fields, result.data());
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "DbFixture.h"
 #include "platform/db/DbError.h"
 
+#include <random>
 #include <sqlite3.h>
 
 using namespace db;
@@ -239,4 +240,55 @@ TEST_F(HeldRowsTest, RowsHandedOverOpenAsTheFileReadsThemAndOnlyForTheirOwnField
     }
     // A closed table hands over nothing.
     EXPECT_TRUE(other.CloseTakingRows().Empty());
+}
+
+// A lookup's cells, read all at once, are the values the cursor reads one field at a time:
+// random rows of nulls, empty and long texts, wide and narrow integers, in random field lists
+// with repeats, in tables of narrow and of wide slots.
+TEST_F(HeldRowsTest, ALookupsCellsAreTheValuesTheCursorReadsFieldByField) {
+    const std::vector<std::string> names = {"ID", "Mode", "Title", "Start", "DiveTime", "MaxDepth", "Memo"};
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide slots" : "narrow slots");
+        const std::string file = wide ? "Wide.db" : "Narrow.db";
+        TTable table;
+        create(table, file);
+        std::mt19937 random(wide ? 7 : 3);
+        const auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; };
+        const auto text = [&](size_t most) {
+            std::string s(std::uniform_int_distribution<size_t>(0, most)(random), 'a');
+            for (char& c : s) c = static_cast<char>('a' + std::uniform_int_distribution<int>(0, 25)(random));
+            return "'" + s + "'";
+        };
+        const auto real = [&] { return std::to_string(std::uniform_real_distribution<double>(-50000, 50000)(random)); };
+        const int rows = 300;
+        std::string sql = "INSERT INTO Records (ID, Mode, Title, Start, DiveTime, MaxDepth, Memo) VALUES ";
+        for (int id = 1; id <= rows; ++id) {
+            const bool wideRow = wide && id == rows / 2; // one row makes the whole table wide
+            sql += id > 1 ? ",(" : "(";
+            sql += std::to_string(id) + ",";
+            sql += chance(20) ? "NULL," : wideRow ? "5000000000," : std::to_string(static_cast<int>(random()) / 2) + ",";
+            sql += (chance(20) ? std::string("NULL") : text(20)) + ",";
+            for (int r = 0; r < 3; ++r) sql += (chance(25) ? std::string("NULL") : real()) + ",";
+            sql += wideRow ? "'" + std::string(70000, 'w') + "')" : (chance(30) ? std::string("NULL") : text(300)) + ")";
+        }
+        foreignWrite(path(file), sql);
+        table.Open();
+        for (int round = 0; round < 400; ++round) {
+            const int id = std::uniform_int_distribution<int>(0, rows + 1)(random); // some not there
+            std::string fields;
+            std::vector<std::string> asked;
+            for (int n = std::uniform_int_distribution<int>(1, 12)(random); n > 0; --n) {
+                asked.push_back(names[std::uniform_int_distribution<size_t>(0, names.size() - 1)(random)]);
+                fields += (fields.empty() ? "" : ";") + asked.back();
+            }
+            std::vector<TCellRef> cells;
+            const bool found = table.LookupCells("ID", {std::int64_t{id}}, fields, cells);
+            ASSERT_EQ(found, id >= 1 && id <= rows) << id;
+            if (!found) continue;
+            ASSERT_TRUE(table.Locate("ID", {std::int64_t{id}}));
+            ASSERT_EQ(cells.size(), asked.size());
+            for (size_t i = 0; i < asked.size(); ++i)
+                ASSERT_EQ(ValueOf(cells[i]), table.FieldByName(asked[i]).Value()) << "ID " << id << " " << asked[i];
+        }
+    }
 }
