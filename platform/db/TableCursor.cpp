@@ -417,4 +417,13 @@ bool TTable::LookupCells(const std::string& keyFields, const std::vector<TValue>
     return true;
 }
 
+// For readers of a whole column, such as the log list's rebuild: a cursor walk would read
+// each cell through a field handle and move the cursor row by row.
+void TTable::VisibleCells(int field, std::vector<TCellRef>& cells) {
+    checkBrowseMode();
+    if (field < 0 || field >= layout_->Count()) throw EDatabaseError("Field index out of range");
+    cells.resize(visible_.size());
+    for (size_t i = 0; i < visible_.size(); ++i) ::new (&cells[i]) TCellRef(cellOf(*visible_[i], field));
+}
+
 } // namespace db
