@@ -51,11 +51,19 @@ bool TMainForm::MakeSortKeys(const QList<QTreeWidgetItem*>& rows, std::vector<lo
     // Only these sort fields look at the dive's kind or its altitude flag.
     const bool byKind = SortFieldIndex == logcol::DiveNo || SortFieldIndex == logcol::Nx;
     const bool byAltitude = SortFieldIndex == logcol::Alt;
-    for (logs.First(); !logs.Eof(); logs.Next()) {
-        ids.push_back(idField.AsInteger());
-        found.push_back(maker.Prepare(loglist::MakeSortKey(SortFieldIndex, sortField.Value(), dateTime,
-                                                            byKind ? diveType.AsInteger() : 0,
-                                                            byAltitude ? highland.AsInteger() : 0)));
+    // Each column's cells in the order a cursor walk reads them, the cursor then left where
+    // such a walk leaves it.
+    std::vector<db::TCellRef> idCells, sortCells, kindCells, altitudeCells;
+    logs.VisibleCells(idField.Index(), idCells);
+    logs.VisibleCells(sortField.Index(), sortCells);
+    if (byKind) logs.VisibleCells(diveType.Index(), kindCells);
+    if (byAltitude) logs.VisibleCells(highland.Index(), altitudeCells);
+    logs.Last();
+    for (size_t i = 0; i < idCells.size(); ++i) {
+        ids.push_back(db::CellAsInteger(idCells[i]));
+        found.push_back(maker.Prepare(loglist::MakeSortKey(SortFieldIndex, db::ValueOf(sortCells[i]), dateTime,
+                                                            byKind ? db::CellAsInteger(kindCells[i]) : 0,
+                                                            byAltitude ? db::CellAsInteger(altitudeCells[i]) : 0)));
     }
     if (!db::IsNullValue(kept)) logs.Locate("ID", {kept});
 
