@@ -506,13 +506,10 @@ void TMainForm::RebuildLogList() {
     // as a walk leaves it; the progress steps let messages through as the rows are made, at
     // most once a millisecond.
     std::vector<int> ids;
-    {
-        std::vector<db::TCellRef> cells;
-        logs.VisibleCells(logs.FieldByName("ID").Index(), cells);
-        ids.reserve(cells.size());
-        for (const db::TCellRef& cell : cells) ids.push_back(db::CellAsInteger(cell));
-        logs.Last();
-    }
+    ids.reserve(static_cast<size_t>(logs.RecordCount()));
+    logs.ForEachShownRow({logs.FieldByName("ID").Index()},
+                         [&](const db::TCellRef* cells) { ids.push_back(db::CellAsInteger(cells[0])); });
+    logs.Last();
     for (const int logId : ids) {
         auto* row = new TLogListItem;
         row->Data.logId = logId;

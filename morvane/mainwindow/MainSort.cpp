@@ -51,20 +51,18 @@ bool TMainForm::MakeSortKeys(const QList<QTreeWidgetItem*>& rows, std::vector<lo
     // Only these sort fields look at the dive's kind or its altitude flag.
     const bool byKind = SortFieldIndex == logcol::DiveNo || SortFieldIndex == logcol::Nx;
     const bool byAltitude = SortFieldIndex == logcol::Alt;
-    // Each column's cells in the order a cursor walk reads them, the cursor then left where
-    // such a walk leaves it.
-    std::vector<db::TCellRef> idCells, sortCells, kindCells, altitudeCells;
-    logs.VisibleCells(idField.Index(), idCells);
-    logs.VisibleCells(sortField.Index(), sortCells);
-    if (byKind) logs.VisibleCells(diveType.Index(), kindCells);
-    if (byAltitude) logs.VisibleCells(highland.Index(), altitudeCells);
+    // Each row's cells in the order a cursor walk reads them, the cursor then left where such
+    // a walk leaves it.
+    std::vector<int> fields{idField.Index(), sortField.Index()};
+    if (byKind) fields.push_back(diveType.Index());
+    if (byAltitude) fields.push_back(highland.Index());
+    logs.ForEachShownRow(fields, [&](const db::TCellRef* cells) {
+        ids.push_back(db::CellAsInteger(cells[0]));
+        found.push_back(maker.Prepare(loglist::MakeSortKey(SortFieldIndex, db::ValueOf(cells[1]), dateTime,
+                                                            byKind ? db::CellAsInteger(cells[2]) : 0,
+                                                            byAltitude ? db::CellAsInteger(cells[2]) : 0)));
+    });
     logs.Last();
-    for (size_t i = 0; i < idCells.size(); ++i) {
-        ids.push_back(db::CellAsInteger(idCells[i]));
-        found.push_back(maker.Prepare(loglist::MakeSortKey(SortFieldIndex, db::ValueOf(sortCells[i]), dateTime,
-                                                            byKind ? db::CellAsInteger(kindCells[i]) : 0,
-                                                            byAltitude ? db::CellAsInteger(altitudeCells[i]) : 0)));
-    }
     if (!db::IsNullValue(kept)) logs.Locate("ID", {kept});
 
     keys.resize(static_cast<size_t>(rows.size()));

@@ -133,10 +133,11 @@ public:
     bool LookupCells(const std::string& keyFields, const std::vector<TValue>& keyValues,
                      const std::string& resultFields, std::vector<TCellRef>& result);
 
-    // The cells of one field (by its index) in the rows the filter lets through, in order, as
-    // a walk from First to Eof reads them, the cursor left where it is: valid until the table
-    // is written, refreshed or closed. A pending edit is posted first, as a move would post it.
-    void VisibleCells(int field, std::vector<TCellRef>& cells);
+    // Calls `each` with the cells of `fields` (by index, in that order) of every row the filter
+    // lets through, in order, as a walk from First to Eof reads them, the cursor left where it
+    // is; `each` must not write, refresh or close the table. A pending edit is posted first, as
+    // a move would post it.
+    void ForEachShownRow(const std::vector<int>& fields, const std::function<void(const TCellRef* cells)>& each);
 
     void Append();
     void Insert() { Append(); }

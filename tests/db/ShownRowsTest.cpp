@@ -1,4 +1,4 @@
-// A column's cells read in one pass give what a cursor walk from First to Eof reads.
+// The shown rows' cells read in one pass give what a cursor walk from First to Eof reads.
 #include "DbFixture.h"
 #include "platform/db/DbError.h"
 
@@ -26,26 +26,27 @@ Walk walk(TTable& t) {
     return w;
 }
 
+// All fields at once, in an order of their own, as the pass hands them.
 Walk columns(TTable& t) {
     Walk w;
-    w.values.resize(static_cast<size_t>(t.FieldCount()));
-    std::vector<std::vector<TCellRef>> cells(static_cast<size_t>(t.FieldCount()));
-    for (int f = 0; f < t.FieldCount(); ++f) {
-        t.VisibleCells(f, cells[static_cast<size_t>(f)]);
-        for (const TCellRef& c : cells[static_cast<size_t>(f)]) w.values[static_cast<size_t>(f)].push_back(ValueOf(c));
-    }
+    const int n = t.FieldCount();
+    w.values.resize(static_cast<size_t>(n));
+    std::vector<int> fields;
+    for (int f = n - 1; f >= 0; --f) fields.push_back(f);
     const int id = t.FieldByName("ID").Index(), mode = t.FieldByName("Mode").Index(),
               depth = t.FieldByName("MaxDepth").Index();
-    for (size_t r = 0; r < cells[0].size(); ++r)
-        for (int f : {id, mode, depth}) w.integers.push_back(CellAsInteger(cells[static_cast<size_t>(f)][r]));
+    t.ForEachShownRow(fields, [&](const TCellRef* cells) {
+        for (int f = 0; f < n; ++f) w.values[static_cast<size_t>(f)].push_back(ValueOf(cells[n - 1 - f]));
+        for (int f : {id, mode, depth}) w.integers.push_back(CellAsInteger(cells[n - 1 - f]));
+    });
     return w;
 }
 
 } // namespace
 
-class ColumnCellsTest : public dbtest::DbTest {};
+class ShownRowsTest : public dbtest::DbTest {};
 
-TEST_F(ColumnCellsTest, RandomTablesGiveTheWalksCellsInBothOrdersWithAndWithoutAFilter) {
+TEST_F(ShownRowsTest, RandomTablesGiveTheWalksCellsInBothOrdersWithAndWithoutAFilter) {
     std::mt19937 random(20261213);
     for (int round = 0; round < 12; ++round) {
         TTable t;
@@ -92,20 +93,19 @@ TEST_F(ColumnCellsTest, RandomTablesGiveTheWalksCellsInBothOrdersWithAndWithoutA
     }
 }
 
-TEST_F(ColumnCellsTest, PostsAPendingEditAndRefusesWhatNoWalkCouldRead) {
+TEST_F(ShownRowsTest, PostsAPendingEditAndRefusesWhatNoWalkCouldRead) {
     TTable t;
     createWithRows(t, "LogNx.db", {1, 2, 3});
     t.Edit();
     t.FieldByName("Title").SetAsString("changed");
-    std::vector<TCellRef> cells;
-    t.VisibleCells(t.FieldByName("Title").Index(), cells);
+    std::vector<std::string> titles;
+    const auto collect = [&](const TCellRef* cells) { titles.emplace_back(cells[0].text); };
+    t.ForEachShownRow({t.FieldByName("Title").Index()}, collect);
     EXPECT_EQ(t.State(), TDataSetState::dsBrowse);
-    ASSERT_EQ(cells.size(), 3u);
-    EXPECT_EQ(cells[0].text, "changed");
-    EXPECT_EQ(cells[1].text, "row 2");
+    EXPECT_EQ(titles, (std::vector<std::string>{"changed", "row 2", "row 3"}));
 
-    EXPECT_THROW(t.VisibleCells(-1, cells), EDatabaseError);
-    EXPECT_THROW(t.VisibleCells(t.FieldCount(), cells), EDatabaseError);
+    EXPECT_THROW(t.ForEachShownRow({0, -1}, collect), EDatabaseError);
+    EXPECT_THROW(t.ForEachShownRow({t.FieldCount()}, collect), EDatabaseError);
     t.Close();
-    EXPECT_THROW(t.VisibleCells(0, cells), EDatabaseError);
+    EXPECT_THROW(t.ForEachShownRow({0}, collect), EDatabaseError);
 }
