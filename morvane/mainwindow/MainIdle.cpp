@@ -178,15 +178,22 @@ void TMainForm::RebuildTripCombo() {
     TripIds.push_back(0);
     int selected = 0;
     try {
-        for (trips.First(); !trips.Eof(); trips.Next()) {
-            int y = 0, m = 0, d = 0;
-            db::DecodeDate(trips.FieldByName("Start").AsDateTime(), y, m, d);
-            const int id = trips.FieldByName("ID").AsInteger();
-            TravelSelectCombo->addItem(FormatShortDate(QDate(y, m, d)) + u' ' +
-                                       QString::fromStdString(trips.FieldByName("Title").AsString()));
-            TripIds.push_back(id);
-            if (CurrentTripId != 0 && id == CurrentTripId) selected = TravelSelectCombo->count() - 1;
-            StepProgress(4);
+        trips.First();
+        // The fields are found once, and only where there is a row to read them from.
+        if (!trips.Eof()) {
+            const db::TField start = trips.FieldByName("Start");
+            const db::TField idField = trips.FieldByName("ID");
+            const db::TField title = trips.FieldByName("Title");
+            for (; !trips.Eof(); trips.Next()) {
+                int y = 0, m = 0, d = 0;
+                db::DecodeDate(start.AsDateTime(), y, m, d);
+                const int id = idField.AsInteger();
+                TravelSelectCombo->addItem(FormatShortDate(QDate(y, m, d)) + u' ' +
+                                           QString::fromStdString(title.AsString()));
+                TripIds.push_back(id);
+                if (CurrentTripId != 0 && id == CurrentTripId) selected = TravelSelectCombo->count() - 1;
+                StepProgress(4);
+            }
         }
     } catch (...) {
         TravelSelectCombo->blockSignals(false);

@@ -538,12 +538,18 @@ void TMainForm::RebuildLogList() {
     QList<QTreeWidgetItem*> rows;
     rows.reserve(logs.RecordCount());
     TLogListItem* toSelect = nullptr;
-    const db::TField id = logs.FieldByName("ID");
-    // The progress steps let messages through as the rows are made, at most once a millisecond.
-    for (logs.First(); !logs.Eof(); logs.Next()) {
+    // The IDs are read in one pass of the table's cells, the cursor then left on the last row
+    // as a walk leaves it; the progress steps let messages through as the rows are made, at
+    // most once a millisecond.
+    std::vector<int> ids;
+    ids.reserve(static_cast<size_t>(logs.RecordCount()));
+    logs.ForEachShownRow({logs.FieldByName("ID").Index()},
+                         [&](const db::TCellRef* cells) { ids.push_back(db::CellAsInteger(cells[0])); });
+    logs.Last();
+    for (const int logId : ids) {
         auto* row = new TLogListItem;
-        row->Data.logId = id.AsInteger();
-        if (row->Data.logId == reselect) toSelect = row;
+        row->Data.logId = logId;
+        if (logId == reselect) toSelect = row;
         rows.append(row);
         StepProgress(4);
     }

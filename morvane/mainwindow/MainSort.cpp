@@ -51,12 +51,18 @@ bool TMainForm::MakeSortKeys(const QList<QTreeWidgetItem*>& rows, std::vector<lo
     // Only these sort fields look at the dive's kind or its altitude flag.
     const bool byKind = SortFieldIndex == logcol::DiveNo || SortFieldIndex == logcol::Nx;
     const bool byAltitude = SortFieldIndex == logcol::Alt;
-    for (logs.First(); !logs.Eof(); logs.Next()) {
-        ids.push_back(idField.AsInteger());
-        found.push_back(maker.Prepare(loglist::MakeSortKey(SortFieldIndex, sortField.Value(), dateTime,
-                                                            byKind ? diveType.AsInteger() : 0,
-                                                            byAltitude ? highland.AsInteger() : 0)));
-    }
+    // Each row's cells in the order a cursor walk reads them, the cursor then left where such
+    // a walk leaves it.
+    std::vector<int> fields{idField.Index(), sortField.Index()};
+    if (byKind) fields.push_back(diveType.Index());
+    if (byAltitude) fields.push_back(highland.Index());
+    logs.ForEachShownRow(fields, [&](const db::TCellRef* cells) {
+        ids.push_back(db::CellAsInteger(cells[0]));
+        found.push_back(maker.Prepare(loglist::MakeSortKey(SortFieldIndex, db::ValueOf(cells[1]), dateTime,
+                                                            byKind ? db::CellAsInteger(cells[2]) : 0,
+                                                            byAltitude ? db::CellAsInteger(cells[2]) : 0)));
+    });
+    logs.Last();
     if (!db::IsNullValue(kept)) logs.Locate("ID", {kept});
 
     keys.resize(static_cast<size_t>(rows.size()));

@@ -248,8 +248,9 @@ TCellRef TField::cell() const {
 
 TValue TField::Value() const { return ValueOf(cell()); }
 
-int TField::AsInteger() const {
-    const TCellRef v = cell();
+int TField::AsInteger() const { return CellAsInteger(cell()); }
+
+int CellAsInteger(const TCellRef& v) {
     switch (v.kind) {
     case TCellRef::Kind::Integer: return toInt32(v.integer);
     case TCellRef::Kind::Real: return roundToInt32(v.real);

@@ -42,6 +42,8 @@ struct TCellRef {
 };
 TCellRef CellOf(const TValue& value);
 TValue ValueOf(const TCellRef& cell);
+// The cell read as TField::AsInteger reads it, for readers that take cells without a cursor.
+int CellAsInteger(const TCellRef& cell);
 
 // The fixed column list of an open table, with a case-insensitive name lookup.
 class TFields {

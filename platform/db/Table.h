@@ -133,6 +133,12 @@ public:
     bool LookupCells(const std::string& keyFields, const std::vector<TValue>& keyValues,
                      const std::string& resultFields, std::vector<TCellRef>& result);
 
+    // Calls `each` with the cells of `fields` (by index, in that order) of every row the filter
+    // lets through, in order, as a walk from First to Eof reads them, the cursor left where it
+    // is; `each` must not write, refresh or close the table. A pending edit is posted first, as
+    // a move would post it.
+    void ForEachShownRow(const std::vector<int>& fields, const std::function<void(const TCellRef* cells)>& each);
+
     void Append();
     void Insert() { Append(); }
     void Edit();

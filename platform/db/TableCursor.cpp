@@ -415,4 +415,17 @@ bool TTable::LookupCells(const std::string& keyFields, const std::vector<TValue>
     return true;
 }
 
+// For readers of a whole column, such as the log list's rebuild: a cursor walk would read
+// each cell through a field handle and move the cursor row by row.
+void TTable::ForEachShownRow(const std::vector<int>& fields, const std::function<void(const TCellRef* cells)>& each) {
+    checkBrowseMode();
+    for (const int field : fields)
+        if (field < 0 || field >= layout_->Count()) throw EDatabaseError("Field index out of range");
+    std::vector<TCellRef> cells(fields.size());
+    for (const Row* row : visible_) {
+        for (size_t i = 0; i < fields.size(); ++i) ::new (&cells[i]) TCellRef(cellOf(*row, fields[i]));
+        each(cells.data());
+    }
+}
+
 } // namespace db
