@@ -9,21 +9,18 @@
 #include <charconv>
 
 namespace loglist {
-namespace {
 
-int intOf(const db::TCellRef& v) {
+int IntOfCell(const db::TCellRef& v) {
     if (v.kind == db::TCellRef::Kind::Integer) return static_cast<int>(v.integer);
     if (v.kind == db::TCellRef::Kind::Real) return static_cast<int>(v.real);
     return 0;
 }
 
-double doubleOf(const db::TCellRef& v) {
+double DoubleOfCell(const db::TCellRef& v) {
     if (v.kind == db::TCellRef::Kind::Integer) return static_cast<double>(v.integer);
     if (v.kind == db::TCellRef::Kind::Real) return v.real;
     return 0;
 }
-
-} // namespace
 
 std::string_view ValueText(const db::TCellRef& v, int logColumn, CellScratch& scratch) {
     if (v.IsNull()) return {};
@@ -33,22 +30,22 @@ std::string_view ValueText(const db::TCellRef& v, int logColumn, CellScratch& sc
     switch (LogFieldTable[logColumn].type) {
     case fieldtype::Date: {
         int y = 0, m = 0, d = 0;
-        db::DecodeDate(doubleOf(v), y, m, d);
+        db::DecodeDate(DoubleOfCell(v), y, m, d);
         scratch.text.clear();
         AppendShortDate(scratch.text, y, m, d);
         return scratch.text;
     }
     case fieldtype::Time:
-    case fieldtype::GraphTime: return {digits, static_cast<size_t>(FormatHMMSS(doubleOf(v), digits) - digits)};
+    case fieldtype::GraphTime: return {digits, static_cast<size_t>(FormatHMMSS(DoubleOfCell(v), digits) - digits)};
     case fieldtype::Float: {
-        char* const end = FormatGeneral15(doubleOf(v), digits);
+        char* const end = FormatGeneral15(DoubleOfCell(v), digits);
         // As the search reads it back: with the user's decimal separator.
         const char separator = UserDecimalSeparator();
         if (separator != '.') std::replace(digits, end, '.', separator);
         return {digits, static_cast<size_t>(end - digits)};
     }
     default: {
-        const auto [end, ec] = std::to_chars(digits, digits + sizeof scratch.digits, intOf(v));
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof scratch.digits, IntOfCell(v));
         return ec == std::errc() ? std::string_view(digits, static_cast<size_t>(end - digits)) : std::string_view();
     }
     }
@@ -59,7 +56,7 @@ void CellValueOf(const db::TCellRef& v, int logColumn, CellValue& c) {
     c.number = 0;
     c.text.clear();
     if (c.null) return;
-    c.number = doubleOf(v);
+    c.number = DoubleOfCell(v);
     // These kinds make their text from the number.
     const int kind = logColumn >= 0 && logColumn < kLogFieldCount ? LogFieldTable[logColumn].cellKind : -1;
     if (v.kind != db::TCellRef::Kind::Text && (kind == cellkind::DiveType || kind == cellkind::Duration ||
@@ -93,13 +90,13 @@ std::string_view LogCellWriter::word(const CLocaleString& locale, int id) {
 
 std::string_view LogCellWriter::Cell(const CLocaleString& locale, int logColumn, const db::TCellRef& value,
                                      const RowFacts& row) {
-    const CellChoice choice = ChooseLogCell(logColumn, value.IsNull(), doubleOf(value), row.diveType, row.nx,
+    const CellChoice choice = ChooseLogCell(logColumn, value.IsNull(), DoubleOfCell(value), row.diveType, row.nx,
                                             row.highlandDive, row.diveTime, row.surfTime);
     switch (choice.shows) {
     case CellShows::Text: return ValueText(value, logColumn, scratch_);
     case CellShows::Word: return word(locale, choice.word);
     case CellShows::Time:
-        return {scratch_.digits, static_cast<size_t>(FormatHMMSS(doubleOf(value), scratch_.digits) - scratch_.digits)};
+        return {scratch_.digits, static_cast<size_t>(FormatHMMSS(DoubleOfCell(value), scratch_.digits) - scratch_.digits)};
     case CellShows::Nothing: break;
     }
     return {};

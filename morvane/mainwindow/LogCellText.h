@@ -13,6 +13,10 @@ class CLocaleString;
 
 namespace loglist {
 
+// A number cell's value as the list reads it (0 for a null or a text).
+int IntOfCell(const db::TCellRef& value);
+double DoubleOfCell(const db::TCellRef& value);
+
 // Room for the text a value makes: numbers and times in `digits`, dates in `text`.
 struct CellScratch {
     char digits[64];

@@ -36,18 +36,6 @@ constexpr int kMsgFoundNone = 632;    // "Found 0 log"
 constexpr int kFixedLookupFields = 6;
 constexpr const char* kFixedLookup = "DiveType;Nx;HighlandDive;TravelID;DiveTime;SurfTime";
 
-int intOf(const db::TCellRef& v) {
-    if (v.kind == db::TCellRef::Kind::Integer) return static_cast<int>(v.integer);
-    if (v.kind == db::TCellRef::Kind::Real) return static_cast<int>(v.real);
-    return 0;
-}
-
-double doubleOf(const db::TCellRef& v) {
-    if (v.kind == db::TCellRef::Kind::Integer) return static_cast<double>(v.integer);
-    if (v.kind == db::TCellRef::Kind::Real) return v.real;
-    return 0;
-}
-
 // Pictures of the rows' state: 0 album, 1 in a trip, 2 both (26 x 13).
 QIcon stateImage(int index) {
     static QIcon icons[3];
@@ -312,12 +300,12 @@ void TMainForm::FillLogRow(TLogListItem* row) {
     fillKey_.assign(1, std::int64_t{row->Data.logId});
     if (!logs.LookupCells("ID", fillKey_, fields, v)) return;
     if (v.size() < kFixedLookupFields + LogList->ColumnTags.size()) return;
-    const int diveType = intOf(v[0]);
-    const int nx = intOf(v[1]);
-    const int highland = intOf(v[2]);
-    const int travelId = intOf(v[3]);
-    const TDateTime diveTime = doubleOf(v[4]);
-    const TDateTime surfTime = doubleOf(v[5]);
+    const int diveType = loglist::IntOfCell(v[0]);
+    const int nx = loglist::IntOfCell(v[1]);
+    const int highland = loglist::IntOfCell(v[2]);
+    const int travelId = loglist::IntOfCell(v[3]);
+    const TDateTime diveTime = loglist::DoubleOfCell(v[4]);
+    const TDateTime surfTime = loglist::DoubleOfCell(v[5]);
 
     const loglist::RowFacts facts{diveType, nx, highland, diveTime, surfTime};
     const CLocaleString fallback(Lcid);

@@ -295,21 +295,7 @@ TEST_F(PartReadTest, AJournalLeftByACrashIsPlayedBackBeforeAnyPartIsRead) {
     const std::vector<RawRow> rows = randomRows(rng, rowidRange(1, 600));
     make("Source.db", rows);
     make("Committed.db", rows);
-    {
-        // A writer in the middle of a transaction too large for its page cache has written
-        // pages into the file; a copy of the file and its journal then is what a crash leaves.
-        sqlite3* conn = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(path("Source.db").c_str(), &conn, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(conn,
-                               "PRAGMA cache_size=5; BEGIN; UPDATE Records SET Memo = 'crashed', Title = 'crashed';",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        ASSERT_TRUE(std::filesystem::exists(path("Source.db-journal")));
-        writeFile(path("LogNx.db"), readFile(path("Source.db")));
-        writeFile(path("LogNx.db-journal"), readFile(path("Source.db-journal")));
-        sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(conn);
-    }
+    ASSERT_TRUE(LeaveCrashedWrite(path("Source.db"), path("LogNx.db")));
     ASSERT_NE(readFile(path("LogNx.db")), readFile(path("Committed.db"))) << "the crash left pages written";
 
     Rows committed;

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <limits>
 #include <random>
 #include <string>
@@ -132,5 +133,26 @@ inline Rows rowsShown(TTable& t) {
     return rows;
 }
 
+// What a crash in the middle of a large transaction leaves: `target` holds pages the writer
+// had already written into a copy of `source`, and beside it the journal that undoes them.
+// `source` itself is rolled back. True when that state could be made.
+inline bool LeaveCrashedWrite(const std::string& source, const std::string& target) {
+    sqlite3* conn = nullptr;
+    if (sqlite3_open_v2(source.c_str(), &conn, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(conn);
+        return false;
+    }
+    // A page cache too small for the transaction makes the writer spill pages into the file.
+    const char* spill = "PRAGMA cache_size=5; BEGIN; UPDATE Records SET Memo = 'crashed', Title = 'crashed';";
+    const bool begun = sqlite3_exec(conn, spill, nullptr, nullptr, nullptr) == SQLITE_OK;
+    const bool made = begun && std::filesystem::exists(source + "-journal");
+    if (made) {
+        testsupport::writeFile(target, testsupport::readFile(source));
+        testsupport::writeFile(target + "-journal", testsupport::readFile(source + "-journal"));
+    }
+    sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(conn);
+    return made;
+}
 
 } // namespace dbtest
