@@ -27,6 +27,18 @@ void exec(sqlite3* db, const std::string& sql) {
     if (rc != SQLITE_OK) fail(db, rc, "SQL failed");
 }
 
+namespace {
+
+// The file may come from outside the program: it gets no say in what runs.
+void distrustFile(sqlite3* db) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+}
+
+} // namespace
+
 sqlite3* openConnection(const std::string& path, bool create) {
     sqlite3* db = nullptr;
     // A connection serves the tables of one thread at a time, so it needs no mutex of its own.
@@ -42,11 +54,7 @@ sqlite3* openConnection(const std::string& path, bool create) {
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
-    // The file may come from outside the program: it gets no say in what runs.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    distrustFile(db);
     try {
         // Each page read checks its cells: opening a table is also its integrity check.
         exec(db, "PRAGMA cell_size_check=ON;");
@@ -67,10 +75,7 @@ sqlite3* openReaderConnection(const std::string& path) {
         throw EDatabaseError("Cannot open table file '" + path + "' to read it", rc);
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    distrustFile(db);
     try {
         exec(db, "PRAGMA cell_size_check=ON; PRAGMA cache_size=-" + std::to_string(kPageCacheKib) + ";");
     } catch (...) {

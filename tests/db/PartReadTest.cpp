@@ -6,6 +6,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Integrity.h"
 #include "platform/db/ReadInParts.h"
+#include "support/TablePages.h"
 
 #include <sqlite3.h>
 
@@ -198,30 +199,12 @@ TEST_F(PartReadTest, EveryDamageIsToldAsWhenTheTableIsReadWholeAndCheckedAfter) 
     std::mt19937 rng(11);
     make("Healthy.db", randomRows(rng, rowidRange(1, 600)));
     const std::string healthy = readFile(path("Healthy.db"));
-    std::vector<std::pair<std::string, unsigned>> indexRoots; // index name, root page
-    int pageSize = 0;
-    {
-        sqlite3* conn = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(path("Healthy.db").c_str(), &conn, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(conn, "SELECT name, rootpage FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Records'",
-                           -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            indexRoots.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                                    static_cast<unsigned>(sqlite3_column_int(st, 1)));
-        sqlite3_finalize(st);
-        sqlite3_prepare_v2(conn, "PRAGMA page_size", -1, &st, nullptr);
-        sqlite3_step(st);
-        pageSize = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-        sqlite3_close(conn);
-    }
-    ASSERT_FALSE(indexRoots.empty());
+    const testsupport::TablePages layout = testsupport::ReadTablePages(path("Healthy.db"));
+    const int pageSize = layout.pageSize;
+    ASSERT_FALSE(layout.indexRoots.empty());
     ASSERT_GT(healthy.size(), static_cast<size_t>(pageSize) * 40);
-    const auto overwritePage = [&](std::string bytes, size_t page) {
-        for (size_t i = (page - 1) * pageSize; i < page * pageSize && i < bytes.size(); ++i)
-            bytes[i] = static_cast<char>(i * 13 + 5);
-        return bytes;
+    const auto overwritePage = [&](const std::string& bytes, size_t page) {
+        return testsupport::OverwritePage(bytes, page, pageSize);
     };
     const size_t pages = healthy.size() / static_cast<size_t>(pageSize);
     struct Case {
@@ -231,7 +214,7 @@ TEST_F(PartReadTest, EveryDamageIsToldAsWhenTheTableIsReadWholeAndCheckedAfter) 
     std::vector<Case> cases = {
         {"Healthy.db", healthy, false},
         // Only the check reads an index: the rows read well.
-        {"Index.db", overwritePage(healthy, indexRoots.front().second), true},
+        {"Index.db", overwritePage(healthy, layout.indexRoots.front()), true},
         {"Truncated.db", healthy.substr(0, healthy.size() / 2), false},
         {"Garbage.db", std::string(5000, 'x'), false},
     };

@@ -5,6 +5,7 @@
 #include "RawRows.h"
 #include "platform/db/Integrity.h"
 #include "platform/db/ReadAhead.h"
+#include "support/TablePages.h"
 
 #include <sqlite3.h>
 
@@ -140,27 +141,13 @@ TEST_F(ReadAheadTest, ADamagedFileReadAheadIsToldAsAPlainOpenTellsIt) {
     std::mt19937 rng(23);
     make("Healthy.db", randomRows(rng, rowidRange(1, 600)));
     const std::string healthy = readFile(path("Healthy.db"));
-    unsigned indexRoot = 0;
-    int pageSize = 0;
-    {
-        sqlite3* conn = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(path("Healthy.db").c_str(), &conn, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(conn, "SELECT rootpage FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Records'", -1,
-                           &st, nullptr);
-        if (sqlite3_step(st) == SQLITE_ROW) indexRoot = static_cast<unsigned>(sqlite3_column_int(st, 0));
-        sqlite3_finalize(st);
-        sqlite3_prepare_v2(conn, "PRAGMA page_size", -1, &st, nullptr);
-        sqlite3_step(st);
-        pageSize = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-        sqlite3_close(conn);
-    }
+    const testsupport::TablePages layout = testsupport::ReadTablePages(path("Healthy.db"));
+    const int pageSize = layout.pageSize;
+    ASSERT_FALSE(layout.indexRoots.empty());
+    const unsigned indexRoot = layout.indexRoots.front();
     ASSERT_GT(indexRoot, 0u);
-    const auto overwritePage = [&](std::string bytes, size_t page) {
-        for (size_t i = (page - 1) * pageSize; i < page * pageSize && i < bytes.size(); ++i)
-            bytes[i] = static_cast<char>(i * 13 + 5);
-        return bytes;
+    const auto overwritePage = [&](const std::string& bytes, size_t page) {
+        return testsupport::OverwritePage(bytes, page, pageSize);
     };
     const size_t pages = healthy.size() / static_cast<size_t>(pageSize);
     struct Case {

@@ -3,8 +3,7 @@
 #include "common/Localestring.h"
 #include "platform/db/ReadAhead.h"
 #include "tests/mainwindow/MainWindowHarness.h"
-
-#include <sqlite3.h>
+#include "support/TablePages.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -35,24 +34,10 @@ std::vector<int> oneTo(int n) {
 // Overwrites the page of the log table's first index: the rows still read, only the file's
 // check finds the damage.
 void damageIndex(const std::string& tablePath) {
-    int root = 0, pageSize = 0;
-    sqlite3* conn = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(tablePath.c_str(), &conn, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(conn, "SELECT rootpage FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Records'", -1,
-                       &st, nullptr);
-    if (sqlite3_step(st) == SQLITE_ROW) root = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-    sqlite3_prepare_v2(conn, "PRAGMA page_size", -1, &st, nullptr);
-    sqlite3_step(st);
-    pageSize = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-    sqlite3_close(conn);
-    ASSERT_GT(root, 1);
-    std::string bytes = readFile(tablePath);
-    for (size_t i = static_cast<size_t>(root - 1) * pageSize; i < static_cast<size_t>(root) * pageSize; ++i)
-        bytes[i] = static_cast<char>(i * 13 + 5);
-    writeFile(tablePath, bytes);
+    const testsupport::TablePages layout = testsupport::ReadTablePages(tablePath);
+    ASSERT_FALSE(layout.indexRoots.empty());
+    ASSERT_GT(layout.indexRoots.front(), 1u);
+    writeFile(tablePath, testsupport::OverwritePage(readFile(tablePath), layout.indexRoots.front(), layout.pageSize));
 }
 
 } // namespace
