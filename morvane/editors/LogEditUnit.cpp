@@ -214,7 +214,8 @@ void TLogEditForm::buildControls() {
     head->setSpacing(4);
     Date = new TDatePicker(this);
     Date->setObjectName("Date");
-    Date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    // The date reads as every other date of the program does, in the user's order.
+    Date->setDisplayFormat(ShortDateDisplayFormat());
     DateEdit = new QLineEdit(this);
     DateEdit->setObjectName("DateEdit");
     DateEdit->setReadOnly(true);

@@ -1,6 +1,7 @@
 #include "morvane/editors/TravelEditUnit.h"
 
 #include "common/MessageIds.h"
+#include "common/Qncommon.h"
 #include "morvane/editors/RecordEditorHost.h"
 #include "platform/db/Table.h"
 #include "platform/sys/IniFile.h"
@@ -114,7 +115,8 @@ void TTravelEditForm::buildControls() {
     lbl_Term = new QLabel(qs(s.Message(MsgDate)), this);
     StartDate = new TDatePicker(this);
     EndDate = new TDatePicker(this);
-    for (QDateEdit* d : {StartDate, EndDate}) d->setDisplayFormat("yyyy/MM/dd");
+    // The dates read as every other date of the program does, in the user's order.
+    for (QDateEdit* d : {StartDate, EndDate}) d->setDisplayFormat(ShortDateDisplayFormat());
     lbl_TermSep = new QLabel("-", this);
     auto* term = new QHBoxLayout;
     term->addWidget(StartDate);

@@ -14,6 +14,9 @@ namespace {
 QLabel* value(QWidget* parent) {
     auto* l = new QLabel(parent);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A value as long as a text field holds is cut at the panel's edge; it must not widen the
+    // panel past its column, where the chart's right axis would be cut instead.
+    l->setMinimumWidth(1);
     return l;
 }
 

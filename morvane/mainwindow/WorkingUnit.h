@@ -1,7 +1,7 @@
 #pragma once
 // The "Working.." window of a long operation: a line of text and a progress bar. While it
 // stands, the settings dialog, the graph window and the main window are disabled, and exactly
-// those it disabled are enabled again when it goes.
+// those it disabled are enabled again when it goes, each with the focus where it was.
 #include <QPointer>
 #include <QWidget>
 
@@ -20,9 +20,20 @@ public:
     QLabel* lbl_Info;
     QProgressBar* ProgressBar;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     // The windows this window disabled, in the order config, graph, main.
     QPointer<QWidget> disabledConfig_;
     QPointer<QWidget> disabledGraph_;
     QPointer<QWidget> disabledMain_;
+    // The control that had the focus in each of them: disabling a window takes its focus away,
+    // and enabling it again gives the focus to no control.
+    QPointer<QWidget> focusConfig_;
+    QPointer<QWidget> focusGraph_;
+    QPointer<QWidget> focusMain_;
+    // The window that was active when this one came, and whether this one took that from it.
+    QPointer<QWidget> activeBefore_;
+    bool tookActivation_ = false;
 };

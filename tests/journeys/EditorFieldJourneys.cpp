@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest/QTest>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -60,10 +61,17 @@ TEST_F(EditorFieldJourneys, TabGoesFromTheTripsStartDateToItsEndDate) {
         TypeInto(f.Title, "Cold water");
         const QDate today = f.StartDate->date();
         TypeDatePart(f.StartDate, QDateTimeEdit::YearSection, "2019");
-        QWidget* end = tabAndType("2020");
+        // The keys go to the end date's first part, which the desktop's order decides.
+        const QDateTimeEdit::Section first = f.EndDate->sectionAt(0);
+        const char* typed = first == QDateTimeEdit::YearSection ? "2020" : "07";
+        QWidget* end = tabAndType(QString::fromLatin1(typed));
         EXPECT_TRUE(isOrIn(end, f.EndDate));
         EXPECT_EQ(f.StartDate->date(), QDate(2019, today.month(), today.day()));
-        EXPECT_EQ(f.EndDate->date().year(), 2020);
+        const QDate endDate = f.EndDate->date();
+        EXPECT_EQ(first == QDateTimeEdit::YearSection ? endDate.year()
+                  : first == QDateTimeEdit::MonthSection ? endDate.month()
+                                                         : endDate.day(),
+                  std::atoi(typed));
         Click(f.btn_Cancel);
     }));
     ClickToolButton(main()->ActionFileTravelNew);

@@ -414,11 +414,7 @@ void TypeOver(QLineEdit* box, const QString& text) {
 }
 
 void TypeYear(QDateEdit* date, const char* year) {
-    auto* box = date->findChild<QLineEdit*>();
-    const int x = box->contentsRect().left() + box->textMargins().left() + 2 +
-                  box->fontMetrics().horizontalAdvance(box->text().left(1));
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(x, box->height() / 2));
-    QTest::keyClicks(date, QString::fromLatin1(year));
+    TypeDatePart(date, QDateTimeEdit::YearSection, QString::fromLatin1(year));
 }
 
 void TypeDatePart(QDateTimeEdit* date, QDateTimeEdit::Section part, const QString& text) {
@@ -426,9 +422,19 @@ void TypeDatePart(QDateTimeEdit* date, QDateTimeEdit::Section part, const QStrin
     EXPECT_TRUE(date->isVisible() && date->isEnabled()) << date->objectName().toStdString();
     QLineEdit* box = date->findChild<QLineEdit*>();
     ASSERT_NE(box, nullptr);
-    // The part's place in the shown text; the click lands inside it, not on its edge.
+    // The part's place in the shown text, found past the parts before it (a day of "20" is also
+    // in the year 2025); the click lands inside it, not on its edge.
     const QString shown = box->text();
-    const int start = shown.indexOf(date->sectionText(part));
+    qsizetype start = -1;
+    for (qsizetype i = 0, at = 0; i < date->sectionCount() && at >= 0; ++i) {
+        const QString text = date->sectionText(date->sectionAt(static_cast<int>(i)));
+        at = shown.indexOf(text, at);
+        if (date->sectionAt(static_cast<int>(i)) == part) {
+            start = at;
+            break;
+        }
+        if (at >= 0) at += text.size();
+    }
     ASSERT_GE(start, 0) << shown.toStdString();
     const int x = box->contentsRect().left() + box->textMargins().left() + 2 +
                   box->fontMetrics().horizontalAdvance(shown.left(start + 1));

@@ -215,7 +215,7 @@ QString NoticeShown(QWidget& window);
 void HideNotice(QWidget& window);
 // Selects the whole text of a box and types over it, character by character as keys give it.
 void TypeOver(QLineEdit* box, const QString& text);
-// A click into the year of a date box whose year comes first, then the year typed.
+// A click into the year of a date box, wherever the desktop's order puts it, then the year typed.
 void TypeYear(QDateEdit* date, const char* year);
 
 inline QString u(const char* utf8) { return QString::fromUtf8(utf8); }

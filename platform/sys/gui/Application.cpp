@@ -77,7 +77,10 @@ bool MorvaneApplication::notify(QObject* receiver, QEvent* event) {
 void MorvaneApplication::showException(const QString& what) {
     const QString caption = title();
     QString text = what;
-    if (!text.isEmpty() && !text.endsWith('.')) text += '.';
+    // A sentence left open gets its full stop; one that ends in a stop of either script keeps
+    // the one it has.
+    const bool stopped = text.endsWith(u'.') || text.endsWith(u'\u3002') || text.endsWith(u'\uFF0E');
+    if (!text.isEmpty() && !stopped) text += '.';
     msgbox::show(text, caption, msgbox::MB_OK | msgbox::MB_ICONHAND);
 }
 

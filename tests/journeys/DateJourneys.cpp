@@ -1,0 +1,151 @@
+// The dates of the log and trip editors read as the program's other dates do, in the short form
+// of the user's desktop (11/20/2025 in the US, 20.11.2025 in Germany, 2025/11/20 in Japan), and
+// a date changed part by part is stored and listed as typed.
+//
+// The desktop's language is read once, before the application object exists: ctest runs this
+// program once for each desktop (LC_ALL), and on any other desktop the editors are held to the
+// dates of the list and the panels.
+#include "journeys/Journey.h"
+
+#include "common/Localestring.h"
+#include "common/Qncommon.h"
+#include "morvane/core/FieldTables.h"
+#include "morvane/editors/LogEditUnit.h"
+#include "morvane/editors/TravelEditUnit.h"
+#include "morvane/mainwindow/InfoPanels.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QLineEdit>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace journeys {
+namespace {
+
+// How the user's desktop writes a date in its short form, in Qt's notation; empty for a
+// desktop this table does not know.
+QString DesktopDateFormat() {
+    const struct {
+        const char* lcAll;
+        const char* format;
+    } desktops[] = {
+        {"en_US.UTF-8", "MM/dd/yyyy"},
+        {"de_DE.UTF-8", "dd.MM.yyyy"},
+        {"ja_JP.UTF-8", "yyyy/MM/dd"},
+    };
+    const char* lcAll = std::getenv("LC_ALL");
+    for (const auto& d : desktops)
+        if (lcAll && std::strcmp(lcAll, d.lcAll) == 0) return QString::fromLatin1(d.format);
+    return QString();
+}
+
+class DateJourneys : public Program {
+protected:
+    // The text the user expects for a date: the desktop's, which is also what the list shows.
+    static QString Shown(const QDate& date) {
+        const QString format = DesktopDateFormat();
+        const QString listed = FormatShortDate(date);
+        if (!format.isEmpty()) {
+            EXPECT_EQ(listed, date.toString(format)) << "the program does not follow the desktop";
+        }
+        return listed;
+    }
+    static QString TextOf(QDateEdit* date) { return date->findChild<QLineEdit*>()->text(); }
+
+    // The date cell of a log's list row.
+    QString ListedDate(int logId) {
+        const int column = columnOf(LocaleText(LogFieldTable[logcol::Date].captionId));
+        EXPECT_GE(column, 0);
+        EXPECT_GE(rowOf(logId), 0);
+        if (column < 0 || rowOf(logId) < 0) return QString();
+        return list().Row(rowOf(logId))->text(column);
+    }
+};
+
+TEST_F(DateJourneys, TheLogEditorShowsAndTakesTheDesktopsDate) {
+    // Logs entered by hand: the editor offers their date in its date box.
+    std::vector<testsupport::DiveRow> dives(2);
+    dives[0].id = 1;
+    dives[0].date = db::EncodeDate(2025, 11, 20);
+    dives[1].id = 2;
+    dives[1].diveNo = 2;
+    dives[1].date = db::EncodeDate(2025, 11, 22);
+    testsupport::MakeLogBook(logDir(), dives);
+    ASSERT_TRUE(start());
+    Settle();
+
+    ClickLogs({1});
+    ASSERT_EQ(ListedDate(1), Shown(QDate(2025, 11, 20)));
+    boxes.expectDialog(OnDialog<TLogEditForm>([](TLogEditForm& f) {
+        ASSERT_TRUE(f.Date->isVisible());
+        EXPECT_EQ(TextOf(f.Date), Shown(QDate(2025, 11, 20)));
+        TypeDatePart(f.Date, QDateTimeEdit::DaySection, "05");
+        TypeDatePart(f.Date, QDateTimeEdit::MonthSection, "03");
+        TypeDatePart(f.Date, QDateTimeEdit::YearSection, "2019");
+        EXPECT_EQ(f.Date->date(), QDate(2019, 3, 5));
+        EXPECT_EQ(TextOf(f.Date), Shown(QDate(2019, 3, 5)));
+        Click(f.OkButton);
+    }));
+    Trigger(main()->ActionFileEdit);
+    int y = 0, m = 0, d = 0;
+    db::DecodeDate(Fetch("LogNx.db", 1).FieldByName("Date").AsDateTime(), y, m, d);
+    EXPECT_EQ(QDate(y, m, d), QDate(2019, 3, 5));
+    EXPECT_EQ(ListedDate(1), Shown(QDate(2019, 3, 5)));
+    ClickLogs({1});
+    EXPECT_TRUE(main()->LogInfoPanel->lbl_Date->text().startsWith(Shown(QDate(2019, 3, 5))))
+        << main()->LogInfoPanel->lbl_Date->text().toStdString();
+
+    // A new log starts on today, in the same form.
+    boxes.expectDialog(OnDialog<TLogEditForm>([](TLogEditForm& f) {
+        EXPECT_EQ(TextOf(f.Date), Shown(QDate::currentDate()));
+        Click(f.CancelButton);
+    }));
+    Trigger(main()->ActionFileLogNew);
+}
+
+TEST_F(DateJourneys, TheTripEditorShowsAndTakesTheDesktopsDates) {
+    testsupport::MakeLogBook(logDir(), std::vector<testsupport::DiveRow>(1), 1);
+    ASSERT_TRUE(start());
+    Settle();
+
+    // The trip of 2004/02/01 to 2004/02/02.
+    ShowTrip(1);
+    const TTravelInfoPanel& panel = *main()->TravelInfoPanel;
+    ASSERT_EQ(panel.lbl_StartDay->text(), Shown(QDate(2004, 2, 1)));
+    ASSERT_EQ(panel.lbl_EndDay->text(), Shown(QDate(2004, 2, 2)));
+    boxes.expectDialog(OnDialog<TTravelEditForm>([](TTravelEditForm& f) {
+        EXPECT_EQ(TextOf(f.StartDate), Shown(QDate(2004, 2, 1)));
+        EXPECT_EQ(TextOf(f.EndDate), Shown(QDate(2004, 2, 2)));
+        TypeDatePart(f.StartDate, QDateTimeEdit::DaySection, "03");
+        TypeDatePart(f.EndDate, QDateTimeEdit::MonthSection, "03");
+        TypeDatePart(f.EndDate, QDateTimeEdit::YearSection, "2005");
+        EXPECT_EQ(TextOf(f.StartDate), Shown(QDate(2004, 2, 3)));
+        EXPECT_EQ(TextOf(f.EndDate), Shown(QDate(2005, 3, 2)));
+        Click(f.btn_Ok);
+    }));
+    Trigger(main()->ActionFileEdit);
+    db::TRecord trip = Fetch("DiaNx.db", 1);
+    int y = 0, m = 0, d = 0;
+    db::DecodeDate(trip.FieldByName("Start").AsDateTime(), y, m, d);
+    EXPECT_EQ(QDate(y, m, d), QDate(2004, 2, 3));
+    db::DecodeDate(trip.FieldByName("End").AsDateTime(), y, m, d);
+    EXPECT_EQ(QDate(y, m, d), QDate(2005, 3, 2));
+    EXPECT_EQ(panel.lbl_StartDay->text(), Shown(QDate(2004, 2, 3)));
+    EXPECT_EQ(panel.lbl_EndDay->text(), Shown(QDate(2005, 3, 2)));
+    EXPECT_TRUE(main()->TravelSelectCombo->currentText().startsWith(Shown(QDate(2004, 2, 3))))
+        << main()->TravelSelectCombo->currentText().toStdString();
+
+    // A new trip, from the display of all logs, starts on today, in the same form.
+    Trigger(main()->ActionDisplayModeToLog);
+    boxes.expectDialog(OnDialog<TTravelEditForm>([](TTravelEditForm& f) {
+        EXPECT_EQ(TextOf(f.StartDate), Shown(QDate::currentDate()));
+        EXPECT_EQ(TextOf(f.EndDate), Shown(QDate::currentDate()));
+        Click(f.btn_Cancel);
+    }));
+    Trigger(main()->ActionFileTravelNew);
+}
+
+} // namespace
+} // namespace journeys
