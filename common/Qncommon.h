@@ -18,11 +18,11 @@
 class QDate;
 class QFont;
 class QString;
+class QWidget;
 
 namespace catalogue {
 enum class Added : int32_t; // Localestring.h
 }
-class QWidget;
 
 // The Windows version block the record carries (148 bytes), filled from sys::windowsVersion().
 struct WinVersionBlock {
