@@ -32,6 +32,8 @@ enum class Added : int32_t {
     MovieCannotBePlayed,
     LogBookInUse,            // "%s": the log folder another running program holds
     AlbumItemsLeftOut,       // "%d": album items an export left out
+    ReplaceFile,             // "%s": a file the user named that exists already
+    PngFileFilter,           // the album's file dialog: PNG pictures
     Count
 };
 inline constexpr int32_t kAddedCount = static_cast<int32_t>(Added::Count);

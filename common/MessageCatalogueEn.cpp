@@ -665,6 +665,8 @@ constinit const std::string_view kEnglishAdded[kAddedCount] = {
     "The movie cannot be played.",
     "The log folder %s is in use by another running QUENTARO GRAPH Nx.",
     "Album items left out:%d",
+    "%s already exists.\nDo you want to replace it?",
+    "PNG File (*.png)|*.png",
 };
 // clang-format on
 

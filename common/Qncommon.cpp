@@ -211,6 +211,10 @@ CommonData::CommonData(int32_t programType, int32_t languageId)
 
 QString CommonData::GetMessage(int32_t id) const { return messageText(LanguageId, id); }
 
+QString CommonData::GetMessage(catalogue::Added id) const {
+    return QString::fromUtf8(catalogue::text(LanguageId, id));
+}
+
 int CommonData::ShowMessage(int32_t textId, int32_t captionId, QWidget* owner) const {
     return showCommonMessage(LanguageId, textId, captionId, owner);
 }

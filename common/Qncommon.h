@@ -20,6 +20,10 @@ class QFont;
 class QString;
 class QWidget;
 
+namespace catalogue {
+enum class Added : int32_t; // Localestring.h
+}
+
 // The Windows version block the record carries (148 bytes), filled from sys::windowsVersion().
 struct WinVersionBlock {
     uint32_t size; // always 148
@@ -45,6 +49,7 @@ struct CommonData {
 
     // The catalogue text of id in the record's language; empty for an id outside 0 to 647.
     QString GetMessage(int32_t id) const;
+    QString GetMessage(catalogue::Added id) const;
     // A warning box with OK, both texts from the catalogue; an empty text (or message 0, a
     // placeholder) falls back on message 100, an empty caption on message 101.
     int ShowMessage(int32_t textId, int32_t captionId, QWidget* owner = nullptr) const;

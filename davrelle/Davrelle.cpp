@@ -29,7 +29,8 @@ constexpr int kMsgPrint = 335;
 bool choosePrinter(TLinePrintMsgDlg& box, report::TPrintTarget& target, const CommonData* data, QWidget* owner) {
     for (;;) {
         if (!target.Choose(*box.PrinterDlg, owner, LinePrintText(data, kMsgPrint),
-                           LinePrintText(data, kMsgListPrintCaption)))
+                           LinePrintText(data, kMsgListPrintCaption),
+                           LinePrintText(data, catalogue::Added::ReplaceFile)))
             return false;
         if (target.ToFile() || box.Printer.pageLayout().orientation() != QPageLayout::Landscape) return true;
         if (data) {

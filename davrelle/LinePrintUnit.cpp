@@ -56,6 +56,11 @@ QString LinePrintText(const CommonData* data, int id) {
     return QString::fromUtf8(catalogue::text(sys::userLocaleId(), id));
 }
 
+QString LinePrintText(const CommonData* data, catalogue::Added id) {
+    if (data) return data->GetMessage(id);
+    return QString::fromUtf8(catalogue::text(sys::userLocaleId(), id));
+}
+
 TLinePrintForm::TLinePrintForm(const CommonData* data) {
     QFont qfont;
     if (data) data->ApplyFont(qfont);

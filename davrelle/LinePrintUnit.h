@@ -2,6 +2,7 @@
 // The log-list report: every log of the list, one row of six cells per log, 34 logs a page under
 // one row of column headings, on A4 portrait. The form is never shown; it only holds the report
 // and fills the grid rows as the report asks for them.
+#include "common/Localestring.h"
 #include "common/OutputRecords.h"
 #include "platform/report/LRGridPanel.h"
 #include "platform/report/LRItem.h"
@@ -55,3 +56,4 @@ public:
 
 // The catalogue text of id in the record's language, else in the user's.
 QString LinePrintText(const CommonData* data, int id);
+QString LinePrintText(const CommonData* data, catalogue::Added id);

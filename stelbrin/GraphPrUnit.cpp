@@ -1,5 +1,6 @@
 #include "stelbrin/GraphPrUnit.h"
 
+#include "common/Localestring.h"
 #include "common/MessageIds.h"
 #include "common/Qncommon.h"
 #include "pellivar/Pellivar.h"
@@ -93,7 +94,8 @@ void TPrintGraphForm::PrintButtonClick() {
     QPrintDialog dialog(&Printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     TPrintTarget target(Printer);
-    if (!target.Choose(dialog, parentWidget(), data_.GetMessage(335), data_.GetMessage(catalogue::kMsgProductName))) {
+    if (!target.Choose(dialog, parentWidget(), data_.GetMessage(335), data_.GetMessage(catalogue::kMsgProductName),
+                       data_.GetMessage(catalogue::Added::ReplaceFile))) {
         setResult(dialogs::mrCancel);
         return;
     }

@@ -86,16 +86,14 @@ int TPrForm::SetAlbumRow(const QStringList& pairs) {
 
         Loaded loaded = readPicture(path);
         QImage picture;
-        if (loaded.format == "bmp" && !loaded.image.isNull()) {
-            picture = loaded.image;
-        } else if (isJpeg(loaded.format) && !loaded.image.isNull()) {
+        if (isJpeg(loaded.format) && !loaded.image.isNull() && i == 0) {
             // The first slot goes through a bitmap file, the others print the JPEG as it is.
-            if (i == 0) {
-                const QString bmp = ConvertJpegToBmp(path);
-                if (!bmp.isEmpty()) picture = QImage(bmp, "BMP");
-            } else {
-                picture = loaded.image;
-            }
+            const QString bmp = ConvertJpegToBmp(path);
+            if (!bmp.isEmpty()) picture = QImage(bmp, "BMP");
+        } else {
+            // A bitmap, and any other picture the album view shows from its own file (a PNG),
+            // prints as it was read.
+            picture = loaded.image;
         }
         Image[i] = picture;
         LRAlbImage[i]->SetPicture(picture.isNull() ? UnfindBitmap() : picture);

@@ -1,5 +1,6 @@
 #include "stelbrin/PrintUnit.h"
 
+#include "common/Localestring.h"
 #include "common/MessageIds.h"
 #include "common/Qncommon.h"
 #include "pellivar/Pellivar.h"
@@ -311,7 +312,9 @@ void TPrintForm::PrintButtonClick() {
     QPrintDialog dialog(&Printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     report::TPrintTarget target(Printer);
-    if (!target.Choose(dialog, this, data_.GetMessage(335), data_.GetMessage(catalogue::kMsgProductName))) return;
+    if (!target.Choose(dialog, this, data_.GetMessage(335), data_.GetMessage(catalogue::kMsgProductName),
+                       data_.GetMessage(catalogue::Added::ReplaceFile)))
+        return;
 
     HandOver();
     bool failed = false;

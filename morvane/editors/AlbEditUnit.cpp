@@ -420,8 +420,13 @@ void TAlbEditForm::FormActivate() {
 }
 
 QStringList TAlbEditForm::ChooseFiles() {
+    // The album takes a PNG as a picture shown from its own file, so the choices list it: among
+    // the supported files and as a type of its own.
+    const QString png = _QuenCommonData ? _QuenCommonData->GetMessage(catalogue::Added::PngFileFilter)
+                                        : LocaleText(catalogue::Added::PngFileFilter);
+    const QString pngPattern = png.mid(png.lastIndexOf(u'|') + 1);
     QFileDialog dialog(this, Message(139), QString::fromStdString(LastFolder),
-                       QtFileFilter({Message(615), Message(614), Message(616), Message(613)}));
+                       QtFileFilter({Message(615) + u';' + pngPattern, Message(614), Message(616), png, Message(613)}));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (dialogs::exec(dialog) != QDialog::Accepted) return {};

@@ -2,11 +2,11 @@
 
 #include "morvane/editors/MovieEditUnit.h"
 #include "morvane/editors/PicDispUnit.h"
+#include "morvane/formats/AlbumImage.h"
 #include "morvane/formats/AlbumThumb.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/gui/Application.h"
 #include "platform/sys/gui/DialogService.h"
-#include "platform/sys/gui/ImageFile.h"
 #include "platform/sys/gui/MessageBoxService.h"
 #include "platform/sys/gui/Shell.h"
 
@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QFrame>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -76,16 +75,7 @@ QImage Placeholder() {
     return image;
 }
 
-QImage LoadPicture(const std::string& path) {
-    sysgui::TImageFile picture(QString::fromStdString(path));
-    QImageReader& reader = picture.Reader();
-    reader.setDecideFormatFromContent(true);
-    QSize size = reader.size();
-    if (size.isValid() && (size.width() > album::MaxPictureSide || size.height() > album::MaxPictureSide ||
-                           static_cast<long long>(size.width()) * size.height() > album::MaxPicturePixels))
-        return QImage();
-    return reader.read();
-}
+QImage LoadPicture(const std::string& path) { return album::ReadPicture(path); }
 
 } // namespace albumgrid
 
@@ -309,19 +299,8 @@ bool TAlbum::MakeThumbnail(const std::string& source, const std::string& target,
     std::string error;
     bool ok;
     if (QString::fromStdString(name.substr(dot)).compare(".bmp", Qt::CaseInsensitive) == 0) {
-        QImage bitmap = LoadPicture(source);
-        ok = !bitmap.isNull();
-        if (ok) {
-            bitmap = bitmap.convertToFormat(QImage::Format_RGB888);
-            album::Picture picture;
-            picture.Width = bitmap.width();
-            picture.Height = bitmap.height();
-            picture.Rgb.resize(static_cast<size_t>(picture.Width) * picture.Height * 3);
-            for (int y = 0; y < picture.Height; ++y)
-                std::memcpy(picture.Rgb.data() + static_cast<size_t>(y) * picture.Width * 3, bitmap.constScanLine(y),
-                            static_cast<size_t>(picture.Width) * 3);
-            ok = album::WriteThumbnail(picture, target, boxWidth, boxHeight, error);
-        }
+        const QImage bitmap = LoadPicture(source);
+        ok = !bitmap.isNull() && album::WriteThumbnail(album::PictureOfImage(bitmap), target, boxWidth, boxHeight, error);
     } else {
         ok = album::MakeJpegThumbnail(source, target, boxWidth, boxHeight, error);
     }

@@ -1,6 +1,7 @@
 #include "morvane/editors/MovieEditUnit.h"
 
 #include "morvane/editors/Albunit.h"
+#include "morvane/formats/AlbumImage.h"
 #include "morvane/formats/AlbumThumb.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/IniFile.h"
@@ -25,7 +26,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -312,16 +312,9 @@ void TMovieEditForm::UpdatePosition(bool withTrackBar) {
 
 bool TMovieEditForm::WriteJpeg(const QImage& source) const {
     if (ThumbPath.empty() || source.isNull()) return false;
-    QImage rgb = source.convertToFormat(QImage::Format_RGB888);
-    album::Picture picture;
-    picture.Width = rgb.width();
-    picture.Height = rgb.height();
-    picture.Rgb.resize(static_cast<size_t>(picture.Width) * picture.Height * 3);
-    for (int y = 0; y < picture.Height; ++y)
-        std::memcpy(picture.Rgb.data() + static_cast<size_t>(y) * picture.Width * 3, rgb.constScanLine(y),
-                    static_cast<size_t>(picture.Width) * 3);
     std::string bytes, error;
-    return album::EncodeJpeg(picture, bytes, error) && sys::ReplaceFile(ThumbPath, bytes) == sys::ReplaceStatus::Ok;
+    return album::EncodeJpeg(album::PictureOfImage(source), bytes, error) &&
+           sys::ReplaceFile(ThumbPath, bytes) == sys::ReplaceStatus::Ok;
 }
 
 void TMovieEditForm::btnAcceptClick() {

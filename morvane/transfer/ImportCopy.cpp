@@ -2,6 +2,7 @@
 #include "morvane/core/DiveFolder.h"
 #include "morvane/core/Managedirunit.h"
 #include "morvane/formats/AlbumFile.h"
+#include "morvane/formats/AlbumImage.h"
 #include "morvane/formats/AlbumThumb.h"
 #include "morvane/transfer/BatchCopy.h"
 #include "morvane/transfer/ImportSession.h"
@@ -315,17 +316,8 @@ int TImportSession::MakeThumbnail(const std::string& picture, const std::string&
         const QSize size = reader.size();
         if (size.isValid() && size.width() <= album::MaxPictureSide && size.height() <= album::MaxPictureSide &&
             static_cast<long long>(size.width()) * size.height() <= album::MaxPicturePixels) {
-            const QImage image = reader.read().convertToFormat(QImage::Format_RGB888);
-            if (!image.isNull()) {
-                album::Picture p;
-                p.Width = image.width();
-                p.Height = image.height();
-                p.Rgb.resize(static_cast<size_t>(p.Width) * p.Height * 3);
-                for (int y = 0; y < p.Height; ++y)
-                    std::memcpy(p.Rgb.data() + static_cast<size_t>(y) * p.Width * 3, image.constScanLine(y),
-                                static_cast<size_t>(p.Width) * 3);
-                ok = album::WriteThumbnail(p, thumbnail, width, height, error);
-            }
+            const QImage image = reader.read();
+            ok = !image.isNull() && album::WriteThumbnail(album::PictureOfImage(image), thumbnail, width, height, error);
         }
     } else {
         ok = album::MakeJpegThumbnail(picture, thumbnail, width, height, error);

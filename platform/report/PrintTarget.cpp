@@ -2,8 +2,10 @@
 
 #include "platform/report/Printers.h"
 #include "platform/sys/gui/DialogService.h"
+#include "platform/sys/gui/MessageBoxService.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
@@ -34,7 +36,8 @@ TPrintTarget::TPrintTarget(QPrinter& printer) : printer_(printer) {}
 
 TPrintTarget::~TPrintTarget() = default;
 
-bool TPrintTarget::Choose(QPrintDialog& dialog, QWidget* parent, const QString& caption, const QString& documentName) {
+bool TPrintTarget::Choose(QPrintDialog& dialog, QWidget* parent, const QString& caption, const QString& documentName,
+                          const QString& replaceQuestion) {
     sink_.reset();
     file_.clear();
     switch (PrinterState()) {
@@ -45,15 +48,31 @@ bool TPrintTarget::Choose(QPrintDialog& dialog, QWidget* parent, const QString& 
         return true;
     case TPrinterState::None: break;
     }
-    const QString file = dialogs::getSaveFileName(parent, caption, QDir(documentsFolder()).filePath(fileNameOf(documentName)),
-                                            QStringLiteral("PDF (*.pdf)"), true, QStringLiteral("pdf"));
-    if (file.isEmpty()) return false;
-    // The dialog gave a bare name its ".pdf" before it asked about replacing the file; a name
-    // with another suffix is written as the user confirmed it, never as another file that
-    // nobody was asked about.
-    file_ = file;
+    QString offered = QDir(documentsFolder()).filePath(fileNameOf(documentName));
+    for (;;) {
+        const QString typed = dialogs::getSaveFileName(parent, caption, offered, QStringLiteral("PDF (*.pdf)"), false,
+                                                       QStringLiteral("pdf"));
+        if (typed.isEmpty()) return false;
+        const QString file = PdfFileName(typed);
+        if (QFileInfo::exists(file)) {
+            QString question = replaceQuestion;
+            question.replace(QLatin1String("%s"), QDir::toNativeSeparators(file));
+            if (msgbox::show(question, caption, msgbox::MB_YESNO | msgbox::MB_ICONWARNING, parent) != msgbox::IDYES) {
+                offered = file;
+                continue;
+            }
+        }
+        file_ = file;
+        break;
+    }
     sink_ = std::make_unique<TLRPdfSink>(file_);
     return true;
+}
+
+QString TPrintTarget::PdfFileName(const QString& name) {
+    if (name.endsWith(QLatin1String(kPdfSuffix), Qt::CaseInsensitive) && QFileInfo(name).completeBaseName().size() > 0)
+        return name;
+    return name + QLatin1String(kPdfSuffix);
 }
 
 QString TPrintTarget::Name() const {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <tuple>
 #include <unistd.h>
@@ -206,6 +207,80 @@ TEST_F(HtmlWriterTest, MovieItemsShowTheirThumbnail) {
     const std::string page = write();
     EXPECT_NE(page.find("<TD><IMG SRC=\"log00001.jpg\" WIDTH=\"192\" ALT=\"mov\"></TD>"), std::string::npos);
     EXPECT_EQ(readFile(out + "/log00001.jpg"), readFile(folder + "/thumb01.jpg"));
+}
+
+// Every picture the album shows goes onto the page as a file of its own; a picture that cannot
+// be written leaves its cell empty and its number to the next picture, so no cell names a file
+// that is missing or another item's.
+TEST_F(HtmlWriterTest, EveryAlbumPictureIsWrittenAndAnUnwritableOneLeavesItsCellEmpty) {
+    const std::string folder = logs + "/" + DiveFolderName(3);
+    fs::create_directories(folder);
+    const auto picture = [](Qt::GlobalColor colour, int width) {
+        QImage image(width, 10, QImage::Format_ARGB32);
+        image.fill(colour);
+        return image;
+    };
+    struct Item {
+        const char* file;
+        const char* comment;
+        QImage image;  // null: the file is no picture
+        const char* format;
+    };
+    const Item items[] = {
+        {"first.jpg", "jpeg", picture(Qt::red, 20), "JPG"},
+        {"pond.png", "png", picture(Qt::green, 30), "PNG"},
+        {"Shell.PNG", "upper", picture(Qt::blue, 40), "PNG"},
+        {"broken.png", "broken", QImage(), nullptr},
+        {"gone.jpg", "folder", QImage(), nullptr}, // a folder of that name: nothing to copy
+        {"last.bmp", "bmp", picture(Qt::yellow, 50), "BMP"},
+    };
+    std::vector<album::AlbumEntry> entries;
+    for (const Item& item : items) {
+        const std::string path = folder + "/" + item.file;
+        if (!item.image.isNull()) ASSERT_TRUE(item.image.save(QString::fromStdString(path), item.format));
+        else if (std::string(item.comment) == "folder") fs::create_directories(path);
+        else testsupport::writeFile(path, "no picture at all");
+        entries.push_back({path, album::MakeAlbumItem(album::KindOwnFile, item.comment, "")});
+    }
+    ASSERT_EQ(album::WriteAlbum(folder, entries), 0);
+    _tagDIVELOGSTRUCT log = makeLog(3);
+    in.Logs = &log;
+    in.RecordCount = 1;
+    in.Layout = LoGrAl::Al;
+    const std::string page = write();
+
+    // The pictures take the numbers in album order; the two that cannot be written keep their
+    // cells, empty, so the comment rows stay under their pictures.
+    EXPECT_EQ(imageSources(page),
+              (std::vector<std::string>{"log00001.jpg", "log00002.jpg", "log00003.jpg", "log00004.jpg"}));
+    EXPECT_NE(page.find("\t<TR>\r\n\t\t<TD></TD>\r\n\t\t<TD></TD>\r\n"
+                        "\t\t<TD><IMG SRC=\"log00004.jpg\" WIDTH=\"192\" ALT=\"bmp\"></TD>\r\n\t</TR>\r\n"
+                        "\t<TR ALIGN=\"center\">\r\n\t\t<TD>broken</TD>\r\n\t\t<TD>folder</TD>\r\n\t\t<TD>bmp</TD>"),
+              std::string::npos)
+        << page;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(out)) files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"log00001.jpg", "log00002.jpg", "log00003.jpg", "log00004.jpg",
+                                               "page.htm"}));
+    // Each file is its own item's picture: its size and colour.
+    const struct {
+        const char* name;
+        int width;
+        QColor colour;
+    } written[] = {{"log00001.jpg", 20, Qt::red}, {"log00002.jpg", 30, Qt::green},
+                   {"log00003.jpg", 40, Qt::blue}, {"log00004.jpg", 50, Qt::yellow}};
+    for (const auto& w : written) {
+        SCOPED_TRACE(w.name);
+        const QImage image(QString::fromStdString(out + "/" + w.name), "JPG");
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.width(), w.width);
+        const QColor shown = image.pixelColor(image.width() / 2, 5);
+        EXPECT_LT(std::abs(shown.red() - w.colour.red()) + std::abs(shown.green() - w.colour.green()) +
+                      std::abs(shown.blue() - w.colour.blue()),
+                  40);
+    }
+    EXPECT_EQ(readFile(out + "/log00001.jpg"), readFile(folder + "/first.jpg")); // a JPEG as it is
 }
 
 TEST_F(HtmlWriterTest, BackgroundColourAndPicture) {

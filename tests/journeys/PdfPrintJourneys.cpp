@@ -128,20 +128,19 @@ TEST_F(PrintToPdfTest, TheGraphPage) {
     EXPECT_TRUE(textOf(pdf("graph")).contains(message(101)));
 }
 
-// A name the user typed with a suffix of its own is the file written: the save dialog asked about
-// that name, and a file of that name with ".pdf" added, which nobody was asked about, stays.
-TEST_F(PrintToPdfTest, ANameWithAnotherSuffixIsTheFileWritten) {
+// A name the user typed with a suffix of its own gets ".pdf" added: the file written is a PDF by
+// its name, and the file of the name as typed stays.
+TEST_F(PrintToPdfTest, ANameWithAnotherSuffixGetsPdfAdded) {
     const QString typed = QString::fromStdString(folders.root() + "/sheet.txt");
-    const std::string untouched = (typed + ".pdf").toStdString();
-    writeFile(untouched, "an earlier file");
+    writeFile(typed.toStdString(), "an earlier file");
     selectLog(1);
     {
         BoxScript script;
         script.expectDialog(pressPrint).expectFile(typed).expectDialog(waitUntilClosed);
         main()->ActionFilePrintLog->trigger();
     }
-    EXPECT_TRUE(textOf(typed).contains("Blue Corner"));
-    EXPECT_EQ(readFile(untouched), "an earlier file");
+    EXPECT_TRUE(textOf(typed + ".pdf").contains("Blue Corner"));
+    EXPECT_EQ(readFile(typed.toStdString()), "an earlier file");
 }
 
 } // namespace

@@ -91,9 +91,10 @@ protected:
                 EXPECT_TRUE(r.filter.contains("*.pdf")) << r.filter.toStdString();
                 EXPECT_TRUE(r.directory.startsWith(QString::fromStdString(home()))) << r.directory.toStdString();
                 EXPECT_TRUE(r.directory.endsWith(".pdf")) << r.directory.toStdString();
-                // A name typed without ".pdf" gets it before the dialog asks about replacing.
+                // A name typed without ".pdf" gets it; the print itself asks about replacing
+                // the file it writes, not the dialog about the name as typed.
                 EXPECT_EQ(r.defaultSuffix, "pdf");
-                EXPECT_TRUE(r.confirmOverwrite);
+                EXPECT_FALSE(r.confirmOverwrite);
             }
         }
         EXPECT_TRUE(fs::is_regular_file(file)) << file << " was not written";

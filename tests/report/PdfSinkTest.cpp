@@ -1,10 +1,12 @@
 // The real sinks: a page written as PDF (read back with poppler's tools), a printer writing to a
-// file, the preview picture, and the printer question that tests answer.
+// file, the preview picture, the printer question that tests answer, and the name a PDF file
+// is written as.
 #include "platform/report/LRImage.h"
 #include "platform/report/LRPagedSink.h"
 #include "platform/report/LRVariableText.h"
 #include "platform/report/LightRep.h"
 #include "platform/report/Printers.h"
+#include "platform/report/PrintTarget.h"
 #include "report/PdfTools.h"
 
 #include <QFile>
@@ -138,4 +140,21 @@ TEST(PrintersTest, OnlyPrintersOfWhichNoneCanBeUsedRaiseThePrinterError) {
     SetPrinterProbe([] { return true; });
     EXPECT_EQ(PrinterState(), TPrinterState::Usable);
     SetPrinterProbe({});
+}
+
+// The file a name typed into the save dialog is written as: ".pdf" is added unless the name ends
+// in it, whatever else its last dot starts.
+TEST(PrintTargetTest, EveryFileNameEndsInPdf) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/ana/Red Sea 2.5", "/home/ana/Red Sea 2.5.pdf"},
+        {"/home/ana/trip v1.2", "/home/ana/trip v1.2.pdf"},
+        {"/home/ana/sheet", "/home/ana/sheet.pdf"},
+        {"/home/ana/sheet.pdf", "/home/ana/sheet.pdf"},
+        {"/home/ana/SHEET.PDF", "/home/ana/SHEET.PDF"},
+        {"/home/ana/sheet.pdf.txt", "/home/ana/sheet.pdf.txt.pdf"},
+        {"/home/ana/v1.2/sheet", "/home/ana/v1.2/sheet.pdf"},
+        {"/home/ana/.pdf", "/home/ana/.pdf.pdf"},
+    };
+    for (const auto& [typed, written] : cases)
+        EXPECT_EQ(TPrintTarget::PdfFileName(QString::fromUtf8(typed)), QString::fromUtf8(written)) << typed;
 }

@@ -255,6 +255,38 @@ TEST_F(PageEngineTest, AlbumRowConvertsTheFirstJpegOnlyAndFitsEachPicture) {
     EXPECT_EQ(form->SetAlbumRow({}), 0);
 }
 
+// A PNG that the album view shows from its own file prints as itself in any slot; only a file
+// that is no picture at all gets the placeholder.
+TEST_F(PageEngineTest, AlbumRowPrintsPngPicturesInEverySlot) {
+    const std::string folder = recordFolder(9);
+    std::filesystem::create_directories(folder);
+    const auto png = [&](const char* name, Qt::GlobalColor colour, int width, int height) {
+        QImage image(width, height, QImage::Format_ARGB32);
+        image.fill(colour);
+        const std::string path = folder + "/" + name;
+        EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+        return QString::fromStdString(path);
+    };
+    const QString first = png("pond.png", Qt::green, 300, 200), second = png("reef.PNG", Qt::blue, 100, 100);
+    const std::string broken = folder + "/broken.png";
+    testsupport::writeFile(broken, "no picture");
+    EXPECT_EQ(form->SetAlbumRow({first, "pond", second, "reef", QString::fromStdString(broken), "broken"}), 3);
+    const QImage placeholder = UnfindBitmap();
+    const struct {
+        QSize size;
+        QColor colour;
+    } shown[] = {{QSize(300, 200), Qt::green}, {QSize(100, 100), Qt::blue}, {placeholder.size(), Qt::white}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QImage& picture = form->LRAlbImage[i]->Picture;
+        EXPECT_EQ(picture.size(), shown[i].size);
+        EXPECT_EQ(picture.pixelColor(2, 2).rgb(), shown[i].colour.rgb());
+    }
+    EXPECT_EQ(form->LRAlbImage[2]->Picture.convertToFormat(QImage::Format_RGB32),
+              placeholder.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(form->LRAlbItem[0]->Text, "pond");
+}
+
 TEST_F(PageEngineTest, TheDiveDrawingLeavesEveryCaptionAndValueClear) {
     struct Case {
         const char* drawing;

@@ -4,6 +4,7 @@
 #include "morvane/core/DiveFolder.h"
 #include "morvane/core/Managedirunit.h"
 #include "morvane/formats/AlbumFile.h"
+#include "morvane/formats/AlbumImage.h"
 #include "morvane/graph/html/HTMLText.h"
 #include "platform/sys/Codepage.h"
 #include "platform/sys/FileNames.h"
@@ -118,18 +119,21 @@ bool CopyPicture(const std::string& source, const std::string& folder, const cha
     const std::string target = withSlash(folder) + name;
     const std::string ext = lower(extensionOf(source));
     // The name is a free one, so nothing is replaced; the file appears whole or not at all.
-    if (exists(target)) return true;
+    // Only a name whose file was written is handed out: a page that named a file never written
+    // would show the next picture, which takes the same free number, twice.
+    if (exists(target)) return false;
     if (ext == ".jpg" || ext == ".jpeg") {
         const sys::TUniqueFd in(sys::OpenRegularFile(source, false));
-        if (in) sys::ReplaceFileFrom(target, in.get());
-    } else if (ext == ".bmp") {
-        const QImage image = sysgui::ReadImageFile(qpath(source));
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        if (!image.isNull() && buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "JPG"))
-            sys::ReplaceFile(target, std::string_view(jpeg.constData(), static_cast<size_t>(jpeg.size())));
+        return in && sys::ReplaceFileFrom(target, in.get()) == sys::ReplaceStatus::Ok;
     }
-    return true;
+    // Any other picture the album view shows from its own file (a bitmap, a PNG) goes onto the
+    // page as a JPEG.
+    const QImage image = album::ReadPicture(source);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPG")) return false;
+    return sys::ReplaceFile(target, std::string_view(jpeg.constData(), static_cast<size_t>(jpeg.size()))) ==
+           sys::ReplaceStatus::Ok;
 }
 
 std::string ConvertToJpeg(const std::string& bmpPath) {
