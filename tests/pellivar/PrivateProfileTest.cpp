@@ -1,4 +1,6 @@
 #include "PellivarFixture.h"
+#include "support/MaySkip.h"
+#include "support/OrdinaryUser.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -200,7 +202,9 @@ TEST_F(PrivateProfileTest, CallerBuffersAreNeverOverrun) {
 }
 
 TEST_F(PrivateProfileTest, AFileThatCannotBeReadIsNotOverwritten) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    // Root would read the file.
+    testsupport::AsOrdinaryUser user(folders.root());
+    if (!user.Active()) SKIP_ON_THIS_MACHINE("runs as root and may not become an ordinary user");
     writeFile(file, "[S]\nkeep=1\n");
     ::chmod(file.c_str(), 0200);
     char v[] = "x";

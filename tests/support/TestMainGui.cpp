@@ -3,6 +3,7 @@
 #include "platform/sys/gui/Application.h"
 #include "platform/sys/gui/Shell.h"
 #include "support/BoxScript.h"
+#include "support/MaySkip.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -27,5 +28,6 @@ int main(int argc, char** argv) {
     MorvaneApplication app(argc, argv);
     testsupport::installStrictBoxes();
     ::testing::UnitTest::GetInstance()->listeners().Append(new NoDesktop);
+    testsupport::installSkipGuard();
     return RUN_ALL_TESTS();
 }

@@ -3,6 +3,7 @@
 #include "platform/sys/Codepage.h"
 #include "common/Localestring.h"
 #include "platform/sys/gui/CodePageEntry.h"
+#include "support/MaySkip.h"
 #include "support/TypeText.h"
 
 #include <QApplication>
@@ -220,7 +221,7 @@ TEST_P(MemoTypingTest, MemoCountsLineBreaksAsTwoBytes) {
     EXPECT_EQ(memo->toPlainText(), japanese ? u("aあ") : u("a"));
     EXPECT_EQ(noticeShown(), !japanese);
     QApplication::clipboard()->setText(u("\xF0\x9F\x98\x80xyzxyzxyz"));
-    if (QApplication::clipboard()->text().isEmpty()) GTEST_SKIP() << "no clipboard on this platform";
+    if (QApplication::clipboard()->text().isEmpty()) SKIP_ON_THIS_MACHINE("no clipboard on this platform");
     notice()->hide();
     memo->moveCursor(QTextCursor::End);
     memo->paste();
