@@ -3,6 +3,7 @@
 #include "platform/sys/gui/Application.h"
 #include "platform/sys/gui/Shell.h"
 #include "support/BoxScript.h"
+#include "support/DesktopLanguage.h"
 #include "support/MaySkip.h"
 
 #include <cstdlib>
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     MorvaneApplication app(argc, argv);
     testsupport::installStrictBoxes();
+    testsupport::setPlatformTextsReload([] { static_cast<MorvaneApplication*>(QCoreApplication::instance())->loadPlatformTexts(); });
     ::testing::UnitTest::GetInstance()->listeners().Append(new NoDesktop);
     testsupport::installSkipGuard();
     return RUN_ALL_TESTS();
