@@ -267,9 +267,9 @@ TEST_F(PrivateProfileTest, StrayCarriageReturnsSurviveAWriteElsewhere) {
 // 0xFD-0xFF and lead bytes without a valid trail, here before a '!') are user data like any other: a write of
 // another section, and a read of a value written back to its key, give every byte back.
 TEST_F(PrivateProfileTest, EveryHighByteComesBackFromAWriteInBothCodePages) {
-    for (const char* locale : {"en_US.UTF-8", "ja_JP.UTF-8"}) {
-        SCOPED_TRACE(locale);
-        pellivartest::LanguageScope language(locale);
+    for (const testsupport::Desktop& desktop : {testsupport::kEnglish, testsupport::kJapanese}) {
+        SCOPED_TRACE(desktop.name);
+        testsupport::DesktopLanguage language(desktop);
         std::string original = "[S]\r\n";
         std::vector<std::string> keys;
         for (int b = 0x80; b <= 0xFF; ++b) {
