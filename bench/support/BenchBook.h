@@ -10,7 +10,7 @@
 #include "platform/db/Table.h"
 #include "platform/sys/Folders.h"
 #include "support/QuietMainServices.h"
-#include "tests/mainwindow/LogBookFixture.h"
+#include "support/TestBook.h"
 
 #include <cstdio>
 #include <fstream>
@@ -157,38 +157,17 @@ inline void FillTrip(db::TTable& t, int id) {
 // Makes the log book in `logDir`: `logs` logs (IDs 1 to logs), `trips` trips, their folders and
 // the text backup.
 inline void Make(const std::string& logDir, int logs, int trips) {
-    sys::ensureDir(logDir);
-    {
-        db::TTable log(logDir, "LogNx.db");
-        schema::DefineLogTable(log);
-        log.CreateTable();
-        db::TTable trip(logDir, "DiaNx.db");
-        schema::DefineTripTable(trip);
-        trip.CreateTable();
-        log.Open();
-        trip.Open();
-        db::TTransaction tx(log.Database());
-        for (int id = 1; id <= logs; ++id) {
-            log.Append();
-            FillLog(log, id, logs, trips);
-            log.Post();
-        }
-        for (int id = 1; id <= trips; ++id) {
-            trip.Append();
-            FillTrip(trip, id);
-            trip.Post();
-        }
-        tx.Commit();
-    }
     // Logs from the watch have their folder with the profile text; one in ten has an album.
     const std::string profile = std::string(1500, '0') + "\r\n";
-    for (int id = 1; id <= logs; ++id) {
-        if (id % 25 == 0) continue;
+    const auto log = [&](db::TTable& t, int id) {
+        FillLog(t, id, logs, trips);
+        if (id % 25 == 0) return;
         const std::string folder = DiveFolderPath(logDir, id);
         sys::ensureDir(folder);
         detail::writeText(folder + "Quen.log", profile);
         if (id % 10 == 3) detail::writeText(folder + "Quen.alb", "[List]\r\nCount=2\r\n");
-    }
+    };
+    testsupport::MakeTestBook(logDir, logs, log, trips, FillTrip);
     detail::Quiet services;
     TLogBook book(services);
     book.FilePause = std::chrono::milliseconds(0);

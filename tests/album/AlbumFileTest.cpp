@@ -1,5 +1,6 @@
 #include "morvane/formats/AlbumFile.h"
 
+#include "support/DesktopLanguage.h"
 #include "support/TempFolders.h"
 
 #include <cstdlib>
@@ -13,24 +14,6 @@ using testsupport::writeFile;
 
 namespace {
 
-// The settings library takes its code page from the user's language, so tests set that.
-class LanguageScope {
-public:
-    explicit LanguageScope(const char* locale) {
-        if (const char* old = std::getenv("LC_ALL")) old_ = old;
-        ::setenv("LC_ALL", locale, 1);
-    }
-    ~LanguageScope() {
-        if (old_.empty())
-            ::unsetenv("LC_ALL");
-        else
-            ::setenv("LC_ALL", old_.c_str(), 1);
-    }
-
-private:
-    std::string old_;
-};
-
 album::AlbumEntry entry(std::string path, int kind, std::string comment, std::string image, int import = 0,
                         int del = 0) {
     return album::AlbumEntry{std::move(path), album::MakeAlbumItem(kind, comment, image, import, del)};
@@ -40,7 +23,8 @@ class AlbumFileTest : public testsupport::TempFolderTest {
 protected:
     void SetUp() override { folder = folders.makeDir("Log/qnnx0012.nxl"); }
     std::string file() const { return folder + "/quen.alb"; }
-    LanguageScope language{"en_US.UTF-8"};
+    // The settings library takes its code page from the user's language.
+    testsupport::DesktopLanguage language{testsupport::kEnglish};
     std::string folder;
 };
 
@@ -182,7 +166,7 @@ TEST_F(AlbumFileTest, ImageIndexMustBeABareThumbnailName) {
 }
 
 TEST_F(AlbumFileTest, CommentCutNeverSplitsACharacter) {
-    LanguageScope japanese("ja_JP.UTF-8");
+    testsupport::DesktopLanguage japanese(testsupport::kJapanese);
     // Eleven double-byte characters are 22 code-page bytes: ten of them fit.
     std::string eleven;
     for (int i = 0; i < 11; ++i) eleven += "\xE3\x81\x82"; // あ

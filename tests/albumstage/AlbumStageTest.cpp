@@ -1,10 +1,11 @@
 #include "morvane/editors/AlbumStage.h"
 
 #include "morvane/formats/AlbumFile.h"
+#include "support/MaySkip.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempFolders.h"
 
 #include <filesystem>
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -173,7 +174,9 @@ TEST_F(AlbumStageTest, CrashLeftOversAreMendedToAConsistentAlbum) {
 }
 
 TEST_F(AlbumStageTest, FailedCopyKeepsTheRecordFolder) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads unreadable files";
+    // Root would read the unreadable file.
+    testsupport::AsOrdinaryUser user(folders.root());
+    if (!user.Active()) SKIP_ON_THIS_MACHINE("runs as root and may not become an ordinary user");
     makeRecord(logDir + "Qnnx0005.nxl/", "five");
     TAlbumStage stage(logDir, DiveAlbum);
     const std::string folder = stage.Prepare(5);

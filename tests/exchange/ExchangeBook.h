@@ -4,7 +4,7 @@
 #include "morvane/core/FieldTables.h"
 #include "platform/db/Table.h"
 #include "support/TempFolders.h"
-#include "tests/mainwindow/LogBookFixture.h"
+#include "support/TestBook.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // dive (10.0 m, 12.3 m at 0:00:05, then 10.0 m to 0:06:00; 25.0 C at 0:05:00) and an
 // imperial one (40 ft throughout; 77 F at 0:05:00).
 #include "intake/LogTableFixture.h"
-#include "tests/mainwindow/LogBookFixture.h"
+#include "support/TestBook.h"
 #include "morvane/core/DiveFolder.h"
 #include "morvane/core/ProfileTables.h"
 #include "platform/db/DateTime.h"

@@ -41,8 +41,16 @@ TEST_F(EndJourneys, CtrlXEndsTheProgram) {
     EXPECT_TRUE(std::filesystem::exists(logDir() + "LogNx.nxb"));
 }
 
-// The entry itself, as the desktop starts it, with no journey fixture around it.
-class SessionEndJourneys : public testsupport::MainWindowTest {
+// The entry itself, as the desktop starts it, with no journey fixture around it; the session
+// ends while the start-up stands in its notice box (no help pages), the log book already open,
+// or once the window runs. Either way the program ends at once and cleanly, by its own close:
+// with its backup, its saved window placement and the single-instance lock free.
+struct SessionEnd {
+    const char* name;
+    bool duringStartUp;
+};
+
+class SessionEndJourneys : public testsupport::MainWindowTest, public ::testing::WithParamInterface<SessionEnd> {
 protected:
     void SetUp() override {
         // As a new process starts: nothing handles the signals yet.
@@ -77,42 +85,35 @@ protected:
     } watcher;
 };
 
-TEST_F(SessionEndJourneys, EndOfTheSessionDuringAStartUpBoxEndsTheProgramCleanly) {
-    // Without help pages the start-up stands in its notice box when the session ends.
+TEST_P(SessionEndJourneys, TheProgramEndsCleanlyWithItsBackupAndSettings) {
+    namespace fs = std::filesystem;
+    const bool duringStartUp = GetParam().duringStartUp;
+    bool tried = false, sent = false;
+    // The backups go first, so that the ones found at the end were written by this end.
+    const auto endTheSession = [&] {
+        tried = true;
+        fs::remove(logDir() + "LogNx.nxb");
+        fs::remove(logDir() + "DiaNx.nxb");
+        sent = EndSession();
+    };
     testsupport::BoxScript boxes;
-    boxes.expect("HTML Help is not installed").whileShown([] {
-        if (!EndSession()) return;
-        EXPECT_TRUE(QTest::qWaitFor([] { return msgbox::sessionEnded(); }, 2000)) << "the end of the session did not reach the box";
-    });
-    // A start-up that went on would run its window until this guard ends the loop.
-    bool guardFired = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        guardFired = true;
-        QCoreApplication::exit(1);
-    });
-    guard.start(5000);
-    EXPECT_EQ(RunEntry(), 0);
-    EXPECT_FALSE(guardFired);
-    EXPECT_FALSE(watcher.mainShown);
-    EXPECT_FALSE(msgbox::sessionEnded());
-    sys::InstanceLock lock;
-    EXPECT_TRUE(lock.acquire(entry::kMutexName)) << "the single-instance lock is still held";
-}
-
-TEST_F(SessionEndJourneys, EndOfTheSessionClosesTheRunningWindowWithItsBackup) {
-    withHelpFolder();
-    testsupport::BoxScript boxes;
-    bool sent = false;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (sent || !MainForm || !MainForm->isVisible() || !MainForm->isEnabled()) return;
-        sent = true;
-        std::filesystem::remove(logDir() + "LogNx.nxb");
-        EndSession();
-    });
-    poll.start(20);
+    if (duringStartUp) {
+        boxes.expect("HTML Help is not installed").whileShown([&] {
+            ASSERT_TRUE(MainForm != nullptr && MainForm->LogTable().Active()) << "the log book is not open yet";
+            endTheSession();
+            if (!sent) return;
+            EXPECT_TRUE(QTest::qWaitFor([] { return msgbox::sessionEnded(); }, 2000))
+                << "the end of the session did not reach the box";
+        });
+    } else {
+        withHelpFolder();
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!tried && MainForm && MainForm->isVisible() && MainForm->isEnabled()) endTheSession();
+        });
+        poll.start(20);
+    }
+    // A program that went on would run its window until this guard ends the loop.
     bool guardFired = false;
     QTimer guard;
     guard.setSingleShot(true);
@@ -122,12 +123,21 @@ TEST_F(SessionEndJourneys, EndOfTheSessionClosesTheRunningWindowWithItsBackup) {
     });
     guard.start(15000);
     EXPECT_EQ(RunEntry(), 0);
-    EXPECT_TRUE(sent);
+    ASSERT_TRUE(sent);
     EXPECT_FALSE(guardFired) << "the program went on after the end of the session";
-    EXPECT_TRUE(std::filesystem::exists(logDir() + "LogNx.nxb")) << "no backup at the end";
+    EXPECT_EQ(watcher.mainShown, !duringStartUp);
+    EXPECT_TRUE(fs::exists(logDir() + "LogNx.nxb")) << "no backup at the end";
+    EXPECT_TRUE(fs::exists(logDir() + "DiaNx.nxb")) << "no backup at the end";
     const std::string ini = testsupport::readFile(sys::iniFilePath(folders.windowsDir() + "/QUENTARO.INI"));
     EXPECT_NE(ini.find("Main="), std::string::npos) << "the window placement was not saved";
+    EXPECT_FALSE(msgbox::sessionEnded());
+    sys::InstanceLock lock;
+    EXPECT_TRUE(lock.acquire(entry::kMutexName)) << "the single-instance lock is still held";
 }
+
+INSTANTIATE_TEST_SUITE_P(When, SessionEndJourneys,
+                         ::testing::Values(SessionEnd{"DuringAStartUpBox", true}, SessionEnd{"WhileTheWindowRuns", false}),
+                         [](const ::testing::TestParamInfo<SessionEnd>& p) { return std::string(p.param.name); });
 
 } // namespace
 } // namespace journeys

@@ -1,7 +1,9 @@
-// The Help menu: the help pages (F1 and Help Topics, and the Help button of every window the
-// menus open), the maker's home page and the about box. The browser's stand-in is the shell
-// seam, which notes what it was asked to open; the pages are the ones that ship beside the
-// program.
+// The Help menu on an English and a Japanese desktop: the help pages in the user's language (F1
+// and Help Topics, and the Help button of every window the menus open), the maker's home page
+// and the about box. The browser's stand-in is the shell seam, which notes what it was asked to
+// open; the pages are the ones that ship beside the program, and they cover every topic the
+// program opens.
+#include "common/Localestring.h"
 #include "journeys/Journey.h"
 
 #include "morvane/mainwindow/AboutUnit.h"
@@ -10,73 +12,112 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFile>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QtTest/QTest>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace journeys {
 namespace {
 
 namespace fs = std::filesystem;
 
-class HelpJourneys : public Journey {
+std::string binDir() {
+    const char* bin = std::getenv("MORVANE_BIN_DIR");
+    return bin ? bin : "";
+}
+
+// A page of the help and its anchor: "Travel/Travel.html#select".
+std::pair<std::string, std::string> splitAnchor(const std::string& page) {
+    const size_t hash = page.find('#');
+    if (hash == std::string::npos) return {page, ""};
+    return {page.substr(0, hash), page.substr(hash + 1)};
+}
+
+std::string readAll(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly)) return std::string();
+    return f.readAll().toStdString();
+}
+
+class HelpJourneys : public Journey, public ::testing::WithParamInterface<Desktop> {
 protected:
     void SetUp() override {
         // The print windows open where no printer exists, whatever this machine has.
         report::SetPrinterStateProbe([] { return report::TPrinterState::None; });
+        desktop_.emplace(GetParam());
         Journey::SetUp();
     }
     void TearDown() override {
         Journey::TearDown();
+        desktop_.reset();
         report::SetPrinterStateProbe({});
     }
 
-    // The browser was asked for exactly this page of the English help that ships in the
-    // program's folder ("Travel/Travel.html#select"), and the page is there.
-    void expectPageOpened(const std::string& page) {
-        ASSERT_EQ(opened.size(), 1) << page;
-        const QUrl url(opened.front());
-        std::string file = page, anchor;
-        if (const size_t hash = page.find('#'); hash != std::string::npos) {
-            file = page.substr(0, hash);
-            anchor = page.substr(hash + 1);
+    bool japanese() const { return GetParam().codePage == 932; }
+
+    // The browser was asked for exactly these pages ("Travel/Travel.html#select") of the help in
+    // the user's language that ships in the program's folder, in this order, and they are there.
+    void expectPagesOpened(const std::vector<std::string>& pages) {
+        ASSERT_EQ(opened.size(), pages.size()) << opened.join(' ').toStdString();
+        ASSERT_FALSE(binDir().empty()) << "the journeys run beside the program";
+        for (size_t i = 0; i < pages.size(); ++i) {
+            const QUrl url(opened[static_cast<int>(i)]);
+            const auto [file, anchor] = splitAnchor(pages[i]);
+            const std::string expected = binDir() + "/help/" + (japanese() ? "ja" : "en") + "/" + file;
+            EXPECT_TRUE(url.isLocalFile()) << url.toString().toStdString();
+            EXPECT_EQ(url.toLocalFile().toStdString(), expected) << pages[i];
+            EXPECT_EQ(url.fragment().toStdString(), anchor) << pages[i];
+            EXPECT_TRUE(fs::is_regular_file(expected)) << expected;
         }
-        const char* bin = std::getenv("MORVANE_BIN_DIR");
-        ASSERT_NE(bin, nullptr) << "the journeys run beside the program";
-        const std::string expected = std::string(bin) + "/help/en/" + file;
-        EXPECT_TRUE(url.isLocalFile()) << opened.front().toStdString();
-        EXPECT_EQ(url.toLocalFile().toStdString(), expected) << page;
-        EXPECT_EQ(url.fragment().toStdString(), anchor) << page;
-        EXPECT_TRUE(fs::is_regular_file(expected)) << expected;
         opened.clear();
     }
+
+    // The visible button of a window that reads as the catalogue's `captionId`, access key left
+    // out; the journey fails when the window has none.
+    static QAbstractButton* button(QDialog& d, int captionId) {
+        const QString caption = LocaleText(captionId).remove(QRegularExpression("\\(&.\\)")).remove('&');
+        for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
+            if (b->isVisibleTo(&d) && b->text().remove(QRegularExpression("\\(&.\\)")).remove('&') == caption) return b;
+        ADD_FAILURE() << d.metaObject()->className() << " shows no button " << caption.toStdString();
+        return nullptr;
+    }
+
+    // A window as the user meets it here: its Help button clicked, then what else the user does
+    // (`then`), then the user leaves the window with Escape.
+    static std::function<int(QDialog&)> help(std::function<void(QDialog&)> then = {}) {
+        return [then](QDialog& d) {
+            ShowModal(d);
+            if (QAbstractButton* b = button(d, catalogue::kMsgHelp)) Click(b);
+            if (then) then(d);
+            QTest::keyClick(&d, Qt::Key_Escape);
+            pump::runIdleUntilDone();
+            return FinishModal(d);
+        };
+    }
+
+private:
+    std::optional<testsupport::DesktopLanguage> desktop_;
 };
 
-TEST_F(HelpJourneys, F1AndHelpTopicsOpenTheIndexInTheBrowser) {
+TEST_P(HelpJourneys, F1AndHelpTopicsOpenTheIndexInTheBrowser) {
+    // The start under a desktop that opens pages showed no box, and speaks the user's language.
+    EXPECT_EQ(main()->Lcid, japanese() ? 1041 : 1033);
     QTest::keyClick(main(), Qt::Key_F1);
     Settle();
-    expectPageOpened("index.html");
+    expectPagesOpened({"index.html"});
     Trigger(main()->ActionHelpHelp);
-    expectPageOpened("index.html");
+    expectPagesOpened({"index.html"});
 }
 
-// The window's Help button, clicked; then the user leaves the window with Escape.
-int clickHelpThenEscape(QDialog& d) {
-    ShowModal(d);
-    QAbstractButton* help = nullptr;
-    for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
-        if (b->isVisible() && b->text().remove('&') == "Help") help = b;
-    EXPECT_NE(help, nullptr) << d.metaObject()->className() << " shows no Help button";
-    if (help) Click(help);
-    QTest::keyClick(&d, Qt::Key_Escape);
-    pump::runIdleUntilDone();
-    return FinishModal(d);
-}
-
-TEST_F(HelpJourneys, EveryWindowsHelpButtonOpensItsPage) {
+TEST_P(HelpJourneys, EveryWindowsHelpButtonOpensItsPage) {
     const struct {
         QAction* TMainForm::*action;
         bool tripDisplay;
@@ -110,41 +151,105 @@ TEST_F(HelpJourneys, EveryWindowsHelpButtonOpensItsPage) {
     for (const auto& w : windows) {
         SCOPED_TRACE(w.page);
         if (w.tripDisplay && !main()->TravelInfoPanel->isVisible()) ShowTrip(book::kTripWithLogs);
-        boxes.expectDialog(clickHelpThenEscape);
+        boxes.expectDialog(help());
         Trigger(main()->*w.action);
-        expectPageOpened(w.page);
+        expectPagesOpened({w.page});
     }
 }
 
-TEST_F(HelpJourneys, AlbumEditorsHelpButtonOpensTheAlbumPage) {
+TEST_P(HelpJourneys, TheLogEditorsAlbumOpensTheAlbumPage) {
     ClickLogs({book::kAlbumDive});
-    boxes.expectDialog([](QDialog& d) {
-        ShowModal(d);
-        QPushButton* album = nullptr;
-        for (QPushButton* b : d.findChildren<QPushButton*>())
-            if (b->isVisible() && b->text().remove('&') == "Album") album = b;
-        EXPECT_NE(album, nullptr) << d.metaObject()->className() << " shows no Album button";
-        if (album) Click(album);
-        QTest::keyClick(&d, Qt::Key_Escape);
-        pump::runIdleUntilDone();
-        return FinishModal(d);
-    });
-    boxes.expectDialog(clickHelpThenEscape);
+    constexpr int kMsgAlbum = 242;
+    boxes.expectDialog(help([](QDialog& editor) {
+        if (QAbstractButton* album = button(editor, kMsgAlbum)) Click(album);
+    }));
+    boxes.expectDialog(help());
     Trigger(main()->ActionFileEdit);
-    expectPageOpened("Album/Album.html");
+    expectPagesOpened({"Log/Log.html#edit_log", "Album/Album.html"});
 }
 
-TEST_F(HelpJourneys, UsersSiteOpensTheHomePageInTheBrowser) {
+TEST_P(HelpJourneys, TheExportsFolderChooserOpensItsPage) {
+    // The folder chooser comes up on OK with an export folder chosen as the kind.
+    constexpr int kMsgExportFolder = 427;
+    ClickLogs({1});
+    boxes.expectDialog(help([](QDialog& d) {
+        for (QRadioButton* r : d.findChildren<QRadioButton*>())
+            if (r->text() == LocaleText(kMsgExportFolder)) Click(r);
+        if (QAbstractButton* ok = button(d, catalogue::kMsgOk)) Click(ok);
+    }));
+    boxes.expectDialog(help());
+    Trigger(main()->ActionDataExport);
+    expectPagesOpened({"Export/Export.html", "FolderSelect/FolderSelect.html"});
+}
+
+TEST_P(HelpJourneys, UsersSiteOpensTheHomePageInTheBrowser) {
     Trigger(main()->ActionHelpMainHP);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened.front().startsWith("http")) << opened.front().toStdString();
     EXPECT_TRUE(FilesIn(folders.programDir() + "/Work").empty());
 }
 
-TEST_F(HelpJourneys, AboutBoxShowsAndCloses) {
+TEST_P(HelpJourneys, AboutBoxShowsAndCloses) {
     boxes.expectDialog(OnDialog<TAboutBox>([](TAboutBox& b) { Click(b.OKButton); }));
     Trigger(main()->ActionHelpAbout);
     EXPECT_TRUE(opened.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, HelpJourneys, ::testing::Values(kEnglish, kJapanese),
+                         [](const ::testing::TestParamInfo<Desktop>& p) { return std::string(p.param.name); });
+
+// Every topic the program opens, as its windows name them.
+const char* const kTopics[] = {
+    "QTNX.chm",
+    "QTNX.chm::/Album/Album.html",
+    "QTNX.chm::/Album/Album.html#change_thumbnail",
+    "QTNX.chm::/DataRecv/DataRecv.html",
+    "QTNX.chm::/Export/Export.html",
+    "QTNX.chm::/FolderSelect/FolderSelect.html",
+    "QTNX.chm::/HTML/HTML.html#output_html_log",
+    "QTNX.chm::/HTML/HTML.html#output_html_travel",
+    "QTNX.chm::/Import/Import.html",
+    "QTNX.chm::/Log/Log.html#edit_log",
+    "QTNX.chm::/Log/Log.html#new_log",
+    "QTNX.chm::/LogList/LogList.html#search",
+    "QTNX.chm::/LogList/LogList.html#select_column",
+    "QTNx.chm::/Print/Print.html",
+    "QTNx.chm::/PrintTravel/PrintTravel.html",
+    "QTNX.chm::/SetEnv/SetEnv.html",
+    "QTNX.chm::/SetFixItem/SetFixItem.html",
+    "QTNX.chm::/SetPoint/SetPoint.html",
+    "QTNX.chm::/SetUItem/SetUItem.html",
+    "QTNX.chm::/Travel/Travel.html#add_log",
+    "QTNX.chm::/Travel/Travel.html#edit_travel",
+    "QTNX.chm::/Travel/Travel.html#new_travel",
+    "QTNX.chm::/Travel/Travel.html#select",
+    "QTNX.chm::/TravelItem/TravelItem.html",
+    "QTNX.chm::/Watch/Watch.html#add_user",
+    "QTNX.chm::/Watch/Watch.html#del_user",
+};
+
+// The shipped pages: each topic has its page in both languages, with its anchor, and the
+// index leads to every page.
+TEST(HelpPages, EveryTopicHasItsPageAndAnchorInBothLanguages) {
+    if (binDir().empty()) FAIL() << "MORVANE_BIN_DIR is not set: run the tests through ctest";
+    for (const char* language : {"en", "ja"}) {
+        const std::string root = binDir() + "/help/" + language + "/";
+        const std::string index = readAll(root + "index.html");
+        ASSERT_FALSE(index.empty()) << root;
+        for (const std::string topic : kTopics) {
+            const size_t colons = topic.find("::/");
+            const auto [page, anchor] = colons == std::string::npos ? std::pair<std::string, std::string>{"index.html", ""}
+                                                                    : splitAnchor(topic.substr(colons + 3));
+            const std::string text = readAll(root + page);
+            EXPECT_FALSE(text.empty()) << language << " " << topic;
+            if (!anchor.empty()) {
+                EXPECT_NE(text.find("id=\"" + anchor + "\""), std::string::npos) << language << " " << topic;
+            }
+            if (page != "index.html") {
+                EXPECT_NE(index.find("href=\"" + page + "\""), std::string::npos) << language << " " << page;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -65,7 +65,6 @@ QToolButton* toolButtonOf(QToolBar* bar, QAction* action) {
 
 void Program::SetUp() {
     tooSmallDialogs().clear();
-    if (const char* v = std::getenv("LC_ALL")) savedLcAll_ = v;
     oldHome_ = qgetenv("HOME");
     oldConfigHome_ = qgetenv("XDG_CONFIG_HOME");
     std::filesystem::create_directories(home() + "/.config");
@@ -96,15 +95,13 @@ void Program::TearDown() {
     qputenv("HOME", oldHome_);
     if (oldConfigHome_.isNull()) qunsetenv("XDG_CONFIG_HOME");
     else qputenv("XDG_CONFIG_HOME", oldConfigHome_);
-    if (savedLcAll_) ::setenv("LC_ALL", savedLcAll_->c_str(), 1);
-    else ::unsetenv("LC_ALL");
+    language_.reset();
     sys::setAnsiCodePage(0);
 }
 
 void Program::OnDesktop(const Desktop& d) {
-    ::setenv("LC_ALL", d.lcAll, 1);
-    sys::setAnsiCodePage(0);
-    ASSERT_EQ(sys::ansiCodePage(), d.codePage);
+    language_.reset();
+    language_.emplace(d);
 }
 
 db::TRecord Program::Fetch(const char* table, int id) {

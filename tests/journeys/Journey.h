@@ -13,6 +13,7 @@
 #include "platform/sys/Codepage.h"
 #include "platform/sys/gui/CodePageEntry.h"
 #include "support/BoxScript.h"
+#include "support/DesktopLanguage.h"
 #include "support/TypeText.h"
 #include "tests/mainwindow/MainWindowHarness.h"
 
@@ -69,13 +70,9 @@ int ExportFromAnotherBook(const std::string& otherBookDir, const std::string& ta
 } // namespace book
 
 // A desktop: its language decides the catalogue and the ANSI code page (1252 or 932).
-struct Desktop {
-    const char* name;
-    const char* lcAll;
-    int codePage;
-};
-inline constexpr Desktop kEnglish{"English", "en_US.UTF-8", 1252};
-inline constexpr Desktop kJapanese{"Japanese", "ja_JP.UTF-8", 932};
+using testsupport::Desktop;
+using testsupport::kEnglish;
+using testsupport::kJapanese;
 
 // The program on the journey's folders, before its start: the user's home lies in the folders,
 // the desktop opens pages through the stand-in browser, and boxes are scripted. A journey with a
@@ -87,7 +84,9 @@ protected:
     // dialogs it showed is judged, and the desktop is put back.
     void TearDown() override;
 
-    // Before start(): the desktop the program runs on.
+    // Before start(): the desktop the program runs on, until the journey ends. A fixture that
+    // starts the program in its SetUp holds a testsupport::DesktopLanguage of its own instead,
+    // made before the start.
     void OnDesktop(const Desktop& d);
 
     // ---- the user's acts ----
@@ -152,7 +151,7 @@ protected:
 private:
     void clickRow(int logId, Qt::KeyboardModifiers modifiers);
     QByteArray oldHome_, oldConfigHome_;
-    std::optional<std::string> savedLcAll_;
+    std::optional<testsupport::DesktopLanguage> language_;
 };
 
 // The common book (see book::) started as the program's entry starts it.

@@ -36,17 +36,16 @@ std::vector<testsupport::DiveRow> Dives() {
 std::string SiteOf(int logId) { return std::string("Wall ") + char('A' + logId - 1); }
 
 void Make(const std::string& logDir) {
-    testsupport::MakeLogBook(logDir, Dives(), kTrips);
-    {
-        db::TTable logs(logDir, "LogNx.db");
-        logs.Open();
-        for (logs.First(); !logs.Eof(); logs.Next()) {
-            logs.Edit();
+    const std::vector<testsupport::DiveRow> dives = Dives();
+    testsupport::MakeTestBook(
+        logDir, kDives,
+        [&](db::TTable& logs, int n) {
+            const testsupport::DiveRow& d = dives[static_cast<size_t>(n - 1)];
+            testsupport::FillDiveRow(logs, logDir, d);
             logs.FieldByName("Location").SetAsString("Palau");
-            logs.FieldByName("Point").SetAsString(SiteOf(static_cast<int>(logs.FieldByName("ID").AsInteger())));
-            logs.Post();
-        }
-    }
+            logs.FieldByName("Point").SetAsString(SiteOf(d.id));
+        },
+        kTrips);
     const std::string folder = DiveFolderPath(logDir, kAlbumDive);
     std::vector<album::AlbumEntry> items;
     for (int i = 1; i <= kAlbumItems; ++i) {

@@ -1,7 +1,6 @@
 // The program on an English and on a Japanese desktop: its question boxes are the platform's
 // real ones with the buttons in the user's language, and the log panel's captions stand whole,
 // on the journey's book and on an empty one.
-#include "journeys/JapaneseDesktop.h"
 #include "journeys/Journey.h"
 
 #include "morvane/editors/LogEditUnit.h"
@@ -18,6 +17,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace journeys {
 namespace {
@@ -39,7 +39,7 @@ void PrintTo(const Words& w, std::ostream* os) { *os << w.language; }
 class LanguageJourneys : public Journey, public ::testing::WithParamInterface<Words> {
 protected:
     void SetUp() override {
-        if (std::string(GetParam().language) == "ja") desktop_ = std::make_unique<JapaneseDesktop>();
+        if (std::string(GetParam().language) == "ja") desktop_.emplace(kJapanese);
         Journey::SetUp();
     }
     void TearDown() override {
@@ -48,7 +48,7 @@ protected:
     }
 
 private:
-    std::unique_ptr<JapaneseDesktop> desktop_;
+    std::optional<testsupport::DesktopLanguage> desktop_;
 };
 
 // What the user saw of a real box, and the button they pressed.

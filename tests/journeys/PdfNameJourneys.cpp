@@ -2,7 +2,7 @@
 // and the log list each go into "Red Sea 2.5.pdf" when the user types "Red Sea 2.5", and when
 // that file exists the user is asked, in their language, about it and no other: No brings the
 // save dialog back, Yes replaces it.
-#include "journeys/JapaneseDesktop.h"
+#include "support/DesktopLanguage.h"
 #include "journeys/Journey.h"
 
 #include "common/Localestring.h"
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace journeys {
 namespace {
@@ -39,7 +40,7 @@ class PdfNameJourneys : public Journey, public ::testing::WithParamInterface<Pdf
 protected:
     void SetUp() override {
         report::SetPrinterStateProbe([] { return report::TPrinterState::None; });
-        if (std::string(GetParam().language) == "ja") desktop_ = std::make_unique<JapaneseDesktop>();
+        if (std::string(GetParam().language) == "ja") desktop_.emplace(testsupport::kJapanese);
         Journey::SetUp();
         if (GetParam().print == Print::TripSheet) ShowTrip(book::kTripWithLogs);
         else ClickLogs({1});
@@ -85,7 +86,7 @@ protected:
     }
 
 private:
-    std::unique_ptr<JapaneseDesktop> desktop_;
+    std::optional<testsupport::DesktopLanguage> desktop_;
 };
 
 TEST_P(PdfNameJourneys, ANameWithADotGetsPdfAndTheQuestionIsAboutThatFile) {

@@ -3,7 +3,7 @@
 // pictures, the HTML page shows them each in a file of its own with the middle cell left empty,
 // and the print preview of the log sheet shows both. The album editor's Add dialog offers PNG
 // pictures, in English and in Japanese.
-#include "journeys/JapaneseDesktop.h"
+#include "support/DesktopLanguage.h"
 #include "journeys/Journey.h"
 
 #include "common/Localestring.h"
@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace journeys {
 namespace {
@@ -175,7 +176,7 @@ void PrintTo(const AddDialogCase& c, std::ostream* os) { *os << c.language; }
 class AlbumAddDialogJourneys : public Journey, public ::testing::WithParamInterface<AddDialogCase> {
 protected:
     void SetUp() override {
-        if (std::string(GetParam().language) == "ja") desktop_ = std::make_unique<JapaneseDesktop>();
+        if (std::string(GetParam().language) == "ja") desktop_.emplace(testsupport::kJapanese);
         Journey::SetUp();
     }
     void TearDown() override {
@@ -184,7 +185,7 @@ protected:
     }
 
 private:
-    std::unique_ptr<JapaneseDesktop> desktop_;
+    std::optional<testsupport::DesktopLanguage> desktop_;
 };
 
 TEST_P(AlbumAddDialogJourneys, TheAddDialogOffersPngPictures) {

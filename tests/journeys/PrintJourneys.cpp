@@ -31,15 +31,32 @@ std::string printerName(const ::testing::TestParamInfo<TPrinterState>& p) {
     return p.param == TPrinterState::None ? "NoPrinter" : "PrinterStoodIn";
 }
 
-class PrintJourneys : public Journey, public ::testing::WithParamInterface<TPrinterState> {
+// The common book, with a depth whose fraction the sheet must print.
+constexpr int kFractionDive = 2;
+
+class PrintJourneys : public Program, public ::testing::WithParamInterface<TPrinterState> {
 protected:
     void SetUp() override {
         const TPrinterState state = GetParam();
         report::SetPrinterStateProbe([state] { return state; });
-        Journey::SetUp();
+        Program::SetUp();
+        book::Make(logDir());
+        {
+            db::TTable logs(logDir(), "LogNx.db");
+            logs.Open();
+            for (logs.First(); !logs.Eof(); logs.Next())
+                if (logs.FieldByName("ID").AsInteger() == kFractionDive) {
+                    logs.Edit();
+                    logs.FieldByName("MaxDepth").SetAsFloat(28.4);
+                    logs.Post();
+                }
+        }
+        ASSERT_TRUE(start());
+        Settle();
+        ASSERT_TRUE(main()->isEnabled()) << "the start-up did not end";
     }
     void TearDown() override {
-        Journey::TearDown();
+        Program::TearDown();
         report::SetPrinterStateProbe({});
     }
 
@@ -48,7 +65,8 @@ protected:
     // What the user does once the print starts: Print in the library's print dialog (the
     // sheets), the file or the printer's PDF, and the progress box that stands until the job
     // has printed its pages (not the graph page).
-    void expectPrintTo(const std::string& file, bool printDialog, bool progress) {
+    // Without a printer the user types the file's name without ".pdf", or `typed` when given.
+    void expectPrintTo(const std::string& file, bool printDialog, bool progress, const std::string& typed = {}) {
         if (printDialog)
             boxes.expectDialog([](QDialog& d) {
                 ShowModal(d);
@@ -60,8 +78,8 @@ protected:
                 return FinishModal(d);
             });
         if (GetParam() == TPrinterState::None) {
-            // The user leaves out ".pdf"; the file gets it.
-            boxes.expectFile(QString::fromStdString(file).chopped(4));
+            // A name without ".pdf" gets it.
+            boxes.expectFile(typed.empty() ? QString::fromStdString(file).chopped(4) : QString::fromStdString(typed));
         } else {
             boxes.expectDialog([file](QDialog& d) {
                 auto* dialog = qobject_cast<QPrintDialog*>(&d);
@@ -111,13 +129,13 @@ protected:
 };
 
 TEST_P(PrintJourneys, LogSheetsOfTheSelectedLogs) {
-    ClickLogs({1, 2});
+    ClickLogs({1, kFractionDive});
     const std::string file = pdf("logs");
     expectPrintTo(file, true, true);
     ClickToolButton(main()->ActionFilePrintLog);
     // Each log's sheet with its values, and the album's captions on the page of the first.
     expectHolds(textOf(file), {"Dive No.1", "Dive No.2", "Diver 1", "Diver 2", "Wall A [Palau]", "Wall B [Palau]",
-                               "memo 1", "memo 2", "reef 1", "reef 2"});
+                               "11 m", "28.4 m", "memo 1", "memo 2", "reef 1", "reef 2"});
 }
 
 TEST_P(PrintJourneys, LogSheetInTripDisplayFromTheMenu) {
@@ -144,6 +162,7 @@ TEST_P(PrintJourneys, LogListOfEveryLog) {
     expectPrintTo(file, false, true);
     Trigger(main()->ActionFilePrintList);
     const QString text = textOf(file);
+    expectHolds(text, {"Palau"});
     for (int id = 1; id <= book::kDives; ++id) expectHolds(text, {book::SiteOf(id).c_str()});
 }
 
@@ -179,6 +198,22 @@ TEST_P(PrintJourneys, GraphWindowsPage) {
 
 INSTANTIATE_TEST_SUITE_P(Printers, PrintJourneys, ::testing::Values(TPrinterState::None, TPrinterState::Usable),
                          printerName);
+
+// Without a printer, a name the user typed with a suffix of its own gets ".pdf" added: the file
+// written is a PDF by its name, and the file of the name as typed stays.
+class NoPrinterJourneys : public PrintJourneys {};
+
+TEST_P(NoPrinterJourneys, ANameWithAnotherSuffixGetsPdfAdded) {
+    const std::string typed = folders.root() + "/sheet.txt";
+    testsupport::writeFile(typed, "an earlier file");
+    ClickLogs({1});
+    expectPrintTo(typed + ".pdf", true, true, typed);
+    Trigger(main()->ActionFilePrintLog);
+    expectHolds(textOf(typed + ".pdf"), {"Wall A [Palau]"});
+    EXPECT_EQ(testsupport::readFile(typed), "an earlier file");
+}
+
+INSTANTIATE_TEST_SUITE_P(Printers, NoPrinterJourneys, ::testing::Values(TPrinterState::None), printerName);
 
 // Printers exist, but none of them can be used: every print says so and writes nothing.
 class UnusablePrinterJourneys : public PrintJourneys {};

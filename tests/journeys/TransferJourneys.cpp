@@ -35,26 +35,15 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::readFile;
 
-struct Desktop {
-    const char* name;
-    const char* lcAll;
-    int codePage;
-};
-
 class TransferJourneys : public Journey, public ::testing::WithParamInterface<Desktop> {
 protected:
     void SetUp() override {
-        if (const char* v = std::getenv("LC_ALL")) savedLcAll_ = v;
-        ::setenv("LC_ALL", GetParam().lcAll, 1);
-        sys::setAnsiCodePage(0);
-        ASSERT_EQ(sys::ansiCodePage(), GetParam().codePage);
+        desktop_.emplace(GetParam());
         Journey::SetUp();
     }
     void TearDown() override {
         Journey::TearDown();
-        if (savedLcAll_) ::setenv("LC_ALL", savedLcAll_->c_str(), 1);
-        else ::unsetenv("LC_ALL");
-        sys::setAnsiCodePage(0);
+        desktop_.reset();
     }
     static QString filled(int id, int n) { return LocaleText(id).replace(QStringLiteral("%d"), QString::number(n)); }
 
@@ -76,7 +65,7 @@ protected:
     }
 
 private:
-    std::optional<std::string> savedLcAll_;
+    std::optional<testsupport::DesktopLanguage> desktop_;
 };
 
 // The title prompt as the user works it: the proposal is looked at, the answer typed by keys,
@@ -187,8 +176,7 @@ TEST_P(TransferJourneys, TripTitlePromptHoldsTypingAndNeverStoresATitleTwice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, TransferJourneys,
-                         ::testing::Values(Desktop{"English", "en_US.UTF-8", 1252},
-                                           Desktop{"Japanese", "ja_JP.UTF-8", 932}),
+                         ::testing::Values(kEnglish, kJapanese),
                          [](const ::testing::TestParamInfo<Desktop>& info) { return std::string(info.param.name); });
 
 } // namespace

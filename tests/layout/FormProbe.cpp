@@ -11,19 +11,6 @@
 
 namespace layouttest {
 
-Language::Language(const std::string& code) : code_(code) {
-    if (const char* old = std::getenv("LC_ALL")) {
-        old_ = old;
-        hadOld_ = true;
-    }
-    ::setenv("LC_ALL", code == "ja" ? "ja_JP.UTF-8" : "en_US.UTF-8", 1);
-}
-
-Language::~Language() {
-    if (hadOld_) ::setenv("LC_ALL", old_.c_str(), 1);
-    else ::unsetenv("LC_ALL");
-}
-
 void FormProbe::Settle(QWidget& window) {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window)) << window.metaObject()->className() << " is not on screen";
     // Layout requests are posted events; each pass may post the next level's.

@@ -1,8 +1,9 @@
 #pragma once
 // Shows a window as the user gets it, runs the layout check over it and, when
 // MORVANE_SCREENSHOT_DIR is set, keeps a picture of it there as "<language>/<name>.png".
-// Also switches the user's language for one test: the catalogue and the fonts follow LC_ALL.
+// Also switches the desktop's language for one test.
 #include "layout/LayoutCheck.h"
+#include "support/DesktopLanguage.h"
 
 #include <QSize>
 #include <QString>
@@ -12,19 +13,16 @@ class QWidget;
 
 namespace layouttest {
 
-// Sets LC_ALL for the life of the object ("en" or "ja") and puts the old value back.
+// The desktop's language for the life of the object ("en" or "ja").
 class Language {
 public:
-    explicit Language(const std::string& code);
-    ~Language();
-    Language(const Language&) = delete;
-    Language& operator=(const Language&) = delete;
+    explicit Language(const std::string& code)
+        : code_(code), desktop_(code == "ja" ? testsupport::kJapanese : testsupport::kEnglish) {}
     const std::string& Code() const { return code_; }
 
 private:
     std::string code_;
-    std::string old_;
-    bool hadOld_ = false;
+    testsupport::DesktopLanguage desktop_;
 };
 
 class FormProbe {

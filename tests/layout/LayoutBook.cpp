@@ -5,7 +5,7 @@
 #include "morvane/formats/AlbumFile.h"
 #include "platform/db/DateTime.h"
 #include "support/TempFolders.h"
-#include "tests/mainwindow/LogBookFixture.h"
+#include "support/TestBook.h"
 
 #include <QImage>
 #include <filesystem>
@@ -129,37 +129,23 @@ void fillLog(db::TTable& t, int id) {
 bool MakeMovie(const std::string& path) { return testsupport::MakeTestMovie(path, 12, 6, 64, 48); }
 
 void MakeLayoutBook(const std::string& logDir) {
-    fs::create_directories(logDir);
-    db::TTable logs(logDir, "LogNx.db");
-    schema::DefineLogTable(logs);
-    logs.CreateTable();
-    db::TTable travel(logDir, "DiaNx.db");
-    schema::DefineTripTable(travel);
-    travel.CreateTable();
-
-    logs.Open();
-    for (int id = kNitroxScuba; id <= kLastMoreDive; ++id) {
-        logs.Append();
-        fillLog(logs, id);
-        logs.Post();
+    const auto log = [&logDir](db::TTable& t, int id) {
+        fillLog(t, id);
         const std::string folder = DiveFolderPath(logDir, id);
         fs::create_directories(folder);
         if (id != kTypedLog) testsupport::writeFile(folder + "Quen.log", profileText(id == kImperialScuba));
-    }
-    logs.Close();
+    };
+    const auto trip = [](db::TTable& t, int) {
+        t.FieldByName("ID").SetAsInteger(kTripId);
+        t.FieldByName("Title").SetAsString("Palau spring trip");
+        t.FieldByName("Start").SetAsDateTime(db::EncodeDate(2024, 5, 1));
+        t.FieldByName("End").SetAsDateTime(db::EncodeDate(2024, 5, 6));
+        t.FieldByName("UArt1").SetAsString("Hotel");
+        t.FieldByName("UArtCont1").SetAsString("Sea Breeze");
+        t.FieldByName("Memo").SetAsString("Five days on the reef.");
+    };
+    testsupport::MakeTestBook(logDir, kLastMoreDive, log, 1, trip);
     writeAlbum(DiveFolderPath(logDir, kNitroxScuba), true);
-
-    travel.Open();
-    travel.Append();
-    travel.FieldByName("ID").SetAsInteger(kTripId);
-    travel.FieldByName("Title").SetAsString("Palau spring trip");
-    travel.FieldByName("Start").SetAsDateTime(db::EncodeDate(2024, 5, 1));
-    travel.FieldByName("End").SetAsDateTime(db::EncodeDate(2024, 5, 6));
-    travel.FieldByName("UArt1").SetAsString("Hotel");
-    travel.FieldByName("UArtCont1").SetAsString("Sea Breeze");
-    travel.FieldByName("Memo").SetAsString("Five days on the reef.");
-    travel.Post();
-    travel.Close();
     writeAlbum(logDir + TripFolderName(kTripId) + "/", false);
 }
 

@@ -266,8 +266,8 @@ TEST_F(BackupParseTest, RefusesTextsThatAreNotOfTheirType) {
 TEST_F(BackupParseTest, NumbersDoNotFollowTheProcessLocale) {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma";
+    ASSERT_TRUE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+        << "no locale with a decimal comma: scripts/install-deps.sh generates de_DE.UTF-8";
     EXPECT_EQ(format(logcol::MaxDepth, [](db::TField f) { f.SetAsFloat(25.3); }), "25.30");
     parse(logcol::MaxDepth, "25.30", [](const db::TField& f) { EXPECT_DOUBLE_EQ(f.AsFloat(), 25.3); });
     std::setlocale(LC_NUMERIC, saved.c_str());

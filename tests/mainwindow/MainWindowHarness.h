@@ -10,7 +10,7 @@
 #include "platform/sys/gui/Shell.h"
 #include "support/BoxScript.h"
 #include "support/TempFolders.h"
-#include "tests/mainwindow/LogBookFixture.h"
+#include "support/TestBook.h"
 
 #include <cstdlib>
 #include <memory>

@@ -1,6 +1,7 @@
 // The system-configuration block, the time-sync file and line lists.
 #include "ostrane/Ostrane.h"
 #include "platform/tsync/TSync.h"
+#include "support/DesktopLanguage.h"
 #include "support/TempFolders.h"
 
 #include <gtest/gtest.h>
@@ -219,16 +220,13 @@ TEST_F(LineData, SavesEntriesUpToTheMaximumIndex) {
 }
 
 TEST_F(LineData, TextIsInTheCodePage) {
-    const char* saved = std::getenv("LC_ALL");
-    const std::string previous = saved ? saved : "";
-    ::setenv("LC_ALL", "ja_JP.UTF-8", 1);
     const std::vector<std::string> names{"\xE5\xB1\xB1\xE7\x94\xB0"};  // Yamada in kanji
-    const int saveResult = SaveLineData(path("DIVER.LST").c_str(), 10, &names);
-    const int loadResult = LoadLineData(path("DIVER.LST").c_str(), 10, &list);
-    if (saved)
-        ::setenv("LC_ALL", previous.c_str(), 1);
-    else
-        ::unsetenv("LC_ALL");
+    int saveResult = 0, loadResult = 0;
+    {
+        testsupport::DesktopLanguage japanese(testsupport::kJapanese);
+        saveResult = SaveLineData(path("DIVER.LST").c_str(), 10, &names);
+        loadResult = LoadLineData(path("DIVER.LST").c_str(), 10, &list);
+    }
     ASSERT_EQ(saveResult, 0);
     EXPECT_EQ(readFile(path("DIVER.LST")), "\x8E\x52\x93\x63\r\n");
     EXPECT_EQ(loadResult, 0);

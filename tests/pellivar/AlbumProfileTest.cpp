@@ -135,7 +135,7 @@ TEST_F(AlbumProfileTest, CommentsKeepTheirLimitInCodePageBytes) {
     get_album_prof_data(0, "i", &back, album.c_str());
     EXPECT_EQ(std::string(back.Comment), std::string(20, 'c'));
 
-    pellivartest::LanguageScope japanese("ja_JP.UTF-8");
+    testsupport::DesktopLanguage japanese(testsupport::kJapanese);
     std::string fifteen = "ああああああああああああああア"; // 15 double-byte characters
     writeFile(album, sys::toAnsi("[i]\r\nComment=" + fifteen + "\r\n", 932));
     get_album_prof_data(0, "i", &back, album.c_str());

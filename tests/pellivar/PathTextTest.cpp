@@ -71,7 +71,7 @@ TEST_F(PathTextTest, CutsCountCodePageBytesAndKeepCharactersWhole) {
         {"abア", 3, "ab", 2}, {"aアb", 3, "aア", 3}, {"abcdef", 4, "abcd", 4}, {"ア", 1, "", 0}, {"abc", 0, "", 0},
         {"ｱｲｳ", 2, "ｱｲ", 2}}; // half-width kana take one byte each
     {
-        pellivartest::LanguageScope ja("ja_JP.UTF-8");
+        testsupport::DesktopLanguage ja(testsupport::kJapanese);
         for (const Case& c : japanese) {
             char buf[32];
             std::strcpy(buf, c.text);

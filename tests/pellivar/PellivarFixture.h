@@ -3,6 +3,7 @@
 // page from it), and the machine settings that name the top and log folders.
 #include "pellivar/Pellivar.h"
 #include "platform/sys/IniFile.h"
+#include "support/DesktopLanguage.h"
 #include "support/TempFolders.h"
 
 #include <cstdlib>
@@ -10,26 +11,6 @@
 #include <string>
 
 namespace pellivartest {
-
-class LanguageScope {
-public:
-    explicit LanguageScope(const char* locale) {
-        const char* old = std::getenv("LC_ALL");
-        had_ = old != nullptr;
-        if (old) old_ = old;
-        ::setenv("LC_ALL", locale, 1);
-    }
-    ~LanguageScope() {
-        if (had_)
-            ::setenv("LC_ALL", old_.c_str(), 1);
-        else
-            ::unsetenv("LC_ALL");
-    }
-
-private:
-    bool had_ = false;
-    std::string old_;
-};
 
 class PellivarTest : public testsupport::TempFolderTest {
 protected:
@@ -52,7 +33,7 @@ protected:
         return buf;
     }
 
-    LanguageScope language{"en_US.UTF-8"};
+    testsupport::DesktopLanguage language{testsupport::kEnglish};
 };
 
 } // namespace pellivartest

@@ -1,4 +1,6 @@
 #include "PellivarFixture.h"
+#include "support/MaySkip.h"
+#include "support/OrdinaryUser.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -200,7 +202,9 @@ TEST_F(PrivateProfileTest, CallerBuffersAreNeverOverrun) {
 }
 
 TEST_F(PrivateProfileTest, AFileThatCannotBeReadIsNotOverwritten) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    // Root would read the file.
+    testsupport::AsOrdinaryUser user(folders.root());
+    if (!user.Active()) SKIP_ON_THIS_MACHINE("runs as root and may not become an ordinary user");
     writeFile(file, "[S]\nkeep=1\n");
     ::chmod(file.c_str(), 0200);
     char v[] = "x";
@@ -263,9 +267,9 @@ TEST_F(PrivateProfileTest, StrayCarriageReturnsSurviveAWriteElsewhere) {
 // 0xFD-0xFF and lead bytes without a valid trail, here before a '!') are user data like any other: a write of
 // another section, and a read of a value written back to its key, give every byte back.
 TEST_F(PrivateProfileTest, EveryHighByteComesBackFromAWriteInBothCodePages) {
-    for (const char* locale : {"en_US.UTF-8", "ja_JP.UTF-8"}) {
-        SCOPED_TRACE(locale);
-        pellivartest::LanguageScope language(locale);
+    for (const testsupport::Desktop& desktop : {testsupport::kEnglish, testsupport::kJapanese}) {
+        SCOPED_TRACE(desktop.name);
+        testsupport::DesktopLanguage language(desktop);
         std::string original = "[S]\r\n";
         std::vector<std::string> keys;
         for (int b = 0x80; b <= 0xFF; ++b) {

@@ -3,6 +3,8 @@
 #include "platform/sys/Codepage.h"
 #include "common/Localestring.h"
 #include "platform/sys/gui/CodePageEntry.h"
+#include "support/DesktopLanguage.h"
+#include "support/MaySkip.h"
 #include "support/TypeText.h"
 
 #include <QApplication>
@@ -220,7 +222,7 @@ TEST_P(MemoTypingTest, MemoCountsLineBreaksAsTwoBytes) {
     EXPECT_EQ(memo->toPlainText(), japanese ? u("aあ") : u("a"));
     EXPECT_EQ(noticeShown(), !japanese);
     QApplication::clipboard()->setText(u("\xF0\x9F\x98\x80xyzxyzxyz"));
-    if (QApplication::clipboard()->text().isEmpty()) GTEST_SKIP() << "no clipboard on this platform";
+    if (QApplication::clipboard()->text().isEmpty()) SKIP_ON_THIS_MACHINE("no clipboard on this platform");
     notice()->hide();
     memo->moveCursor(QTextCursor::End);
     memo->paste();
@@ -232,17 +234,15 @@ TEST_P(MemoTypingTest, MemoCountsLineBreaksAsTwoBytes) {
 INSTANTIATE_TEST_SUITE_P(CodePages, MemoTypingTest, ::testing::Values(1252, 932));
 
 TEST_F(TypingTest, TheNoticeSpeaksTheUsersLanguage) {
-    const char* old = std::getenv("LC_ALL");
-    const std::string kept = old ? old : "";
     // The texts are the message catalogue's.
-    ::setenv("LC_ALL", "ja_JP.UTF-8", 1);
-    EXPECT_EQ(codepage::RefusalText(Refusal::CannotHold), u("この文字は保存できません。"));
-    EXPECT_EQ(codepage::RefusalText(Refusal::TooLong), LocaleText(catalogue::Added::NoMoreTextFits));
-    ::setenv("LC_ALL", "en_US.UTF-8", 1);
+    {
+        testsupport::DesktopLanguage japanese(testsupport::kJapanese);
+        EXPECT_EQ(codepage::RefusalText(Refusal::CannotHold), u("この文字は保存できません。"));
+        EXPECT_EQ(codepage::RefusalText(Refusal::TooLong), LocaleText(catalogue::Added::NoMoreTextFits));
+    }
+    testsupport::DesktopLanguage english(testsupport::kEnglish);
     EXPECT_EQ(codepage::RefusalText(Refusal::TooLong), u("No more text fits in this box."));
     EXPECT_EQ(codepage::RefusalText(Refusal::CannotHold), u("This character cannot be stored."));
-    if (old) ::setenv("LC_ALL", kept.c_str(), 1);
-    else ::unsetenv("LC_ALL");
 }
 
 } // namespace
