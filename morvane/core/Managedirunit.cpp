@@ -3,9 +3,8 @@
 #include "platform/sys/DiskSpace.h"
 #include "platform/sys/FileHandle.h"
 #include "platform/sys/FileNames.h"
+#include "platform/sys/FolderTree.h"
 #include "platform/sys/IniFile.h"
-#include "platform/sys/RegularFile.h"
-#include "platform/sys/ReplaceFile.h"
 #include "platform/sys/gui/Pump.h"
 
 #include <algorithm>
@@ -16,7 +15,6 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -156,9 +154,8 @@ bool deleteFiles(const std::vector<fs::path>& files) {
 }
 
 bool copyOneFile(const fs::path& from, const fs::path& to) {
-    // Whole or not at all, and a link at the destination is replaced, never written through.
-    const sys::TUniqueFd source(sys::OpenRegularFile(from.string(), false));
-    return source && sys::ReplaceFileFrom(to.string(), source.get()) == sys::ReplaceStatus::Ok;
+    const sys::FileCopyStatus status = sys::CopyRegularFile(from.string(), to.string(), false);
+    return status == sys::FileCopyStatus::Ok || status == sys::FileCopyStatus::SameFile;
 }
 
 // Creates a destination folder with its parents; a link standing there is refused.
@@ -216,52 +213,16 @@ void makeFilesWritable(const fs::path& folder) {
 } // namespace
 
 bool CopyDirectory(const std::string& destination, const std::string& source) {
-    const fs::path dst = normalFolder(destination);
-    const fs::path src = normalFolder(source);
-    if (!makeDestination(dst)) return false;
-    const fs::file_type srcType = entryType(src);
-    if (srcType == fs::file_type::not_found) return true;
-    if (srcType != fs::file_type::directory) return false;
-    std::vector<fs::directory_entry> entries;
-    if (!listFolder(src, entries)) return false;
-    for (const fs::directory_entry& e : entries) {
-        const fs::path target = dst / e.path().filename();
-        switch (entryType(e.path())) {
-        case fs::file_type::directory:
-            if (!CopyDirectory(target.string(), e.path().string())) return false;
-            break;
-        case fs::file_type::regular:
-            if (!copyOneFile(e.path(), target)) return false;
-            addPermissions(target, fs::perms::owner_write);
-            break;
-        default: // links, devices, pipes: never copied
-            break;
-        }
-        pump::pumpMessages();
-    }
-    return true;
+    sys::FolderCopy how;
+    how.step = [] { pump::pumpMessages(); };
+    return sys::CopyFolderTree(normalFolder(source).string(), normalFolder(destination).string(), how);
 }
 
 bool DeleteDirectory(const std::string& folder, bool removeFolder) {
-    const fs::path dir = normalFolder(folder);
-    if (!isRealFolder(dir)) return false;
-    // Entries go only when their folder is writable: clear its read-only state first.
-    addPermissions(dir, fs::perms::owner_all);
-    std::vector<fs::directory_entry> entries;
-    if (!listFolder(dir, entries)) return false;
-    for (const fs::directory_entry& e : entries) {
-        if (entryType(e.path()) == fs::file_type::directory) {
-            if (!DeleteDirectory(e.path().string(), true)) return false;
-        } else {
-            // A link is removed itself; what it points to stays untouched.
-            std::error_code ec;
-            if (!fs::remove(e.path(), ec) || ec) return false;
-        }
-        pump::pumpMessages();
-    }
-    if (!removeFolder) return true;
-    std::error_code ec;
-    return fs::remove(dir, ec) && !ec;
+    sys::FolderDeletion how;
+    how.keepFolder = !removeFolder;
+    how.step = [] { pump::pumpMessages(); };
+    return sys::DeleteFolderTree(normalFolder(folder).string(), how);
 }
 
 std::uint64_t GetFreeDiskSpace(const std::string& path) { return sys::freeDiskSpace(path); }
@@ -356,12 +317,9 @@ std::uint64_t GetLogFolderSize(const std::string& folder) {
 
 std::uint64_t GetFileLength(const std::string& path) {
     // Non-blocking, so that a named pipe given as a path cannot hang the caller.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return 0;
+    const sys::TUniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    return ok ? static_cast<std::uint64_t>(st.st_size) : 0;
+    return fd && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
 std::uint64_t GetDirectorySize(const std::string& folder) {

@@ -3,6 +3,7 @@
 #include "morvane/core/MainServices.h"
 #include "morvane/core/Managedirunit.h"
 #include "morvane/formats/AlbumFile.h"
+#include "platform/sys/FileHandle.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/IniFile.h"
 
@@ -82,11 +83,10 @@ bool EnsureMinimalAlbumFile(const std::string& folder) {
     if (sys::findNoCase(dir, AlbumFileName)) return true;
     const std::string path = dir + '/' + AlbumFileName;
     // Create-new: an album that appears meanwhile is never overwritten, and no link is followed.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return sys::findNoCase(dir, AlbumFileName).has_value();
+    sys::TUniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!fd) return sys::findNoCase(dir, AlbumFileName).has_value();
     const size_t n = std::strlen(MinimalAlbumBytes);
-    const bool ok = ::write(fd, MinimalAlbumBytes, n) == static_cast<ssize_t>(n);
-    ::close(fd);
+    const bool ok = ::write(fd.get(), MinimalAlbumBytes, n) == static_cast<ssize_t>(n) && fd.close();
     if (!ok) ::unlink(path.c_str());
     return ok;
 }

@@ -23,22 +23,20 @@ int createExclusive(const std::string& path) {
 
 } // namespace
 
-LineReader::~LineReader() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 int LineReader::Open(const std::string& path) {
-    fd_ = sys::OpenRegularFile(path);
+    const int fd = sys::OpenRegularFile(path);
+    const int error = errno;
+    fd_.reset(fd);
     // A folder under the file's name counts as a file that cannot be read.
-    if (fd_ < 0 && errno == EISDIR) unreadable_ = true;
-    return fd_ < 0 && !unreadable_ ? OpenFailed : 0;
+    if (!fd_ && error == EISDIR) unreadable_ = true;
+    return !fd_ && !unreadable_ ? OpenFailed : 0;
 }
 
 int LineReader::rawByte() {
     if (unreadable_) return ReadError;
     if (pos_ == size_) {
         ssize_t n;
-        do n = ::read(fd_, buffer_, sizeof buffer_);
+        do n = ::read(fd_.get(), buffer_, sizeof buffer_);
         while (n < 0 && errno == EINTR);
         if (n < 0) return ReadError;
         if (n == 0) return EndOfText;
@@ -50,7 +48,7 @@ int LineReader::rawByte() {
 
 int LineReader::get() {
     if (unreadable_) return ReadError;
-    if (ended_ || fd_ < 0) return EndOfText;
+    if (ended_ || !fd_) return EndOfText;
     int c;
     if (pending_ >= 0) {
         c = pending_;
@@ -131,10 +129,10 @@ int ReplaceFile(const std::string& dir, const std::string& name, std::string_vie
 }
 
 int CreateNewFile(const std::string& path, std::string_view bytes) {
-    int fd = createExclusive(path);
-    if (fd < 0) return CreateFailed;
-    bool ok = sys::writeAll(fd, bytes);
-    ok = ::close(fd) == 0 && ok;
+    sys::TUniqueFd fd(createExclusive(path));
+    if (!fd) return CreateFailed;
+    bool ok = sys::writeAll(fd.get(), bytes);
+    ok = fd.close() && ok;
     return ok ? 0 : WriteFailed;
 }
 

@@ -2,6 +2,8 @@
 // The text files of the item lists: code-page lines with CR LF ends, read as the Windows C
 // runtime read them in text mode (CR LF as one line end, a Ctrl-Z ends the text, at most 259
 // bytes a read) and written by replacing a file with a complete scratch file.
+#include "platform/sys/FileHandle.h"
+
 #include <string>
 #include <string_view>
 
@@ -22,7 +24,6 @@ inline constexpr const char* ScratchName = "TMPFILE.TMP";
 class LineReader {
 public:
     LineReader() = default;
-    ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
@@ -38,7 +39,7 @@ public:
 private:
     int get();      // the next byte after text-mode translation; -1 at the end, -2 on error
     int rawByte();  // the next byte of the file; -1 at the end, -2 on error
-    int fd_ = -1;
+    sys::TUniqueFd fd_;
     char buffer_[65536];
     size_t pos_ = 0, size_ = 0;
     int pending_ = -1; // a byte read ahead while looking for LF after CR

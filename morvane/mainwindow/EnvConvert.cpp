@@ -6,6 +6,7 @@
 #include "morvane/core/Managedirunit.h"
 #include "morvane/mainwindow/MainUnit.h"
 #include "platform/sys/Codepage.h"
+#include "platform/sys/FileHandle.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/IniFile.h"
@@ -79,9 +80,7 @@ int FindOlderGeneration(const std::function<std::string(const char* key)>& readK
         const OlderGeneration& g = kOlderGenerations[i];
         const std::string dir = GenerationFolder(readKey(g.dirKey));
         if (dir.empty()) continue;
-        const int program = sys::OpenRegularFile(fileIn(dir, g.programFile));
-        if (program < 0) continue;
-        ::close(program);
+        if (!sys::TUniqueFd(sys::OpenRegularFile(fileIn(dir, g.programFile)))) continue;
         folder = dir;
         return static_cast<int>(i);
     }

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Sqlite.h"
+#include "platform/sys/FileHandle.h"
 #include "platform/sys/FolderNames.h"
 #include "platform/sys/RegularFile.h"
 #include "platform/sys/ReplaceFile.h"
@@ -50,6 +51,7 @@ std::string superJournalNamedBy(const std::string& journal) {
     static constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
     const int fd = sys::OpenRegularFile(journal, false);
     if (fd < 0) return std::string();
+    const sys::TUniqueFd owner(fd);
     std::string name;
     struct stat st {};
     unsigned char head[8];
@@ -67,7 +69,6 @@ std::string superJournalNamedBy(const std::string& journal) {
                 name.clear();
         }
     }
-    ::close(fd);
     return name;
 }
 
@@ -240,11 +241,8 @@ std::vector<std::string> CompanionFiles(const std::string& tablePath) {
 }
 
 bool SyncTableFile(const std::string& tablePath) {
-    const int fd = ::open(tablePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
+    const sys::TUniqueFd fd(::open(tablePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    return fd && ::fsync(fd.get()) == 0;
 }
 
 bool DeleteTableFiles(const std::string& tablePath) {

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace serial {
 
@@ -53,22 +54,18 @@ bool SerialPort::open(const std::string& devicePath) {
     if (devicePath.empty()) return false;
     // Non-blocking so that a port waiting for carrier never hangs the open; reads and writes
     // wait through poll with their own time-outs.
-    const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    if (!::isatty(fd) || ::ioctl(fd, TIOCEXCL) != 0) {
-        ::close(fd);
-        return false;
-    }
-    fd_ = fd;
+    sys::TUniqueFd fd(::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd || !::isatty(fd.get()) || ::ioctl(fd.get(), TIOCEXCL) != 0) return false;
+    fd_ = std::move(fd);
     return true;
 }
 
 bool SerialPort::configure(const PortSettings& s) {
-    if (fd_ < 0) return false;
+    if (!fd_) return false;
     const unsigned speed = baudConstant(s.baud);
     if (speed == 0 || s.dataBits < 5 || s.dataBits > 8 || (s.stopBits != 1 && s.stopBits != 2)) return false;
     termios t{};
-    if (::tcgetattr(fd_, &t) != 0) return false;
+    if (::tcgetattr(fd_.get(), &t) != 0) return false;
     ::cfmakeraw(&t);
     t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | ISTRIP);
     t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
@@ -85,7 +82,7 @@ bool SerialPort::configure(const PortSettings& s) {
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
     if (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0) return false;
-    if (::tcsetattr(fd_, TCSANOW, &t) != 0) return false;
+    if (::tcsetattr(fd_.get(), TCSANOW, &t) != 0) return false;
     readTimeoutMs_ = s.readTimeoutMs < 0 ? 0 : s.readTimeoutMs;
     writeTimeoutMs_ = s.writeTimeoutMs < 0 ? 0 : s.writeTimeoutMs;
     if (!purge()) return false;
@@ -93,30 +90,30 @@ bool SerialPort::configure(const PortSettings& s) {
 }
 
 long SerialPort::write(const void* data, size_t size) {
-    if (fd_ < 0) return -1;
+    if (!fd_) return -1;
     const auto deadline = Clock::now() + std::chrono::milliseconds(writeTimeoutMs_);
     const auto* p = static_cast<const unsigned char*>(data);
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::write(fd_, p + done, size - done);
+        const ssize_t n = ::write(fd_.get(), p + done, size - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return done ? static_cast<long>(done) : -1;
-        if (!waitReady(fd_, POLLOUT, deadline)) break;
+        if (!waitReady(fd_.get(), POLLOUT, deadline)) break;
     }
     return static_cast<long>(done);
 }
 
 long SerialPort::read(void* data, size_t size) {
-    if (fd_ < 0) return -1;
+    if (!fd_) return -1;
     const auto deadline = Clock::now() + std::chrono::milliseconds(readTimeoutMs_);
     auto* p = static_cast<unsigned char*>(data);
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(fd_, p + done, size - done);
+        const ssize_t n = ::read(fd_.get(), p + done, size - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
             continue;
@@ -125,16 +122,16 @@ long SerialPort::read(void* data, size_t size) {
         // End of file: the other end hung up; no more will come.
         if (n == 0) break;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return done ? static_cast<long>(done) : -1;
-        if (!waitReady(fd_, POLLIN, deadline)) break;
+        if (!waitReady(fd_.get(), POLLIN, deadline)) break;
     }
     return static_cast<long>(done);
 }
 
-bool SerialPort::purge() { return fd_ >= 0 && ::tcflush(fd_, TCIOFLUSH) == 0; }
+bool SerialPort::purge() { return fd_ && ::tcflush(fd_.get(), TCIOFLUSH) == 0; }
 
 bool SerialPort::setModemLine(int line, bool on) {
-    if (fd_ < 0) return false;
-    if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &line) == 0) return true;
+    if (!fd_) return false;
+    if (::ioctl(fd_.get(), on ? TIOCMBIS : TIOCMBIC, &line) == 0) return true;
     // A pseudo-terminal has no modem control lines at all.
     return errno == ENOTTY || errno == EINVAL;
 }
@@ -142,16 +139,15 @@ bool SerialPort::setModemLine(int line, bool on) {
 bool SerialPort::setDtr(bool on) { return setModemLine(TIOCM_DTR, on); }
 
 void SerialPort::close() {
-    if (fd_ < 0) return;
+    if (!fd_) return;
     // Let the last bytes go out before the line drops, then discard what came in. Flushing the
     // output instead could throw away the closing byte the other end still waits for.
-    ::tcdrain(fd_);
+    ::tcdrain(fd_.get());
     setModemLine(TIOCM_DTR, false);
-    ::tcflush(fd_, TCIFLUSH);
+    ::tcflush(fd_.get(), TCIFLUSH);
     // The exclusive hold lives with the terminal, not with this descriptor.
-    ::ioctl(fd_, TIOCNXCL);
-    ::close(fd_);
-    fd_ = -1;
+    ::ioctl(fd_.get(), TIOCNXCL);
+    fd_.reset();
 }
 
 } // namespace serial

@@ -7,6 +7,8 @@
 // their total time-outs, as the Windows comm time-outs "total constant, no multiplier, no
 // interval limit" are: a read returns when the asked bytes are in or the time is up, with the
 // bytes that came. No Qt.
+#include "platform/sys/FileHandle.h"
+
 #include <cstddef>
 #include <string>
 
@@ -35,7 +37,7 @@ public:
     // Opens an existing terminal device for reading and writing, not shared. False when the
     // path is no terminal, does not exist, or another program holds it.
     bool open(const std::string& devicePath);
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return static_cast<bool>(fd_); }
     // Raw mode with the given line settings, no flow control of any kind, both directions
     // purged, the modem lines set. Any failing step fails the set-up.
     bool configure(const PortSettings& settings);
@@ -55,7 +57,7 @@ public:
 private:
     bool setModemLine(int line, bool on);
 
-    int fd_ = -1;
+    sys::TUniqueFd fd_;
     int readTimeoutMs_ = 900;
     int writeTimeoutMs_ = 900;
 };

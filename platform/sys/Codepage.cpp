@@ -2,6 +2,7 @@
 
 #include "platform/sys/Locale.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <iconv.h>
@@ -9,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace sys {
 namespace {
@@ -192,8 +194,83 @@ std::string fromAnsi(std::string_view bytes, int codePage) {
     return out;
 }
 
+namespace {
+
+bool hasLeadBytes(int codePage) { return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950; }
+
+// Every form of each character that a double-byte page holds under more than one pair of bytes
+// (932 holds some symbols both in its own rows and in a vendor's), found once per page by
+// reading every pair.
+const std::map<std::string, std::vector<std::string>>& otherForms(int codePage) {
+    static std::mutex mutex;
+    static std::map<int, std::map<std::string, std::vector<std::string>>> byPage;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto [it, fresh] = byPage.try_emplace(codePage);
+    if (!fresh) return it->second;
+    std::map<std::string, std::vector<std::string>> all;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        if (!isLeadByte(static_cast<unsigned char>(lead), codePage)) continue;
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+            std::string utf8;
+            const bool clean = convert(
+                converter(codePage, true), pair, utf8, [](unsigned char, size_t) { return size_t(1); },
+                [](std::string_view, std::string&) {});
+            if (clean && !utf8.empty() && utf8SeqLen(static_cast<unsigned char>(utf8[0])) == utf8.size())
+                all[utf8].push_back(pair);
+        }
+    }
+    for (auto& [ch, forms] : all)
+        if (forms.size() > 1) it->second.emplace(ch, std::move(forms));
+    return it->second;
+}
+
+// The bytes of one character written after a lead byte that a read kept alone. The read kept it
+// alone because the byte after it was no trail of it; a character the page holds twice may
+// come back in its other form, whose first byte is a trail of the kept one, and the next read
+// would then join the two. Such a character takes a form that stays apart.
+std::string afterLoneLead(char lone, std::string_view ch, int codePage) {
+    std::string bytes = toAnsiWith(ch, codePage, true);
+    const std::string keptChar = fromAnsiKeepingBytes(std::string_view(&lone, 1), codePage);
+    const auto apart = [&](const std::string& form) {
+        return fromAnsiKeepingBytes(std::string(1, lone) + form, codePage) == keptChar + std::string(ch);
+    };
+    if (apart(bytes)) return bytes;
+    const auto& others = otherForms(codePage);
+    if (auto it = others.find(std::string(ch)); it != others.end())
+        for (const std::string& form : it->second)
+            if (apart(form)) return form;
+    return bytes;
+}
+
+} // namespace
+
 std::string toAnsiKeepingBytes(std::string_view utf8, int codePage) {
-    return toAnsiWith(utf8, codePage, true);
+    if (!hasLeadBytes(codePage)) return toAnsiWith(utf8, codePage, true);
+    // The text goes in runs, each ending in a kept lead byte; the first character after one is
+    // written so that the next read keeps that byte alone again, as this text was read.
+    std::string out;
+    bool afterLone = false;
+    const auto writeRun = [&](std::string_view run) {
+        if (afterLone && !run.empty()) {
+            const size_t first = std::min(utf8SeqLen(static_cast<unsigned char>(run[0])), run.size());
+            out += afterLoneLead(out.back(), run.substr(0, first), codePage);
+            run.remove_prefix(first);
+        }
+        out += toAnsiWith(run, codePage, true);
+    };
+    size_t start = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        const size_t n = std::min(utf8SeqLen(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
+        const int kept = keptByte(utf8.substr(i, n), codePage, true);
+        i += n;
+        if (kept < 0 || !isLeadByte(static_cast<unsigned char>(kept), codePage)) continue;
+        writeRun(utf8.substr(start, i - start));
+        start = i;
+        afterLone = true;
+    }
+    writeRun(utf8.substr(start));
+    return out;
 }
 
 std::string fromAnsiKeepingBytes(std::string_view bytes, int codePage) {

@@ -25,7 +25,9 @@ std::string fromAnsi(std::string_view bytes, int codePage = ansiCodePage());
 // The same pair for files that are read and written back whole (settings files): every byte the
 // code page leaves undefined is kept as a character of its own (1252: its C1 control character;
 // other pages: U+F780 + (byte - 0x80), a private-use character no code page here maps), so a
-// rewrite gives back the bytes it read, byte for byte.
+// rewrite gives back the bytes it read. The one exception: a character a double-byte page holds
+// under two pairs of bytes comes back in one of them, and never in one that a lead byte kept
+// alone before it would take as its trail, so the rewrite always reads as the text it was.
 std::string toAnsiKeepingBytes(std::string_view utf8, int codePage = ansiCodePage());
 std::string fromAnsiKeepingBytes(std::string_view bytes, int codePage = ansiCodePage());
 // True when every character of the UTF-8 text can be held by the code page.

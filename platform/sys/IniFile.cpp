@@ -27,6 +27,15 @@ std::string oneLine(std::string_view s) {
 
 bool isLineEndBlank(char c) { return isBlank(c) || c == '\r'; }
 
+// The "]" that ends a section header. A name whose last byte is a lead byte that a read kept
+// alone (its line ended, or lost its "]", right after it) would take the "]" as its trail on the
+// next read: the section would be renamed and lose its "]". A blank between them keeps them
+// apart, and the reader trims it off the name again.
+std::string closingBracket(std::string_view name, int codePage) {
+    const std::string bytes = toAnsiKeepingBytes(oneLine(name), codePage);
+    return fromAnsiKeepingBytes(bytes + "]", codePage).ends_with(']') ? "]" : " ]";
+}
+
 } // namespace
 
 std::string trimIni(std::string_view s) {
@@ -93,7 +102,7 @@ std::string IniDocument::serialize(int codePage) const {
     for (const Section& s : sections_) {
         if (!first) text += "\r\n";
         first = false;
-        text += "[" + oneLine(s.name) + "]\r\n";
+        text += "[" + oneLine(s.name) + closingBracket(s.name, codePage) + "\r\n";
         for (const Line& l : s.lines) {
             text += oneLine(l.key);
             if (l.hasValue) text += "=" + oneLine(l.value);

@@ -20,10 +20,12 @@ public:
         std::string key;
         std::string value;
         bool hasValue = true;
+        bool operator==(const Line&) const = default;
     };
     struct Section {
         std::string name;
         std::vector<Line> lines;
+        bool operator==(const Section&) const = default;
     };
 
     // Parses code-page bytes (CR LF or LF). A second section of the same name joins the first.
@@ -49,6 +51,8 @@ public:
     bool removeKey(std::string_view section, std::string_view key);
     bool removeSection(std::string_view section);
     void clear();
+    // The same lines in the same sections, names and values spelled alike.
+    bool operator==(const IniDocument&) const = default;
 
 private:
     Section* mutableSection(std::string_view name);

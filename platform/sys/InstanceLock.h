@@ -3,6 +3,8 @@
 // Windows keeps on open table files.
 // The lock is a file held with flock: the kernel releases it when the holder exits or is
 // killed, so a crashed instance never blocks the next start.
+#include "platform/sys/FileHandle.h"
+
 #include <string>
 
 namespace sys {
@@ -26,10 +28,10 @@ public:
     // take() == Acquired.
     bool acquire(const std::string& name, const std::string& folder = std::string());
     void release();
-    bool held() const { return fd_ >= 0; }
+    bool held() const { return static_cast<bool>(fd_); }
 
 private:
-    int fd_ = -1;
+    TUniqueFd fd_;
 };
 
 } // namespace sys

@@ -1,5 +1,7 @@
 #include "platform/sys/RegularFile.h"
 
+#include "platform/sys/FileHandle.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,35 +16,34 @@ int OpenRegularFile(const std::string& path, bool followLinks) {
     }
     // Non-blocking, so that a pipe is refused below instead of holding the open.
     const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
-    const int fd = ::open(path.c_str(), flags);
-    if (fd < 0) return -1;
+    TUniqueFd fd(::open(path.c_str(), flags));
+    if (!fd) return -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         const bool folder = S_ISDIR(st.st_mode);
-        ::close(fd);
+        fd.reset();
         errno = folder ? EISDIR : EINVAL;
         return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    return fd.release();
 }
 
 std::FILE* OpenRegularFileStream(const std::string& path) {
-    const int fd = OpenRegularFile(path);
-    if (fd < 0) return nullptr;
-    std::FILE* f = ::fdopen(fd, "rb");
-    if (!f) ::close(fd);
+    TUniqueFd fd(OpenRegularFile(path));
+    std::FILE* f = fd ? ::fdopen(fd.get(), "rb") : nullptr;
+    if (f) fd.release(); // the stream closes it now
     return f;
 }
 
 bool ReadRegularFile(const std::string& path, std::string& bytes) {
     bytes.clear();
-    const int fd = OpenRegularFile(path);
-    if (fd < 0) return false;
+    const TUniqueFd fd(OpenRegularFile(path));
+    if (!fd) return false;
     char block[65536];
     bool ok = true;
     for (;;) {
-        const ssize_t n = ::read(fd, block, sizeof block);
+        const ssize_t n = ::read(fd.get(), block, sizeof block);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             ok = false;
@@ -51,7 +52,6 @@ bool ReadRegularFile(const std::string& path, std::string& bytes) {
         if (n == 0) break;
         bytes.append(block, static_cast<size_t>(n));
     }
-    ::close(fd);
     if (!ok) bytes.clear();
     return ok;
 }

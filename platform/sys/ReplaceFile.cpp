@@ -86,11 +86,8 @@ std::string FolderOfPath(const std::string& path) {
 }
 
 void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    const TUniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd) ::fsync(fd.get());
 }
 
 TFileReplacement::TFileReplacement(std::string target, std::string scratchName) : target_(std::move(target)) {
@@ -103,22 +100,22 @@ TFileReplacement::TFileReplacement(std::string target, std::string scratchName) 
         scratch_ = inFolder(folder, scratchName);
         // Removed, not opened: a link in its place is never written through.
         ::unlink(scratch_.c_str());
-        fd_ = createExclusive(scratch_);
+        fd_.reset(createExclusive(scratch_));
     } else {
-        for (int i = 0; i < kNameAttempts && fd_ < 0; ++i) {
+        for (int i = 0; i < kNameAttempts && !fd_; ++i) {
             scratch_ = inFolder(folder, uniqueName());
-            fd_ = createExclusive(scratch_);
-            if (fd_ < 0 && errno != EEXIST) break;
+            fd_.reset(createExclusive(scratch_));
+            if (!fd_ && errno != EEXIST) break;
         }
     }
-    if (fd_ < 0) {
+    if (!fd_) {
         error_ = errno;
         scratch_.clear();
         status_ = ReplaceStatus::CreateFailed;
         return;
     }
     mode_t mode = 0;
-    if (targetMode(target_, mode) && ::fchmod(fd_, mode) != 0) fail(ReplaceStatus::WriteFailed);
+    if (targetMode(target_, mode) && ::fchmod(fd_.get(), mode) != 0) fail(ReplaceStatus::WriteFailed);
 }
 
 TFileReplacement::~TFileReplacement() {
@@ -132,20 +129,19 @@ void TFileReplacement::fail(ReplaceStatus status) {
 }
 
 void TFileReplacement::discard() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     if (!scratch_.empty()) ::unlink(scratch_.c_str());
     scratch_.clear();
 }
 
 bool TFileReplacement::Write(std::string_view bytes) {
-    if (fd_ < 0 || status_ != ReplaceStatus::Ok) return false;
+    if (!fd_ || status_ != ReplaceStatus::Ok) return false;
     if (!bytes.empty() && diskFullFor(target_)) {
         errno = ENOSPC;
         fail(ReplaceStatus::WriteFailed);
         return false;
     }
-    if (!writeAll(fd_, bytes)) {
+    if (!writeAll(fd_.get(), bytes)) {
         fail(ReplaceStatus::WriteFailed);
         return false;
     }
@@ -153,7 +149,7 @@ bool TFileReplacement::Write(std::string_view bytes) {
 }
 
 bool TFileReplacement::CopyFrom(int sourceFd) {
-    if (fd_ < 0 || status_ != ReplaceStatus::Ok) return false;
+    if (!fd_ || status_ != ReplaceStatus::Ok) return false;
     if (sourceFd < 0) {
         fail(ReplaceStatus::ReadFailed);
         return false;
@@ -173,15 +169,14 @@ bool TFileReplacement::CopyFrom(int sourceFd) {
 
 bool TFileReplacement::Finish() {
     if (finished_) return true;
-    if (fd_ < 0 || status_ != ReplaceStatus::Ok) {
+    if (!fd_ || status_ != ReplaceStatus::Ok) {
         fail(ReplaceStatus::CreateFailed);
         discard();
         return false;
     }
-    const bool synced = ::fsync(fd_) == 0;
+    const bool synced = ::fsync(fd_.get()) == 0;
     const int syncError = errno;
-    const bool closed = ::close(fd_) == 0;
-    fd_ = -1;
+    const bool closed = fd_.close();
     if (!synced) errno = syncError;
     if (!synced || !closed) {
         fail(ReplaceStatus::WriteFailed);
@@ -219,16 +214,17 @@ ReplaceStatus ReplaceFileFrom(const std::string& target, int sourceFd, const std
 
 ReplaceStatus PlaceFile(const std::string& written, const std::string& target) {
     ReplaceStatus status = ReplaceStatus::Ok;
-    const int fd = ::open(written.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        status = ReplaceStatus::CreateFailed;
-    } else {
-        mode_t mode = 0;
-        if (::fsync(fd) != 0 || (targetMode(target, mode) && ::fchmod(fd, mode) != 0))
-            status = ReplaceStatus::WriteFailed;
+    {
+        const TUniqueFd fd(::open(written.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            status = ReplaceStatus::CreateFailed;
+        } else {
+            mode_t mode = 0;
+            if (::fsync(fd.get()) != 0 || (targetMode(target, mode) && ::fchmod(fd.get(), mode) != 0))
+                status = ReplaceStatus::WriteFailed;
+        }
     }
-    if (fd >= 0) ::close(fd);
     if (status == ReplaceStatus::Ok && ::rename(written.c_str(), target.c_str()) != 0)
         status = ReplaceStatus::RenameFailed;
     if (status != ReplaceStatus::Ok) {

@@ -10,6 +10,8 @@
 //   plain create would give it. A link at the target is replaced, never followed.
 // A scratch name is given where a design names one ("TMPFILE.TMP"); otherwise a hidden name that
 // is unique in the folder is taken.
+#include "platform/sys/FileHandle.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,9 +39,9 @@ public:
     TFileReplacement(const TFileReplacement&) = delete;
     TFileReplacement& operator=(const TFileReplacement&) = delete;
 
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return static_cast<bool>(fd_); }
     // The scratch file's descriptor while it is open, for writers that keep a stream of their own.
-    int Fd() const { return fd_; }
+    int Fd() const { return fd_.get(); }
     // The first failure, or Ok.
     ReplaceStatus Status() const { return status_; }
     // The system's error number of the first failure (ENOSPC: the disk is full), 0 when none.
@@ -63,7 +65,7 @@ private:
 
     std::string target_;
     std::string scratch_;
-    int fd_ = -1;
+    TUniqueFd fd_;
     bool finished_ = false;
     ReplaceStatus status_ = ReplaceStatus::Ok;
     int error_ = 0;

@@ -74,6 +74,22 @@ TEST_F(FileOpsTest, LinksAreNeitherCopiedThroughNorFollowed) {
     EXPECT_EQ(readFile(outside + "/keep.txt"), "keep");
 }
 
+// A link at the target is never followed, not even to the source itself: it is replaced by the
+// copy, and a move onto it then ends with the data at the target and the source gone.
+TEST_F(FileOpsTest, ALinkToTheSourceAtTheTargetIsReplacedNotFollowed) {
+    writeFile(src + "/a", "data");
+    fs::create_symlink(src + "/a", dst + "/copy");
+    EXPECT_EQ(ffcopy((src + "/a").c_str(), (dst + "/copy").c_str()), 0);
+    EXPECT_FALSE(fs::is_symlink(dst + "/copy"));
+    EXPECT_EQ(readFile(dst + "/copy"), "data");
+
+    fs::create_symlink(src + "/a", dst + "/moved");
+    EXPECT_EQ(ffmove((src + "/a").c_str(), (dst + "/moved").c_str()), 0);
+    EXPECT_FALSE(fs::is_symlink(dst + "/moved"));
+    EXPECT_EQ(readFile(dst + "/moved"), "data");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(src + "/a")));
+}
+
 TEST_F(FileOpsTest, CopyTheFilesOfAFolder) {
     writeFile(src + "/a.jpg", "A");
     writeFile(src + "/b.jpg", "B");

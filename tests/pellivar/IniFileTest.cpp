@@ -3,7 +3,10 @@
 #include "platform/sys/IniFile.h"
 #include "support/TempFolders.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <random>
+#include <string_view>
 
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -136,6 +139,95 @@ TEST_F(MemIniFileTest, AFileSpelledInAnotherCaseIsTheSameFile) {
     ASSERT_TRUE(ini.UpdateFile());
     EXPECT_EQ(readFile(lower), "[Measure]\r\nMode=1\r\n");
     EXPECT_FALSE(std::filesystem::exists(folders.root() + "/USERCONF"));
+}
+
+std::string hexBytes(std::string_view bytes) {
+    std::string out;
+    char b[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(b, sizeof b, "%02X ", c);
+        out += b;
+    }
+    return out;
+}
+
+// Read, written back, read again: the same sections, keys and values. The written file is
+// itself read and written back unchanged.
+void expectReadsBackAsRead(std::string_view bytes, int codePage) {
+    const sys::IniDocument read = sys::IniDocument::parse(bytes, codePage);
+    const std::string written = read.serialize(codePage);
+    const sys::IniDocument again = sys::IniDocument::parse(written, codePage);
+    EXPECT_TRUE(again == read) << "file: " << hexBytes(bytes) << "\nwritten: " << hexBytes(written);
+    EXPECT_EQ(hexBytes(again.serialize(codePage)), hexBytes(written)) << "file: " << hexBytes(bytes);
+}
+
+// Damaged settings files in the Japanese and the Western code page: whatever a read makes of
+// bytes that are no valid text, a write gives it back so that the next read makes the same.
+TEST(IniRoundTrip, DamagedFilesReadBackAsTheyWereRead) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a header that lost its ']' and ends in a lead byte", "[Spot\x83\r\nDepth=12\r\n[Next]\r\nk=1\r\n"},
+        {"the same, blanks before the ']'", "[Spot\x83  ]\r\nDepth=12\r\n"},
+        {"the same as the file's last byte", "[Spot\x83"},
+        {"an odd run of lead bytes in a header without ']'", "[\x83\x83\x83\r\nk=1\r\n"},
+        {"a lead byte alone, then a pair whose trail is ']'", "[\xEA\xEE]\r\nk=1\r\n"},
+        {"odd runs in keys and values", "[S]\r\n\x83\x83\x83=\x83\x83\x83\r\n\x81\x81\x81\r\n"},
+        {"a lead byte alone before a character 932 holds twice", "[S]\r\nk=\x81\xEE\xF9\r\n[\x87\xED\x40]\r\n"},
+        {"a header of a bracket alone, and of blanks", "[\r\na=1\r\n[ \t]\r\nb=2\r\n[]\r\nc=3\r\n"},
+        {"bytes 1252 leaves undefined", "[\x81\x8D\r\n\x8F=\x90\x9D\r\n"},
+    };
+    for (int cp : {932, 1252}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " in " + std::to_string(cp));
+            expectReadsBackAsRead(c.bytes, cp);
+        }
+    }
+    // The user's view of the first case: the section keeps its keys, and a write adds no ']'.
+    const sys::IniDocument doc = sys::IniDocument::parse(cases[0].bytes, 932);
+    ASSERT_EQ(doc.sections().size(), 2u);
+    const std::string name = doc.sections()[0].name;
+    const sys::IniDocument again = sys::IniDocument::parse(doc.serialize(932), 932);
+    ASSERT_NE(again.find(name, "Depth"), nullptr);
+    EXPECT_EQ(*again.find(name, "Depth"), "12");
+    EXPECT_EQ(again.sections()[0].name, name);
+}
+
+// Valid files keep their bytes: a name ending in a character whose trail byte is ']' or '\'
+// needs no blank before the ']' that closes it.
+TEST(IniRoundTrip, ValidJapaneseFilesAreWrittenAsTheyWere) {
+    for (const char* text : {"[ゾ]\r\nソ=ゾ\r\n", "[地点ソ]\r\nk=表\r\n", "[ｱｲ]\r\nｳ=ｴ\r\n", "[ゾ]x]\r\nk=1\r\n"}) {
+        const std::string bytes = sys::toAnsi(text, 932);
+        EXPECT_EQ(hexBytes(sys::IniDocument::parse(bytes, 932).serialize(932)), hexBytes(bytes)) << text;
+    }
+}
+
+// Random files, seeded so that a failure names the file that shows it: pieces of settings
+// syntax, lead and trail bytes, characters 932 holds twice, and bytes of any value.
+TEST(IniRoundTrip, RandomFilesReadBackAsTheyWereReadInBothCodePages) {
+    static const char* const pieces[] = {
+        "[", "]", "=", "\r", "\n", "\r\n", " ", "\t", "k", "\\", ";",
+        "\x81", "\x83", "\x9F", "\xE0", "\xEA", "\xEE", "\xFC", // lead bytes
+        "\x5C", "\x5D", "\x40", "\x7E", "\xA1", "\xDF",           // trail bytes, half-width kana
+        "\x83\x5D", "\x83\x5C", "\x87\x90", "\xEE\xF9", "\xFA\x54", "\xED\x40", "\x80", "\xA0", "\xFF"};
+    for (int cp : {932, 1252}) {
+        for (unsigned seed = 1; seed <= 4000; ++seed) {
+            std::mt19937 random(seed);
+            std::string bytes;
+            const unsigned length = random() % 48;
+            for (unsigned i = 0; i < length; ++i) {
+                if (random() % 4 == 0)
+                    bytes += static_cast<char>(random() % 256);
+                else
+                    bytes += pieces[random() % std::size(pieces)];
+            }
+            SCOPED_TRACE("code page " + std::to_string(cp) + ", seed " + std::to_string(seed));
+            expectReadsBackAsRead(bytes, cp);
+            if (HasFailure()) return;
+        }
+    }
 }
 
 } // namespace

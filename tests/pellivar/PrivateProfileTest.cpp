@@ -295,6 +295,35 @@ TEST_F(PrivateProfileTest, EveryHighByteComesBackFromAWriteInBothCodePages) {
     }
 }
 
+// A Japanese settings file whose section header lost its "]" right after a lead byte, or holds
+// an odd run of lead bytes: writes elsewhere in the file leave its sections, their names and
+// their keys as the first read found them, and add no "]" however often they are made.
+TEST_F(PrivateProfileTest, ADamagedJapaneseHeaderKeepsItsKeysThroughWrites) {
+    pellivartest::LanguageScope japanese("ja_JP.UTF-8");
+    writeFile(file, "[Spot\x83\r\nDepth=12\r\n[\x83\x83\x83\r\nTime=40\r\n[Other]\r\nk=1\r\n");
+    constexpr int stride = 64;
+    const auto sectionNames = [&] {
+        char rows[8 * stride] = {};
+        const int n = get_all_section(file.c_str(), 8, stride, rows);
+        std::vector<std::string> names;
+        for (int i = 0; i < n; ++i) names.emplace_back(rows + i * stride);
+        return names;
+    };
+    const std::vector<std::string> names = sectionNames();
+    ASSERT_EQ(names.size(), 3u);
+    std::string firstWrite;
+    for (int write = 1; write <= 3; ++write) {
+        SCOPED_TRACE(write);
+        char value[] = "2";
+        ASSERT_NE(set_prof_string("Other", "k", value, file.c_str()), 0);
+        EXPECT_EQ(sectionNames(), names);
+        EXPECT_EQ(getString(names[0].c_str(), "Depth", file), "12");
+        EXPECT_EQ(getString(names[1].c_str(), "Time", file), "40");
+        if (write == 1) firstWrite = readFile(file);
+        EXPECT_EQ(readFile(file), firstWrite);
+    }
+}
+
 // A settings file that is a named pipe would block every read; it is refused at once and
 // never replaced.
 TEST_F(PrivateProfileTest, ANamedPipeIsRefusedWithoutWaiting) {

@@ -2,6 +2,8 @@
 #include "platform/sys/Locale.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace sys;
@@ -53,6 +55,40 @@ TEST(Codepage, KeepingBytesGivesEveryByteBackInEveryPage) {
     EXPECT_EQ(fromAnsi("\x80", 932), "?");
     // A lead byte without its trail never takes the line feed with it.
     EXPECT_EQ(fromAnsiKeepingBytes("\x81\n", 932), "\xEF\x9E\x81\n");
+}
+
+// 932 holds some characters under two pairs of bytes and writes them back in one form. A lead
+// byte that a read kept alone (the byte after it was no trail of it) must stay alone when such a
+// character after it is written back: the other form may begin with a trail of that lead byte.
+TEST(Codepage, AKeptLeadByteStaysApartFromACharacterWrittenInItsOtherForm) {
+    std::vector<std::string> otherForms; // pairs that are written back as another pair
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!isLeadByte(static_cast<unsigned char>(lead), 932)) continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+            const std::string utf8 = fromAnsiKeepingBytes(pair, 932);
+            if (toAnsiKeepingBytes(utf8, 932) != pair) otherForms.push_back(pair);
+        }
+    }
+    ASSERT_GT(otherForms.size(), 100u); // the NEC and IBM rows hold the same symbols and kanji
+    int apart = 0;
+    for (int lone = 0x81; lone <= 0xFC; ++lone) {
+        if (!isLeadByte(static_cast<unsigned char>(lone), 932)) continue;
+        const std::string kept = fromAnsiKeepingBytes(std::string(1, static_cast<char>(lone)), 932);
+        for (const std::string& pair : otherForms) {
+            const std::string read = fromAnsiKeepingBytes(static_cast<char>(lone) + pair, 932);
+            if (!read.starts_with(kept)) continue; // the two bytes form a character: no lone lead byte
+            ++apart;
+            ASSERT_EQ(fromAnsiKeepingBytes(toAnsiKeepingBytes(read, 932), 932), read)
+                << std::hex << lone << " before " << (static_cast<unsigned char>(pair[0]) << 8 | static_cast<unsigned char>(pair[1]));
+        }
+    }
+    EXPECT_GT(apart, 0);
+    // The case that showed it: 0x81 alone before the vendor form of "¬" (0xEEF9), whose own
+    // form 0x81CA begins with a trail of 0x81.
+    const std::string read = fromAnsiKeepingBytes("\x81\xEE\xF9", 932);
+    EXPECT_EQ(read, "\xEF\x9E\x81\xEF\xBF\xA2");
+    EXPECT_EQ(fromAnsiKeepingBytes(toAnsiKeepingBytes(read, 932), 932), read);
 }
 
 TEST(Codepage, TextTheCodePageCannotHold) {

@@ -56,6 +56,8 @@ QString MorvaneApplication::title() {
 MorvaneApplication::~MorvaneApplication() {
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGHUP, SIG_DFL);
+    // The signal handler writes to these as plain numbers, so no owner may hold them: they close
+    // here, once the handlers that use them are gone.
     for (int& fd : g_signalFds)
         if (fd >= 0) {
             ::close(fd);

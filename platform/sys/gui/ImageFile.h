@@ -3,6 +3,7 @@
 // name stands for and waits forever on a named pipe; here the file is opened first, through the
 // one regular-file rule of the platform, and the reader reads from it. A name that is no regular
 // file gives a reader that reads nothing.
+#include "platform/sys/FileHandle.h"
 #include "platform/sys/RegularFile.h"
 
 #include <QByteArray>
@@ -11,15 +12,14 @@
 #include <QImageReader>
 #include <QString>
 
-#include <unistd.h>
-
 namespace sysgui {
 
 class TImageFile {
 public:
     explicit TImageFile(const QString& path, const QByteArray& format = QByteArray()) {
-        const int fd = sys::OpenRegularFile(path.toStdString());
-        if (fd >= 0 && !file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) ::close(fd);
+        sys::TUniqueFd fd(sys::OpenRegularFile(path.toStdString()));
+        // Once open, the file closes the descriptor itself.
+        if (fd && file_.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) fd.release();
         reader_.setDevice(&file_);
         if (!format.isEmpty()) reader_.setFormat(format);
     }
