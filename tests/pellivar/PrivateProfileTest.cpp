@@ -299,7 +299,7 @@ TEST_F(PrivateProfileTest, EveryHighByteComesBackFromAWriteInBothCodePages) {
 // an odd run of lead bytes: writes elsewhere in the file leave its sections, their names and
 // their keys as the first read found them, and add no "]" however often they are made.
 TEST_F(PrivateProfileTest, ADamagedJapaneseHeaderKeepsItsKeysThroughWrites) {
-    pellivartest::LanguageScope japanese("ja_JP.UTF-8");
+    testsupport::DesktopLanguage japanese(testsupport::kJapanese);
     writeFile(file, "[Spot\x83\r\nDepth=12\r\n[\x83\x83\x83\r\nTime=40\r\n[Other]\r\nk=1\r\n");
     constexpr int stride = 64;
     const auto sectionNames = [&] {
