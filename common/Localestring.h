@@ -32,6 +32,7 @@ enum class Added : int32_t {
     MovieCannotBePlayed,
     LogBookInUse,            // "%s": the log folder another running program holds
     AlbumItemsLeftOut,       // "%d": album items an export left out
+    AboutNote,               // the about box's line under the product name
     Count
 };
 inline constexpr int32_t kAddedCount = static_cast<int32_t>(Added::Count);

@@ -665,6 +665,7 @@ constinit const std::string_view kEnglishAdded[kAddedCount] = {
     "The movie cannot be played.",
     "The log folder %s is in use by another running QUENTARO GRAPH Nx.",
     "Album items left out:%d",
+    "Dive log book",
 };
 // clang-format on
 

@@ -666,6 +666,7 @@ constinit const std::string_view kJapaneseAdded[kAddedCount] = {
     "この動画は再生できません。",
     "ログフォルダ %s は、他で起動中の QUENTARO GRAPH Nx が使用しています。",
     "書き出さなかったアルバム項目:%d",
+    "ダイビングログブック",
 };
 // clang-format on
 
