@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ bool tabTo(QWidget* control, bool backwards = false) {
 
 // ">>" and "<<" pressed from the keyboard keep it, so the next Enter moves the next field
 // rather than pressing OK; once nothing is left to move, the keyboard goes to the list of the
-// fields just moved. Escape leaves without a change.
+// fields just moved. The order buttons keep it as well. Escape leaves without a change.
 TEST_F(DialogKeyJourneys, ColumnChooserMoveButtonsKeepTheKeyboard) {
     const int columns = list().columnCount();
     boxes.expectDialog(OnDialog<TColSelForm>([](TColSelForm& f) {
@@ -83,6 +84,18 @@ TEST_F(DialogKeyJourneys, ColumnChooserMoveButtonsKeepTheKeyboard) {
         ASSERT_TRUE(f.isVisible()) << "Enter after >> closed the dialog";
         EXPECT_EQ(f.ColumnListBox->count(), 0);
         EXPECT_EQ(f.SelectListBox->count(), shown);
+
+        // The order buttons keep the keyboard too: Space on "up" twice moves a field two places.
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        ASSERT_EQ(f.SelectListBox->selectedItems().size(), 1);
+        const QString field = f.SelectListBox->selectedItems().front()->text();
+        const int row = f.SelectListBox->row(f.SelectListBox->selectedItems().front());
+        ASSERT_GE(row, 2);
+        ASSERT_TRUE(tabTo(f.BBtnCUp));
+        EXPECT_EQ(nameOf(press(Qt::Key_Space)), nameOf(f.BBtnCUp)) << "the up button let the keyboard go";
+        press(Qt::Key_Space);
+        EXPECT_EQ(f.SelectListBox->item(row - 2)->text(), field);
         press(Qt::Key_Escape);
     }));
     Trigger(main()->ActionConfigSelectColumn);
