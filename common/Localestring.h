@@ -34,6 +34,7 @@ enum class Added : int32_t {
     AlbumItemsLeftOut,       // "%d": album items an export left out
     ReplaceFile,             // "%s": a file the user named that exists already
     PngFileFilter,           // the album's file dialog: PNG pictures
+    AboutNote,               // the about box's line under the product name
     Count
 };
 inline constexpr int32_t kAddedCount = static_cast<int32_t>(Added::Count);

@@ -667,6 +667,7 @@ constinit const std::string_view kEnglishAdded[kAddedCount] = {
     "Album items left out:%d",
     "%s already exists.\nDo you want to replace it?",
     "PNG File (*.png)|*.png",
+    "Dive log book",
 };
 // clang-format on
 

@@ -668,6 +668,7 @@ constinit const std::string_view kJapaneseAdded[kAddedCount] = {
     "書き出さなかったアルバム項目:%d",
     "%s は既に存在します。\n置き換えますか?",
     "PNG ファイル (*.png)|*.png",
+    "ダイビングログブック",
 };
 // clang-format on
 

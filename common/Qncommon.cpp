@@ -324,7 +324,10 @@ bool OpenHelpTopic(const char* helpFolder, const char* topic) {
     }
     QUrl url = QUrl::fromLocalFile(QString::fromStdString(file));
     if (!anchor.empty()) url.setFragment(QString::fromStdString(anchor));
-    return shell::openWithDesktop(url.toString(QUrl::FullyEncoded));
+    // A desktop whose opener finds no program for a page cannot show help, as one without an
+    // opener cannot: the user hears it in the same words.
+    const int32_t lcid = _QuenCommonData ? _QuenCommonData->LanguageId : sys::userLocaleId();
+    return shell::openWithDesktop(url.toString(QUrl::FullyEncoded), [lcid] { ShowHelpNotice(lcid); });
 }
 
 void ShowHelpNotice(int32_t lcid) {

@@ -32,6 +32,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 
@@ -48,6 +49,19 @@ constexpr int kUnitMaxLength = 255;
 QString text(int id) { return LocaleText(id); }
 
 std::string machineIniPath() { return sys::iniFilePath(sys::windowsDir() + "/" + kMachineIni); }
+
+// A group of choices is one stop of the Tab key, at its checked choice, as on the platform; the
+// arrow keys move among the choices. Left a stop each, Tab would land on a choice not taken,
+// and the next arrow key would change the setting the user only passed by. With no choice
+// checked, each one is a stop.
+void tabStopAtCheckedChoice(const std::vector<QRadioButton*>& choices) {
+    const auto follow = [choices] {
+        const bool anyChecked = std::any_of(choices.begin(), choices.end(), [](QRadioButton* b) { return b->isChecked(); });
+        for (QRadioButton* b : choices) b->setFocusPolicy(!anyChecked || b->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    for (QRadioButton* b : choices) QObject::connect(b, &QRadioButton::toggled, b, follow);
+    follow();
+}
 
 } // namespace
 
@@ -82,6 +96,7 @@ TRadioGroup::TRadioGroup(const QString& title, const QStringList& items, QWidget
     connect(group_, &QButtonGroup::idClicked, this, [this](int) {
         if (OnClick) OnClick();
     });
+    tabStopAtCheckedChoice(buttons_);
 }
 
 int TRadioGroup::ItemIndex() const { return group_->checkedId(); }
@@ -223,6 +238,7 @@ void TConfigForm::build() {
     BackImage->setGeometry(1, 1, 127, 111);
     BackImage->setScaledContents(true);
     back->addWidget(PictureImage, 4, 1);
+    tabStopAtCheckedChoice({SolidColorRadio, GradationRadio, PictureRadio});
     graphLayout->addWidget(GraphBackgroundGroup, 0, 1, 5, 1);
     PageControl->addTab(graph, text(333));
 
@@ -336,6 +352,8 @@ void TConfigForm::fill() {
         LineListCombo->setCurrentIndex(0);
     }
     ShowLineSettings();
+    // The dialog opens on the first page with the keyboard in its first box, the log folder.
+    LogDir->setFocus(Qt::OtherFocusReason);
 }
 
 void TConfigForm::ShowLineSettings() {

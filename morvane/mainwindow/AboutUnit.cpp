@@ -35,7 +35,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
     ImgIcon->setPixmap(icon.pixmap(32, 32));
     LblProductName = new QLabel(QString::fromUtf8(kProductName), panel);
     LblVersion = new QLabel(QString::fromUtf8(kVersion), panel);
-    LblNote = new QLabel(QStringLiteral("Dive log book"), panel);
+    LblNote = new QLabel(LocaleText(catalogue::Added::AboutNote), panel);
     grid->addWidget(ImgIcon, 0, 0, 2, 1);
     grid->addWidget(LblProductName, 0, 1);
     grid->addWidget(LblVersion, 1, 1);

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -152,26 +153,36 @@ void TColSelForm::UpdateButtons() {
 void TColSelForm::ListBoxClick() { UpdateButtons(); }
 
 void TColSelForm::MoveSelected(QListWidget* from, QListWidget* to) {
-    int place = -1;
-    for (int i = 0; i < from->count();) {
-        QListWidgetItem* item = from->item(i);
-        if (!item->isSelected()) {
-            ++i;
-            continue;
+    QPushButton* pressed = from == ColumnListBox ? RMoveButton : LMoveButton;
+    const bool keyboardOnButton = pressed->hasFocus();
+    {
+        // The buttons follow the lists once the move is done, not at each step of it: a button
+        // disabled on the way, while the selection is empty, would hand the keyboard focus on to
+        // the next control, OK among them, and the user's next Enter would close the dialog.
+        const QSignalBlocker quietFrom(from), quietTo(to);
+        int place = -1;
+        for (int i = 0; i < from->count();) {
+            QListWidgetItem* item = from->item(i);
+            if (!item->isSelected()) {
+                ++i;
+                continue;
+            }
+            to->addItem(item->text());
+            delete from->takeItem(i);
+            place = i;
         }
-        to->addItem(item->text());
-        delete from->takeItem(i);
-        place = i;
-    }
-    if (place >= 0) {
-        from->clearSelection();
-        if (from->count() > 0) {
-            const int at = std::min(place, from->count() - 1);
-            from->setCurrentRow(at, QItemSelectionModel::ClearAndSelect);
+        if (place >= 0) {
+            from->clearSelection();
+            if (from->count() > 0) {
+                const int at = std::min(place, from->count() - 1);
+                from->setCurrentRow(at, QItemSelectionModel::ClearAndSelect);
+            }
         }
     }
     UpdateButtons();
     OkButton->setEnabled(SelectListBox->count() > 0);
+    // With nothing left to move the button is off; the keyboard goes to the fields just moved.
+    if (keyboardOnButton && !pressed->isEnabled()) to->setFocus(Qt::OtherFocusReason);
 }
 
 void TColSelForm::RMoveButtonClick() { MoveSelected(ColumnListBox, SelectListBox); }
@@ -183,9 +194,13 @@ void TColSelForm::MoveCurrent(int step) {
     const int row = SelectListBox->row(shown.front());
     const int to = row + step;
     if (to < 0 || to >= SelectListBox->count()) return;
-    QListWidgetItem* item = SelectListBox->takeItem(row);
-    SelectListBox->insertItem(to, item);
-    SelectListBox->setCurrentRow(to, QItemSelectionModel::ClearAndSelect);
+    {
+        // As for the moves between the lists: the buttons follow the outcome only.
+        const QSignalBlocker quiet(SelectListBox);
+        QListWidgetItem* item = SelectListBox->takeItem(row);
+        SelectListBox->insertItem(to, item);
+        SelectListBox->setCurrentRow(to, QItemSelectionModel::ClearAndSelect);
+    }
     UpdateButtons();
 }
 

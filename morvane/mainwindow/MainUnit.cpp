@@ -244,8 +244,9 @@ bool TMainForm::FormClose() {
             try {
                 (void)logs.FieldByName("Memo").AsString();
             } catch (const std::exception&) {
-                logs.SetFiltered(wasFiltered);
+                // The ID before the filter returns: putting it back moves the cursor.
                 ReselectLogId = logs.FieldByName("ID").AsInteger();
+                logs.SetFiltered(wasFiltered);
                 SelectTrip(0);
                 RequestLogListRebuild();
                 found = true;

@@ -90,6 +90,35 @@ bool parseDefault(std::string_view text, TFieldType type, TDateTime& out) {
     return true;
 }
 
+// Whole UTF-8: no stray or missing continuation byte, no overlong form, no surrogate and
+// nothing past U+10FFFF.
+bool isUtf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        size_t n = 0;
+        unsigned low = 0x80, high = 0xBF; // the range of the byte after the first
+        if (c >= 0xC2 && c <= 0xDF) n = 1;
+        else if (c == 0xE0) n = 2, low = 0xA0;
+        else if (c == 0xED) n = 2, high = 0x9F;
+        else if (c >= 0xE1 && c <= 0xEF) n = 2;
+        else if (c == 0xF0) n = 3, low = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3) n = 3;
+        else if (c == 0xF4) n = 3, high = 0x8F;
+        else return false;
+        if (static_cast<size_t>(end - p) <= n || p[1] < low || p[1] > high) return false;
+        for (size_t i = 2; i <= n; ++i)
+            if ((p[i] & 0xC0) != 0x80) return false;
+        p += n + 1;
+    }
+    return true;
+}
+
 std::mutex gTextMutex;
 TDateTimeText gText;
 
@@ -275,7 +304,13 @@ std::string TField::AsString() const {
     case TCellRef::Kind::Integer: return std::to_string(v.integer);
     case TCellRef::Kind::Real:
         return IsDateTimeType(DataType()) ? formatDateTime(v.real, DataType()) : formatFloat(v.real);
-    case TCellRef::Kind::Text: return std::string(v.text);
+    case TCellRef::Kind::Text:
+        // A memo whose bytes are no text (a damaged table, or one another tool wrote) is a memo
+        // that cannot be read, as the platform's memo reader refused it: every reader then says
+        // so, where a text made of it would turn its bytes into other characters unnoticed.
+        if (DataType() == TFieldType::ftMemo && !isUtf8(v.text))
+            throw EDatabaseError("The memo of field '" + FieldName() + "' cannot be read");
+        return std::string(v.text);
     default: return std::string();
     }
 }

@@ -8,6 +8,8 @@
 //   texts apart from blanks);
 // - an ftString text is cut to the field's size in ANSI code-page bytes, never inside a
 //   character; a memo is kept whole; text is UTF-8 inside the program and the database;
+// - a memo whose stored bytes are not UTF-8 cannot be read: AsString throws EDatabaseError
+//   (Value and Cell still hand over the bytes, so that a copy keeps them);
 // - ftInteger holds 32-bit values; a float written to it is rounded half to even, as the
 //   platform's Round did, and a value out of range throws;
 // - ftDate keeps whole days, ftTime the time of day and ftDateTime the moment, all in whole

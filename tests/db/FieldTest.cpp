@@ -134,6 +134,45 @@ TEST_F(FieldTest, HostileTextIsStoredAndReadBackUnchanged) {
     }
 }
 
+// A memo whose stored bytes are no UTF-8 text (a damaged table) cannot be read, whichever code
+// page the user has: reading it as text fails rather than hand on other characters. Its bytes
+// stay in the row, and whole texts, non-Latin ones included, read as before.
+TEST_F(FieldTest, AMemoOfBytesThatAreNoTextCannotBeRead) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool readable;
+    } cases[] = {
+        {"Shift-JIS bytes", "Reef \x82\xA0\x83\x7E end", false},
+        {"a lead byte before ASCII", "Sea \xE3" "AB calm", false},
+        {"a cut-off character at the end", "calm \xE6\x97", false},
+        {"an overlong slash", "a\xC0\xAF" "b", false},
+        {"a surrogate", "x\xED\xA0\x80y", false},
+        {"Latin-1 bytes", "caf\xE9", false},
+        {"Japanese", "\xE6\x97\xA5\xE6\x9C\xAC\xE3\x81\x82", true},
+        {"accents and a line break", "caf\xC3\xA9\r\nna\xC3\xAFve", true},
+        {"a character beyond the first plane", "\xF0\x9F\x90\xA0", true},
+    };
+    for (int codePage : {932, 1252}) {
+        sys::setAnsiCodePage(codePage);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(codePage));
+            t.FieldByName("Memo").SetAsString(c.bytes);
+            t.FieldByName("Title").SetAsString("Blue Corner");
+            roundTrip();
+            const TField memo = t.FieldByName("Memo");
+            if (c.readable) EXPECT_EQ(memo.AsString(), c.bytes);
+            else EXPECT_THROW((void)memo.AsString(), EDatabaseError);
+            EXPECT_EQ(std::get<std::string>(memo.Value()), c.bytes);
+            EXPECT_EQ(t.FieldByName("Title").AsString(), "Blue Corner");
+            TRecord r;
+            ASSERT_TRUE(t.FetchRecord("ID", std::int64_t{1}, r));
+            if (c.readable) EXPECT_EQ(r.FieldByName("Memo").AsString(), c.bytes);
+            else EXPECT_THROW((void)r.FieldByName("Memo").AsString(), EDatabaseError);
+        }
+    }
+}
+
 TEST(FieldDefsTest, OnlyPlainIdentifiersBecomeNames) {
     const std::string bad[] = {"", "a b", "x\"; DROP TABLE Records; --", "1abc", "rowid", "OID",
                                "sqlite_master", "_RecordId", "Na\xC3\xAFve", std::string(65, 'a')};

@@ -4,6 +4,7 @@
 #include "LogBookFixture.h"
 
 #include "morvane/core/DiveFolder.h"
+#include "platform/sys/Codepage.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
@@ -270,6 +271,48 @@ TEST_F(BackupTest, UnreadableRecordAsksAndNeverCostsAGeneration) {
         EXPECT_EQ(generations(), kTwo);
         EXPECT_EQ(read("LogNx.nxb"), newest);
     }
+}
+
+// A log's or trip's memo whose stored bytes are no text (a damaged table) cannot be written
+// into the backup without changing them: the backup stops as at any record it cannot read,
+// asks, and keeps the generations; the memo's bytes stay in the table as they were.
+TEST_F(BackupTest, AMemoOfBytesThatAreNoTextAsksAndKeepsEveryGeneration) {
+    fill(*book, 3, 2);
+    ASSERT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
+    const std::string newestLog = read("LogNx.nxb"), newestTrip = read("DiaNx.nxb");
+    const std::string damaged = "Reef \x82\xA0 then \xE3" "AB end";
+    struct PutBack {
+        ~PutBack() { sys::setAnsiCodePage(0); }
+    } putBack;
+    for (int codePage : {932, 1252}) {
+        sys::setAnsiCodePage(codePage);
+        for (const bool trip : {false, true}) {
+            SCOPED_TRACE((trip ? "trip memo in " : "log memo in ") + std::to_string(codePage));
+            db::TTable& t = trip ? book->TravelTable() : book->LogTable();
+            ASSERT_TRUE(t.Locate("ID", {std::int64_t{2}}));
+            const db::TValue before = t.FieldByName("Memo").Value();
+            t.Edit();
+            t.FieldByName("Memo").SetAsString(damaged);
+            t.Post();
+            for (const auto& [answer, result] : {std::pair{IDYES, 3}, std::pair{IDNO, -2}}) {
+                svc.boxes.clear();
+                svc.answers = {answer};
+                EXPECT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), result);
+                EXPECT_EQ(svc.boxIds(), std::vector<int>{639});
+                EXPECT_EQ(generations(), kTwo);
+                EXPECT_EQ(read("LogNx.nxb"), newestLog);
+                EXPECT_EQ(read("DiaNx.nxb"), newestTrip);
+                ASSERT_TRUE(t.Locate("ID", {std::int64_t{2}}));
+                EXPECT_EQ(std::get<std::string>(t.FieldByName("Memo").Value()), damaged);
+            }
+            t.Edit();
+            t.FieldByName("Memo").SetValue(before);
+            t.Post();
+        }
+    }
+    svc.boxes.clear();
+    EXPECT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
+    EXPECT_TRUE(svc.boxes.empty());
 }
 
 TEST_F(BackupTest, FilterIsPutBack) {

@@ -10,7 +10,10 @@
 namespace shell {
 
 // Opens a local file or an address (http:, https:, mailto:) with the desktop's handler.
-bool openWithDesktop(const QString& fileOrUrl);
+// xdg-open tells only by its exit code, after it has looked, that it found no program for the
+// page; `whenFailed`, when given, runs then, from the event loop, or at once when nothing could
+// be started. False when nothing could be started.
+bool openWithDesktop(const QString& fileOrUrl, std::function<void()> whenFailed = {});
 // Opens a local file with the program the desktop associates with its type; false when the
 // desktop knows no program for that type or the program cannot be started.
 bool openWithAssociatedProgram(const QString& file);

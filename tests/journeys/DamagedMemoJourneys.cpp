@@ -1,0 +1,89 @@
+// A log book whose table holds a memo of bytes that are no text, as a damaged table does: the
+// user is told, in the panel and at the close, and neither the table nor the backup changes
+// those bytes or any others behind the user's back.
+#include "journeys/Journey.h"
+
+#include "common/Localestring.h"
+#include "morvane/mainwindow/InfoPanels.h"
+#include "platform/sys/gui/MessageBoxService.h"
+
+#include <QImage>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+namespace journeys {
+namespace {
+
+// Shift-JIS bytes (a table another tool wrote in code page 932), then a lead byte of a
+// three-byte character before plain letters: a conversion would make '?' of them and lose the
+// letters after.
+const std::string kDamagedMemo = "Reef \x82\xA0\x83\x7E then \xE3" "AB end";
+constexpr int kDamagedLog = 5;
+
+class DamagedMemoJourney : public Program, public ::testing::WithParamInterface<Desktop> {
+protected:
+    std::string backupOf(const char* name) const { return testsupport::readFile(logDir() + name); }
+};
+
+TEST_P(DamagedMemoJourney, TheMemoIsShownAsUnreadableAndTheCloseAsksBeforeAnyBackup) {
+    OnDesktop(GetParam());
+    book::Make(logDir());
+    // A first run leaves the book with its backup, as every book has one.
+    ASSERT_TRUE(start());
+    Settle();
+    CloseProgram();
+    const std::string logBackup = backupOf("LogNx.nxb"), tripBackup = backupOf("DiaNx.nxb");
+    ASSERT_FALSE(logBackup.empty());
+    const std::vector<std::string> files = FilesIn(logDir());
+    {
+        db::TTable logs(logDir(), "LogNx.db");
+        logs.Open();
+        ASSERT_TRUE(logs.Locate("ID", {std::int64_t{kDamagedLog}}));
+        logs.Edit();
+        logs.FieldByName("Memo").SetAsString(kDamagedMemo);
+        logs.Post();
+    }
+
+    ASSERT_TRUE(start());
+    Settle();
+    // The panel: the memo box says that the memo cannot be read, on grey, and the box comes once.
+    const size_t boxesBefore = boxes.shown().size();
+    boxes.expect(LocaleText(636));
+    ClickLogs({kDamagedLog});
+    EXPECT_EQ(boxes.shown().size(), boxesBefore + 1);
+    QPlainTextEdit* memo = main()->LogInfoPanel->LogMemo;
+    EXPECT_EQ(memo->toPlainText(), LocaleText(636));
+    const QImage seen = memo->grab().toImage();
+    EXPECT_EQ(seen.pixelColor(4, seen.height() - 5), QColor(128, 128, 128));
+    ClickLogs({1});
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("memo 1"));
+    ClickLogs({kDamagedLog});
+    EXPECT_EQ(boxes.shown().size(), boxesBefore + 1) << "the box came again for the same log book";
+
+    // The close: the backup stops at the memo and asks. No keeps the program open and leads the
+    // user to the log; the backup files stay as they were.
+    const QString question = LocaleText(639).section('\n', 1, 1);
+    ASSERT_FALSE(question.isEmpty());
+    ClickLogs({1});
+    boxes.expect(question, msgbox::IDNO);
+    EXPECT_FALSE(main()->close()) << "the program ended";
+    Settle();
+    EXPECT_TRUE(main()->isVisible());
+    EXPECT_EQ(HighlightedLog(), kDamagedLog);
+    EXPECT_EQ(backupOf("LogNx.nxb"), logBackup);
+
+    // Yes ends the program without a backup that would change the memo.
+    boxes.expect(question, msgbox::IDYES);
+    CloseProgram();
+    EXPECT_EQ(backupOf("LogNx.nxb"), logBackup);
+    EXPECT_EQ(backupOf("DiaNx.nxb"), tripBackup);
+    EXPECT_EQ(FilesIn(logDir()), files) << "a generation was added or lost";
+    db::TRecord stored = Fetch("LogNx.db", kDamagedLog);
+    EXPECT_EQ(std::get<std::string>(stored.FieldByName("Memo").Value()), kDamagedMemo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, DamagedMemoJourney, ::testing::Values(kEnglish, kJapanese),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace journeys

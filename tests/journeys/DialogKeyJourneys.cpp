@@ -1,0 +1,148 @@
+// Dialogs worked with the keyboard alone: where the keyboard stands when a dialog opens, where
+// Tab takes it, and that a pressed button keeps it, so that the user's next key acts where the
+// user expects and never closes the dialog or changes a setting by surprise.
+#include "journeys/Journey.h"
+
+#include "morvane/editors/ConfigUnit.h"
+#include "morvane/mainwindow/ColSelUnit.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace journeys {
+namespace {
+
+using DialogKeyJourneys = Journey;
+
+// A control as the user tells it apart: its kind and its caption or name.
+std::string nameOf(const QWidget* w) {
+    if (!w) return "nothing";
+    QString caption = w->objectName();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) caption = b->text();
+    return std::string(w->metaObject()->className()) + " \"" + caption.toStdString() + "\"";
+}
+
+// A key pressed where the keyboard is; then the program goes idle. Returns where the keyboard
+// is afterwards.
+QWidget* press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* at = QApplication::focusWidget();
+    EXPECT_NE(at, nullptr) << "no control has the keyboard";
+    if (!at) return nullptr;
+    QTest::keyClick(at, static_cast<Qt::Key>(key), modifiers);
+    pump::runIdleUntilDone();
+    return QApplication::focusWidget();
+}
+
+// Tab (or Shift+Tab) until the control has the keyboard, at most one round of the dialog.
+bool tabTo(QWidget* control, bool backwards = false) {
+    for (int i = 0; i < 60 && QApplication::focusWidget() != control; ++i) {
+        if (backwards) press(Qt::Key_Backtab, Qt::ShiftModifier);
+        else press(Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), control) << "Tab never reached " << nameOf(control);
+    return QApplication::focusWidget() == control;
+}
+
+// ">>" and "<<" pressed from the keyboard keep it, so the next Enter moves the next field
+// rather than pressing OK; once nothing is left to move, the keyboard goes to the list of the
+// fields just moved. The order buttons keep it as well. Escape leaves without a change.
+TEST_F(DialogKeyJourneys, ColumnChooserMoveButtonsKeepTheKeyboard) {
+    const int columns = list().columnCount();
+    boxes.expectDialog(OnDialog<TColSelForm>([](TColSelForm& f) {
+        const int shown = f.SelectListBox->count();
+        ASSERT_GT(shown, 3);
+        ASSERT_EQ(f.ColumnListBox->count(), 0);
+
+        ASSERT_TRUE(tabTo(f.SelectListBox));
+        press(Qt::Key_Down);
+        ASSERT_EQ(f.SelectListBox->selectedItems().size(), 1);
+        ASSERT_TRUE(tabTo(f.LMoveButton));
+        EXPECT_EQ(nameOf(press(Qt::Key_Space)), nameOf(f.LMoveButton)) << "<< let the keyboard go";
+        EXPECT_EQ(f.ColumnListBox->count(), 1);
+        EXPECT_EQ(nameOf(press(Qt::Key_Return)), nameOf(f.LMoveButton));
+        ASSERT_TRUE(f.isVisible()) << "Enter after << closed the dialog";
+        EXPECT_EQ(f.ColumnListBox->count(), 2);
+        EXPECT_EQ(f.SelectListBox->count(), shown - 2);
+
+        ASSERT_TRUE(tabTo(f.ColumnListBox, true));
+        press(Qt::Key_Down);
+        ASSERT_EQ(f.ColumnListBox->selectedItems().size(), 1);
+        ASSERT_TRUE(tabTo(f.RMoveButton));
+        EXPECT_EQ(nameOf(press(Qt::Key_Space)), nameOf(f.RMoveButton)) << ">> let the keyboard go";
+        ASSERT_TRUE(f.isVisible());
+        EXPECT_EQ(f.ColumnListBox->count(), 1);
+        // The last hidden field: nothing is left for ">>", and the keyboard goes to the list.
+        EXPECT_EQ(nameOf(press(Qt::Key_Return)), nameOf(f.SelectListBox));
+        ASSERT_TRUE(f.isVisible()) << "Enter after >> closed the dialog";
+        EXPECT_EQ(f.ColumnListBox->count(), 0);
+        EXPECT_EQ(f.SelectListBox->count(), shown);
+
+        // The order buttons keep the keyboard too: Space on "up" twice moves a field two places.
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        ASSERT_EQ(f.SelectListBox->selectedItems().size(), 1);
+        const QString field = f.SelectListBox->selectedItems().front()->text();
+        const int row = f.SelectListBox->row(f.SelectListBox->selectedItems().front());
+        ASSERT_GE(row, 2);
+        ASSERT_TRUE(tabTo(f.BBtnCUp));
+        EXPECT_EQ(nameOf(press(Qt::Key_Space)), nameOf(f.BBtnCUp)) << "the up button let the keyboard go";
+        press(Qt::Key_Space);
+        EXPECT_EQ(f.SelectListBox->item(row - 2)->text(), field);
+        press(Qt::Key_Escape);
+    }));
+    Trigger(main()->ActionConfigSelectColumn);
+    EXPECT_EQ(list().columnCount(), columns);
+}
+
+// The general settings open with the keyboard in the log folder box. On the panel page Tab
+// enters the background choices at the checked one, and passes the others by, so no arrow key
+// changes the background unasked.
+TEST_F(DialogKeyJourneys, GeneralSettingsTabEntersTheBackgroundChoicesAtTheCheckedOne) {
+    const auto toPanelPage = [](TConfigForm& f) {
+        EXPECT_EQ(nameOf(QApplication::focusWidget()), nameOf(f.LogDir)) << "the dialog opened with the keyboard elsewhere";
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        ASSERT_EQ(f.PageControl->currentIndex(), 2) << "Ctrl+Tab did not reach the panel page";
+    };
+    // The first visit: the gradation is the background (the start's), and Tab passes the solid
+    // colour by to land on it; the arrow key then takes the solid colour, as the user means it.
+    boxes.expectDialog(OnDialog<TConfigForm>([&](TConfigForm& f) {
+        toPanelPage(f);
+        ASSERT_TRUE(f.GradationRadio->isChecked());
+        ASSERT_TRUE(tabTo(f.btn_GridColor));
+        EXPECT_EQ(nameOf(press(Qt::Key_Tab)), nameOf(f.btn_SolidColor));
+        EXPECT_EQ(nameOf(press(Qt::Key_Tab)), nameOf(f.GradationRadio));
+        EXPECT_TRUE(f.GradationRadio->isChecked()) << "passing by changed the background";
+        EXPECT_EQ(nameOf(press(Qt::Key_Up)), nameOf(f.SolidColorRadio));
+        EXPECT_TRUE(f.SolidColorRadio->isChecked());
+        press(Qt::Key_Return);
+    }));
+    Trigger(main()->ActionConfigMain);
+
+    // The second visit: now the solid colour is the stop, both ways, and the gradation is passed by.
+    boxes.expectDialog(OnDialog<TConfigForm>([&](TConfigForm& f) {
+        toPanelPage(f);
+        ASSERT_TRUE(f.SolidColorRadio->isChecked()) << "the solid colour was not kept";
+        ASSERT_TRUE(tabTo(f.btn_GridColor));
+        EXPECT_EQ(nameOf(press(Qt::Key_Tab)), nameOf(f.SolidColorRadio));
+        EXPECT_EQ(nameOf(press(Qt::Key_Tab)), nameOf(f.btn_SolidColor));
+        EXPECT_EQ(nameOf(press(Qt::Key_Tab)), nameOf(f.btn_GradStartColor));
+        EXPECT_EQ(nameOf(press(Qt::Key_Backtab, Qt::ShiftModifier)), nameOf(f.btn_SolidColor));
+        EXPECT_EQ(nameOf(press(Qt::Key_Backtab, Qt::ShiftModifier)), nameOf(f.SolidColorRadio));
+        EXPECT_EQ(nameOf(press(Qt::Key_Backtab, Qt::ShiftModifier)), nameOf(f.btn_GridColor));
+        EXPECT_TRUE(f.SolidColorRadio->isChecked());
+        press(Qt::Key_Escape);
+    }));
+    Trigger(main()->ActionConfigMain);
+}
+
+} // namespace
+} // namespace journeys
