@@ -153,6 +153,57 @@ TEST_F(HtmlFormTest, SaveWritesThePageWithTheChosenColour) {
     EXPECT_NE(page.find("<IMG SRC=\"Graph1.jpg\""), std::string::npos);
 }
 
+TEST(HtmlPageName, EveryPageWrittenEndsInHtm) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/p/mine", "/p/mine.htm"},          {"/p/Red Sea 2.5", "/p/Red Sea 2.5.htm"},
+        {"/p/trip v1.2", "/p/trip v1.2.htm"}, {"/p/page.htm", "/p/page.htm"},
+        {"/p/page.HTML", "/p/page.HTML"},     {"/p/notes.txt", "/p/notes.txt.htm"},
+        {"/p/.htm", "/p/.htm.htm"},
+    };
+    for (const auto& [typed, written] : cases) EXPECT_EQ(THTMLForm::PageFileName(typed), written) << typed;
+}
+
+// A name with a dot of its own is written with ".htm"; once that file exists the user is asked
+// about it, No offers the dialog again and Yes replaces it. The file named as typed is left alone.
+TEST_F(HtmlFormTest, ANameWithADotGetsHtmAndTheQuestionIsAboutThatFile) {
+    prepare(1, false, false);
+    const std::string typed = folders.makeDir("pages") + "/Red Sea 2.5";
+    const std::string written = typed + ".htm";
+    testsupport::writeFile(typed, "not a page");
+    const auto save = [](QDialog& d) {
+        static_cast<THTMLForm&>(d).SaveButton->click();
+        return d.result();
+    };
+    {
+        BoxScript script;
+        script.expectDialog(save).expectFile(QString::fromStdString(typed));
+        EXPECT_EQ(ShowHTMLDialog(nullptr, logs.data(), 1, data.get()), dialogs::mrOk);
+    }
+    EXPECT_NE(testsupport::readFile(written).find("<HTML>"), std::string::npos);
+    testsupport::writeFile(written, "an earlier page");
+    {
+        BoxScript script;
+        script.expectDialog(save)
+            .expectFile(QString::fromStdString(typed))
+            .expect(QString::fromStdString(written + " already exists."), msgbox::IDNO)
+            .expectFile(QString());
+        EXPECT_NE(ShowHTMLDialog(nullptr, logs.data(), 1, data.get()), dialogs::mrOk);
+        ASSERT_GE(script.fileRequests().size(), 2u);
+        EXPECT_EQ(script.fileRequests()[1].directory, QString::fromStdString(written));
+        EXPECT_FALSE(script.fileRequests()[0].confirmOverwrite);
+    }
+    EXPECT_EQ(testsupport::readFile(written), "an earlier page");
+    {
+        BoxScript script;
+        script.expectDialog(save)
+            .expectFile(QString::fromStdString(typed))
+            .expect(QString::fromStdString(written + " already exists."), msgbox::IDYES);
+        EXPECT_EQ(ShowHTMLDialog(nullptr, logs.data(), 1, data.get()), dialogs::mrOk);
+    }
+    EXPECT_NE(testsupport::readFile(written).find("<HTML>"), std::string::npos);
+    EXPECT_EQ(testsupport::readFile(typed), "not a page");
+}
+
 TEST_F(HtmlFormTest, FailedSaveAndCancelledPictureKeepTheDialogOpen) {
     prepare(1, false, false);
     auto f = form(1);

@@ -504,12 +504,33 @@ std::string THTMLForm::SuggestedFileName() const {
     return "dive-" + html::FormatDateTime("yyyymmdd-hhnn", logs_ && RecordCount > 0 ? logs_[0].Date : 0.0) + ".htm";
 }
 
+QString THTMLForm::PageFileName(const QString& typed) {
+    const QString base = QFileInfo(typed).completeBaseName();
+    for (const QLatin1String suffix : {QLatin1String(".htm"), QLatin1String(".html")})
+        if (typed.endsWith(suffix, Qt::CaseInsensitive) && !base.isEmpty()) return typed;
+    return typed + QStringLiteral(".htm");
+}
+
 void THTMLForm::SaveButtonClick() {
     const QString filter = qtFilter(Text(634) + u'|' + Text(635));
-    QString file = dialogs::getSaveFileName(this, QString(), QString::fromStdString(SuggestedFileName()), filter);
-    if (file.isEmpty()) return;
-    if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".htm");
-    if (WritePage(file.toStdString())) done(dialogs::mrOk);
+    QString offered = QString::fromStdString(SuggestedFileName());
+    for (;;) {
+        // The dialog would ask about the name as typed; "Red Sea 2.5" is written as
+        // "Red Sea 2.5.htm", so the question is asked here about the file that is written.
+        const QString typed = dialogs::getSaveFileName(this, QString(), offered, filter, false, QStringLiteral("htm"));
+        if (typed.isEmpty()) return;
+        const QString file = PageFileName(typed);
+        if (QFileInfo::exists(file)) {
+            QString question = QString::fromStdString(std::string(catalogue::text(lcid_, catalogue::Added::ReplaceFile)));
+            question.replace(QLatin1String("%s"), QDir::toNativeSeparators(file));
+            if (msgbox::show(question, Text(228), msgbox::MB_YESNO | msgbox::MB_ICONWARNING, this) != msgbox::IDYES) {
+                offered = file;
+                continue;
+            }
+        }
+        if (WritePage(file.toStdString())) done(dialogs::mrOk);
+        return;
+    }
 }
 
 void THTMLForm::PreviewBtnClick() {

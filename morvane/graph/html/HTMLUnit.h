@@ -49,6 +49,10 @@ public:
     html::HTMLPageInput PageInput() const;
     // The file name the save dialog suggests.
     std::string SuggestedFileName() const;
+    // The page file written for a name the user typed: one that does not end in ".htm" or
+    // ".html" gets ".htm" added, as a name with a dot of its own ("Red Sea 2.5") would else be
+    // written without it.
+    static QString PageFileName(const QString& typed);
     // The shown layout panels, in order; the selected one is the one Layout names.
     std::vector<int> ShownLayouts() const;
     // The preview box size of a background picture of w x h in a box of W x H.
