@@ -112,27 +112,24 @@ void TExportCopies::DropMadeFolders() {
     madeFolders_.clear();
 }
 
-bool TExportCopies::RestoreReplacedAlbums() {
-    bool restored = true;
+void TExportCopies::RestoreReplacedAlbums() {
     for (const ReplacedAlbum& album : replacedAlbums_) {
         std::error_code ec;
         if (!album.existed) {
             fs::remove(album.path, ec);
             continue;
         }
-        // The earlier album itself goes back; its bytes are written anew only where it could
-        // not be kept aside. Each replaces the run's album whole, or leaves it as it is.
-        bool back = !album.kept.empty() && sys::PlaceFile(album.kept, album.path) == sys::ReplaceStatus::Ok;
+        // The earlier album itself goes back by a rename, which needs no room; its bytes are
+        // written anew only where it could not be kept aside. Either replaces the run's album
+        // whole or leaves it as it is.
+        bool back = !album.kept.empty() && ::rename(album.kept.c_str(), album.path.c_str()) == 0;
+        if (back) sys::SyncFolder(sys::FolderOfPath(album.path));
         back = back || sys::ReplaceFile(album.path, album.bytes) == sys::ReplaceStatus::Ok;
-        // An album the run never came to replace is still the kept file: that name stays over.
-        if (back) {
-            if (!album.kept.empty()) fs::remove(album.kept, ec);
-            continue;
-        }
-        restored = false; // what is left of the earlier album stays aside
+        // An album the run never came to replace is the kept file itself: the second name stays
+        // over. When nothing could put it back, the kept file is all there is of it and stays.
+        if (back && !album.kept.empty()) fs::remove(album.kept, ec);
     }
     replacedAlbums_.clear();
-    return restored;
 }
 
 void TExportCopies::FinishRun() {

@@ -47,9 +47,9 @@ public:
     // Removes every record folder this run made in the exchange folder, with what it holds.
     void DropMadeFolders();
     // Puts back the albums this run replaced in record folders that were there before it (and
-    // removes the ones it wrote there new). False when an earlier album could not be put back;
-    // it then stays beside the run's album as "Quen.alb.keep".
-    bool RestoreReplacedAlbums();
+    // removes the ones it wrote there new). An earlier album that can be put back neither way
+    // stays beside the run's album as "Quen.alb.keep".
+    void RestoreReplacedAlbums();
     // Ends a run that went through whole: the earlier albums it replaced are let go.
     void FinishRun();
 

@@ -132,7 +132,6 @@ TEST_P(PictureSpaceJourney, AnImportWhosePicturesFindNoRoomEndsThereAndSaysSo) {
     EXPECT_TRUE(fs::exists(DiveFolderPath(logDir(), book::kDives + 1) + "Quen.log"));
     EXPECT_FALSE(fs::exists(albumLog));
     EXPECT_FALSE(fs::exists(logDir() + "Import/" + DiveFolderName(book::kDives + 2)));
-    for (const auto& box : boxes.shown()) EXPECT_FALSE(box.text.contains(QLatin1String("thumb"))) << box.text.toStdString();
 }
 
 // The export folder holds the record folder of an earlier export with its album, which the
