@@ -7,6 +7,7 @@
 #include "platform/sys/ReplaceFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -44,7 +45,14 @@ void removeSpellings(const std::string& folder, std::string_view name, bool keep
     for (const fs::path& p : doomed) fs::remove(p, ec);
 }
 
-int writeEntries(const std::string& file, const std::vector<AlbumEntry>& items) {
+// Writes the album's keys into `file`. On a failure `error` gets the system's error number the
+// settings library's write left behind (ENOSPC: the disk is full), 0 for any other failure.
+int writeEntries(const std::string& file, const std::vector<AlbumEntry>& items, int& error) {
+    const auto written = [&](int result) {
+        if (result == 1) return true;
+        error = errno;
+        return false;
+    };
     int importCount = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         const AlbumEntry& e = items[i];
@@ -54,13 +62,18 @@ int writeEntries(const std::string& file, const std::vector<AlbumEntry>& items) 
         if (item.ImportFlag != 0) ++importCount;
         // The library cuts the trailing separators in this buffer; the cut path names the section.
         std::string path = e.Path;
-        if (set_album_prof_idx_data(NoRecord, ListSection, static_cast<int>(i) + 1, path.data(), file.c_str()) != 1)
+        const int place = static_cast<int>(i) + 1;
+        errno = 0;
+        if (!written(set_album_prof_idx_data(NoRecord, ListSection, place, path.data(), file.c_str())))
             return PELLIVAR_ALBUM_WRITE;
-        if (set_album_prof_data(NoRecord, path.c_str(), &item, file.c_str()) != 1) return PELLIVAR_ALBUM_WRITE;
+        errno = 0;
+        if (!written(set_album_prof_data(NoRecord, path.c_str(), &item, file.c_str()))) return PELLIVAR_ALBUM_WRITE;
     }
-    if (set_album_prof_int(NoRecord, ListSection, "Count", 10, static_cast<int>(items.size()), file.c_str()) != 1)
+    errno = 0;
+    if (!written(set_album_prof_int(NoRecord, ListSection, "Count", 10, static_cast<int>(items.size()), file.c_str())))
         return PELLIVAR_ALBUM_WRITE;
-    if (set_album_prof_int(NoRecord, ListSection, "ImportCount", 10, importCount, file.c_str()) != 1)
+    errno = 0;
+    if (!written(set_album_prof_int(NoRecord, ListSection, "ImportCount", 10, importCount, file.c_str())))
         return PELLIVAR_ALBUM_WRITE;
     return 0;
 }
@@ -108,20 +121,29 @@ int ReadAlbum(const std::string& albumFile, std::vector<AlbumEntry>& out) {
     return static_cast<int>(out.size());
 }
 
-int WriteAlbum(const std::string& folder, const std::vector<AlbumEntry>& items) {
+int WriteAlbum(const std::string& folder, const std::vector<AlbumEntry>& items, bool* diskFull) {
+    if (diskFull) *diskFull = false;
     if (items.size() > static_cast<size_t>(MaxItems)) return PELLIVAR_ALBUM_WRITE;
     const std::string scratch = folder + "/" + ScratchName;
     removeSpellings(folder, ScratchName, false);
-    int result = writeEntries(scratch, items);
+    int error = 0;
+    int result = writeEntries(scratch, items, error);
     std::error_code ec;
     // An empty album writes no key at all; it still replaces the old file.
-    if (result == 0 && !fs::exists(fs::symlink_status(scratch, ec)) &&
-        sys::ReplaceFile(scratch, "") != sys::ReplaceStatus::Ok)
+    if (result == 0 && !fs::exists(fs::symlink_status(scratch, ec))) {
+        sys::TFileReplacement empty(scratch);
+        if (empty.Commit() != sys::ReplaceStatus::Ok) {
+            error = empty.Error();
+            result = PELLIVAR_ALBUM_WRITE;
+        }
+    }
+    if (result == 0 && sys::PlaceFile(scratch, folder + "/" + AlbumFileName) != sys::ReplaceStatus::Ok) {
+        error = errno;
         result = PELLIVAR_ALBUM_WRITE;
-    if (result == 0 && sys::PlaceFile(scratch, folder + "/" + AlbumFileName) != sys::ReplaceStatus::Ok)
-        result = PELLIVAR_ALBUM_WRITE;
+    }
     if (result != 0) {
         removeSpellings(folder, ScratchName, false);
+        if (diskFull) *diskFull = sys::IsDiskFullError(error);
         return result;
     }
     // One file in any spelling: the old one of another spelling goes once the new one is in place.

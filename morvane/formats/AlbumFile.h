@@ -46,8 +46,9 @@ int ReadAlbum(const std::string& albumFile, std::vector<AlbumEntry>& out);
 
 // Writes the album of a folder from scratch: `List` with keys "1" .. "n", `Count`, `ImportCount`,
 // then the item sections in album order. Returns 0, or -2009 when a write failed or the album
-// holds more than MaxItems items; the folder's album is then unchanged.
-int WriteAlbum(const std::string& folder, const std::vector<AlbumEntry>& items);
+// holds more than MaxItems items; the folder's album is then unchanged. `diskFull`, when given,
+// tells whether a failure was the folder's volume having no room.
+int WriteAlbum(const std::string& folder, const std::vector<AlbumEntry>& items, bool* diskFull = nullptr);
 
 // The folder of a record's thumbnails: "qnnx%04d.nxl" (dive) or "qnnx%04d.nxt" (trip) in the
 // log folder. False when no log folder is configured.

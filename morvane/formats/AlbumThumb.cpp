@@ -299,7 +299,8 @@ Picture StretchPicture(const Picture& source, int width, int height) {
 }
 
 bool WriteThumbnail(const Picture& source, const std::string& target, int boxWidth, int boxHeight,
-                    std::string& error) {
+                    std::string& error, bool* diskFull) {
+    if (diskFull) *diskFull = false;
     if (!validPicture(source, error)) return false;
     if (boxWidth <= 0 || boxHeight <= 0) {
         error = "The thumbnail box is empty.";
@@ -308,18 +309,22 @@ bool WriteThumbnail(const Picture& source, const std::string& target, int boxWid
     ThumbSize size = FitThumbSize(source.Width, source.Height, boxWidth, boxHeight);
     std::string bytes;
     if (!EncodeJpeg(StretchPicture(source, size.Width, size.Height), bytes, error)) return false;
-    if (sys::ReplaceFile(target, bytes) != sys::ReplaceStatus::Ok) {
+    sys::TFileReplacement file(target);
+    file.Write(bytes);
+    if (file.Commit() != sys::ReplaceStatus::Ok) {
         error = "The thumbnail cannot be written.";
+        if (diskFull) *diskFull = sys::IsDiskFullError(file.Error());
         return false;
     }
     return true;
 }
 
 bool MakeJpegThumbnail(const std::string& source, const std::string& target, int boxWidth, int boxHeight,
-                       std::string& error) {
+                       std::string& error, bool* diskFull) {
+    if (diskFull) *diskFull = false;
     Picture picture;
     if (!ReadJpegFile(source, picture, error, boxWidth, boxHeight)) return false;
-    return WriteThumbnail(picture, target, boxWidth, boxHeight, error);
+    return WriteThumbnail(picture, target, boxWidth, boxHeight, error, diskFull);
 }
 
 } // namespace album

@@ -11,6 +11,9 @@ namespace album {
 
 // Every thumbnail of the album is made into this box.
 constexpr int ThumbBox = 224;
+// The most bytes a thumbnail of the box takes: the encoder's default quality makes about 31 KB
+// of a box of pure noise, the hardest picture there is to compress.
+constexpr unsigned long long ThumbnailBytesBound = 64 * 1024;
 // thumb01.jpg .. thumb50.jpg: one per album item at most.
 constexpr int MaxThumbNumber = 50;
 // Pictures beyond these are refused before anything is decoded: libjpeg's own limit per side,
@@ -53,11 +56,12 @@ bool EncodeJpeg(const Picture& picture, std::string& bytes, std::string& error);
 Picture StretchPicture(const Picture& source, int width, int height);
 
 // Makes the thumbnail of a decoded picture and writes it at target (an existing file is
-// replaced only by a complete new one).
+// replaced only by a complete new one). `diskFull`, when given, tells whether a failure was
+// the target's volume having no room.
 bool WriteThumbnail(const Picture& source, const std::string& target, int boxWidth, int boxHeight,
-                    std::string& error);
+                    std::string& error, bool* diskFull = nullptr);
 // The same from a JPEG file.
 bool MakeJpegThumbnail(const std::string& source, const std::string& target, int boxWidth, int boxHeight,
-                       std::string& error);
+                       std::string& error, bool* diskFull = nullptr);
 
 } // namespace album

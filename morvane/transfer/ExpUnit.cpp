@@ -26,6 +26,11 @@ QString text(int id) { return _QuenCommonData ? _QuenCommonData->GetMessage(id) 
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
+std::string withSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
 } // namespace
 
 TExportForm::TExportForm(QWidget* owner, int mode, db::TTable& logTable, db::TTable* travelTable, std::string logDir)
@@ -218,25 +223,18 @@ int TExportForm::runExport(const std::function<int()>& writer) {
     return result;
 }
 
-static std::string withSlash(std::string folder) {
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder;
+std::string TExportForm::chooseFolder() {
+    TDirSelectForm chooser(this);
+    chooser.Mode = dirselect::kModeExport;
+    chooser.InitialFolder = documentsFolder();
+    if (dialogs::exec(chooser) != dialogs::mrOk) return std::string();
+    return withSlash(chooser.DirectoryListBox->Directory());
 }
 
 int TExportForm::ExportLogs(bool withAlbum) {
-    const std::string preset = documentsFolder();
     while (true) {
-        std::string chosen;
-        if (ChooseFolder) {
-            chosen = ChooseFolder(preset);
-        } else {
-            TDirSelectForm chooser(this);
-            chooser.Mode = dirselect::kModeExport;
-            chooser.InitialFolder = preset;
-            if (dialogs::exec(chooser) == dialogs::mrOk) chosen = chooser.DirectoryListBox->Directory();
-        }
-        if (chosen.empty()) return exchange::kExportCancelled;
-        Export.TargetFolder = withSlash(chosen);
+        Export.TargetFolder = chooseFolder();
+        if (Export.TargetFolder.empty()) return exchange::kExportCancelled;
         if (sys::findNoCase(Export.TargetFolder, exchange::kCsvFileName) ||
             sys::findNoCase(Export.TargetFolder, exchange::kDataFileName)) {
             msgbox::show(text(exchange::expmsg::FolderHoldsExport), text(exchange::expmsg::Caption), msgbox::MB_OK, this);
@@ -249,18 +247,8 @@ int TExportForm::ExportLogs(bool withAlbum) {
 }
 
 int TExportForm::ExportTrip() {
-    const std::string preset = documentsFolder();
-    std::string chosen;
-    if (ChooseFolder) {
-        chosen = ChooseFolder(preset);
-    } else {
-        TDirSelectForm chooser(this);
-        chooser.Mode = dirselect::kModeExport;
-        chooser.InitialFolder = preset;
-        if (dialogs::exec(chooser) == dialogs::mrOk) chosen = chooser.DirectoryListBox->Directory();
-    }
-    if (chosen.empty()) return exchange::kExportCancelled;
-    Export.TargetFolder = withSlash(chosen);
+    Export.TargetFolder = chooseFolder();
+    if (Export.TargetFolder.empty()) return exchange::kExportCancelled;
     if (sys::findNoCase(Export.TargetFolder, exchange::kDataFileName)) {
         msgbox::show(text(exchange::expmsg::FolderHoldsExport), text(exchange::expmsg::Caption), msgbox::MB_OK, this);
         return exchange::kExportCancelled;
@@ -273,12 +261,10 @@ int TExportForm::ExportLogList() {
     std::string path = withSlash(documentsFolder()) + exchange::kCsvFileName;
     while (true) {
         // The questions about an existing file are this dialog's own, not the file dialog's.
-        std::string chosen =
-            ChooseCsvFile ? ChooseCsvFile(path)
-                          : dialogs::getSaveFileName(this, windowTitle(), qs(path),
-                                                     qs(exchange::FileDialogFilter(text(618).toStdString())), false,
-                                                     QStringLiteral("csv"))
-                                .toStdString();
+        std::string chosen = dialogs::getSaveFileName(this, windowTitle(), qs(path),
+                                                      qs(exchange::FileDialogFilter(text(618).toStdString())), false,
+                                                      QStringLiteral("csv"))
+                                 .toStdString();
         if (chosen.empty()) return exchange::kExportCancelled;
         chosen = exchange::WithCsvExtension(chosen);
         path = chosen;

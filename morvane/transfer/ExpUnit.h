@@ -42,12 +42,6 @@ public:
     TCopyForm* CopyWindow = nullptr;
     exchange::TExchangeExport Export;
 
-    // The target of an exchange export: the chosen folder, or empty when cancelled. Preset:
-    // the user's documents folder. Default: the folder chooser.
-    std::function<std::string(const std::string& preset)> ChooseFolder;
-    // The CSV file: the chosen path, or empty when cancelled. Default: the save-file dialog.
-    std::function<std::string(const std::string& presetPath)> ChooseCsvFile;
-
     void FormCreate();
     void FormActivate();
     void OkButtonClick();
@@ -66,6 +60,9 @@ private:
     // The run frame: the copy window up and the dialog disabled while `writer` runs.
     int runExport(const std::function<int()>& writer);
     std::string documentsFolder() const;
+    // The target of an exchange export, with a trailing '/', through the folder chooser preset
+    // to the user's documents; empty when the user cancelled.
+    std::string chooseFolder();
     bool activated_ = false;
 };
 

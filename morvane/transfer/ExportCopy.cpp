@@ -4,15 +4,18 @@
 #include "morvane/transfer/ExchangeFormat.h"
 #include "pellivar/Pellivar.h"
 #include "platform/sys/FileNames.h"
+#include "platform/sys/ReplaceFile.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -86,9 +89,10 @@ std::string TExportCopies::resolveItem(const std::string& entry, const std::stri
 }
 
 void TExportCopies::ResetRun() {
+    FinishRun();
     madeFolders_.clear();
-    replacedAlbums_.clear();
     LeftOutItems = 0;
+    DiskFull = false;
     Queue.Clear();
 }
 
@@ -111,12 +115,27 @@ void TExportCopies::DropMadeFolders() {
 void TExportCopies::RestoreReplacedAlbums() {
     for (const ReplacedAlbum& album : replacedAlbums_) {
         std::error_code ec;
-        fs::remove(album.path, ec);
-        if (!album.existed) continue;
-        if (std::FILE* f = std::fopen(album.path.c_str(), "wb")) {
-            std::fwrite(album.bytes.data(), 1, album.bytes.size(), f);
-            std::fclose(f);
+        if (!album.existed) {
+            fs::remove(album.path, ec);
+            continue;
         }
+        // The earlier album itself goes back by a rename, which needs no room; its bytes are
+        // written anew only where it could not be kept aside. Either replaces the run's album
+        // whole or leaves it as it is.
+        bool back = !album.kept.empty() && ::rename(album.kept.c_str(), album.path.c_str()) == 0;
+        if (back) sys::SyncFolder(sys::FolderOfPath(album.path));
+        back = back || sys::ReplaceFile(album.path, album.bytes) == sys::ReplaceStatus::Ok;
+        // An album the run never came to replace is the kept file itself: the second name stays
+        // over. When nothing could put it back, the kept file is all there is of it and stays.
+        if (back && !album.kept.empty()) fs::remove(album.kept, ec);
+    }
+    replacedAlbums_.clear();
+}
+
+void TExportCopies::FinishRun() {
+    for (const ReplacedAlbum& album : replacedAlbums_) {
+        std::error_code ec;
+        if (!album.kept.empty()) fs::remove(album.kept, ec);
     }
     replacedAlbums_.clear();
 }
@@ -192,24 +211,38 @@ int TExportCopies::ExportAlbum(int recordId, int number, int kind) {
     const std::string targetAlbum = targetFolder + kAlbumFile;
     std::error_code ec;
     // In a record folder that was there before, the album it held is kept until the run ends
-    // whole.
+    // whole: its bytes, and the file itself under a second name, which costs no room on a full
+    // disk when the run has to put it back.
     const bool folderIsNew = std::find(madeFolders_.begin(), madeFolders_.end(), targetFolder) != madeFolders_.end();
+    const auto earlier = sys::findNoCase(targetFolder, kAlbumFile);
     if (!folderIsNew) {
-        ReplacedAlbum replaced{targetAlbum, false, std::string()};
-        if (auto old = sys::findNoCase(targetFolder, kAlbumFile); old && isRegularFile(*old)) {
-            std::ifstream in(*old, std::ios::binary);
+        ReplacedAlbum replaced{targetAlbum, false, std::string(), std::string()};
+        if (earlier && isRegularFile(*earlier)) {
+            std::ifstream in(*earlier, std::ios::binary);
             replaced.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
             replaced.existed = static_cast<bool>(in) || in.eof();
-            replaced.path = *old;
+            replaced.path = *earlier;
+            const std::string kept = targetFolder + kAlbumFile + ".keep";
+            fs::remove(kept, ec);
+            if (replaced.existed && ::link(earlier->c_str(), kept.c_str()) == 0) replaced.kept = kept;
         }
         replacedAlbums_.push_back(std::move(replaced));
-        if (replacedAlbums_.back().path != targetAlbum) replacedAlbums_.push_back({targetAlbum, false, std::string()});
+        if (replacedAlbums_.back().path != targetAlbum) replacedAlbums_.push_back({targetAlbum, false, {}, {}});
     }
-    if (auto old = sys::findNoCase(targetFolder, kAlbumFile)) fs::remove(*old, ec);
 
+    // The new album is written aside and takes the album's name only once it is complete.
+    const std::string scratch = targetAlbum + ".new";
+    fs::remove(scratch, ec);
+    int error = 0;
+    const auto written = [&](int result) {
+        if (result == 1) return true;
+        error = errno;
+        return false;
+    };
     const int count = std::min(get_album_prof_int(0, "List", "Count", 10, sourceAlbum.c_str()), kMaxAlbumEntries);
     int n = 1;
-    for (int i = 1; i <= count; ++i) {
+    bool ok = true;
+    for (int i = 1; i <= count && ok; ++i) {
         char entry[kEntrySize] = {};
         if (get_album_prof_idx_data(0, "List", i, sizeof entry, entry, sourceAlbum.c_str()) != 1) continue;
         AlbumItem item{};
@@ -231,12 +264,27 @@ int TExportCopies::ExportAlbum(int recordId, int number, int kind) {
         }
         char listValue[kEntrySize];
         std::snprintf(listValue, sizeof listValue, "%s", newName.c_str());
-        set_album_prof_idx_data(0, "List", n, listValue, targetAlbum.c_str());
-        set_album_prof_data(0, newName.c_str(), &item, targetAlbum.c_str());
-        set_album_prof_int(0, "List", "Count", 10, n, targetAlbum.c_str());
+        errno = 0;
+        ok = written(set_album_prof_idx_data(0, "List", n, listValue, scratch.c_str()));
+        errno = 0;
+        ok = ok && written(set_album_prof_data(0, newName.c_str(), &item, scratch.c_str()));
+        errno = 0;
+        ok = ok && written(set_album_prof_int(0, "List", "Count", 10, n, scratch.c_str()));
         ++n;
         if (Pump) Pump();
     }
+    if (ok && n > 1 && sys::PlaceFile(scratch, targetAlbum) != sys::ReplaceStatus::Ok) {
+        error = errno;
+        ok = false;
+    }
+    if (!ok) {
+        fs::remove(scratch, ec);
+        if (sys::IsDiskFullError(error)) DiskFull = true;
+        return -1011;
+    }
+    // One album in any spelling: an earlier one of another spelling goes, as does an earlier
+    // one when no item came along.
+    if (earlier && (n == 1 || *earlier != targetAlbum)) fs::remove(*earlier, ec);
     return 0;
 }
 

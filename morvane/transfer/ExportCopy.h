@@ -38,20 +38,28 @@ public:
     // Album items left out since the last ResetRun: missing, a link or no regular file.
     int LeftOutItems = 0;
 
-    // Starts a run: no folder made yet, nothing left out, an empty queue.
+    // Starts a run: no folder made yet, nothing left out, nothing replaced, an empty queue.
     void ResetRun();
+    // Set when an exported album could not be written because the exchange folder's disk is
+    // full; the album step then fails and the run must end.
+    bool DiskFull = false;
+
     // Removes every record folder this run made in the exchange folder, with what it holds.
     void DropMadeFolders();
     // Puts back the albums this run replaced in record folders that were there before it (and
-    // removes the ones it wrote there new).
+    // removes the ones it wrote there new). An earlier album that can be put back neither way
+    // stays beside the run's album as "Quen.alb.keep".
     void RestoreReplacedAlbums();
+    // Ends a run that went through whole: the earlier albums it replaced are let go.
+    void FinishRun();
 
     // Queues the log's "Quen.log" into the record folder `number`; 0, also when the log has no
     // profile, or -12 when the target folder cannot be made.
     int QueueProfileCopy(int logId, int number);
     // Writes the exported album of record `recordId` (kind 1 log, 2 trip) into the record
     // folder `number` and queues its files; 0, also without album, or -1011 when the target
-    // folder cannot be made.
+    // folder cannot be made or the album cannot be written (DiskFull tells a full disk). An
+    // album the folder held before is replaced only by a complete new one.
     int ExportAlbum(int recordId, int number, int kind);
     // Runs the queue; 0 when it was empty or every copy succeeded.
     int RunPendingCopies() { return Queue.Empty() ? 0 : Queue.Run(); }
@@ -79,6 +87,7 @@ private:
         std::string path;     // the album this run wrote
         bool existed = false; // an album was there before, with these bytes
         std::string bytes;
+        std::string kept;     // the earlier album under a second name, when it could be kept so
     };
     std::vector<ReplacedAlbum> replacedAlbums_;
 };

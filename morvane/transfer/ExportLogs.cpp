@@ -110,18 +110,21 @@ std::uint64_t wholeBlocks(std::uint64_t bytes, std::uint64_t block) {
 } // namespace
 
 // Every file takes whole blocks of the target's volume: a record folder of a few small files
-// needs a block for each of them, not one for all.
+// needs a block for each of them, not one for all; and the record folder made for them takes
+// a block of its own.
 std::uint64_t TExchangeExport::recordFilesNeed(int recordId, int kind, bool withAlbum, std::uint64_t block) const {
     const std::string folder = logDir_ + (kind == 2 ? ::TripFolderName(recordId) : ::DiveFolderName(recordId)) + "/";
+    const std::uint64_t folderBlock = std::max<std::uint64_t>(block, 1);
     if (!withAlbum) {
         const std::uint64_t profile = GetFileLength(folder + kProfileFile);
-        return profile > 0 ? wholeBlocks(profile, block) : 0;
+        return profile > 0 ? folderBlock + wholeBlocks(profile, block) : 0;
     }
     // The folder's files and every album item wherever it lies, each with its thumbnail.
     std::vector<std::uint64_t> sizes = GetLogFolderFileSizes(folder);
     // The exported album file is written beside them.
     if (const auto album = sys::findNoCase(folder, kAlbumFileName)) sizes.push_back(GetFileLength(*album));
-    std::uint64_t need = 0;
+    if (sizes.empty()) return 0;
+    std::uint64_t need = folderBlock;
     for (const std::uint64_t size : sizes) need += wholeBlocks(std::max<std::uint64_t>(size, 1), block);
     return need;
 }
@@ -224,6 +227,12 @@ int TExchangeExport::WriteLogExport(bool withRecords, bool withAlbum) {
             // A log without album, or one whose missing items were passed over, counts as
             // done; the items left out are counted on their own.
             if (withAlbum && Copies.ExportAlbum(record.ID, d, 1) == 0) ++AlbumCopies;
+            // No later record fits on a full disk either.
+            if (Copies.DiskFull) {
+                rollBack();
+                ReportCopyFailure(kCopyDiskFull);
+                return kExportRefused;
+            }
             if (WriteLogRecord(record, d, exchange, file.File()) == 0) ++RecordsWritten;
             std::string text = MessageText(expmsg::ExportingNth);
             if (size_t p = text.find("%d"); p != std::string::npos) text.replace(p, 2, std::to_string(d));
@@ -234,13 +243,7 @@ int TExchangeExport::WriteLogExport(bool withRecords, bool withAlbum) {
         progress(n, n + 1);
         message(MessageText(expmsg::ExportingFiles));
         pump();
-        // The data file takes its name only once every file it names is in place.
-        if (const int copied = Copies.RunPendingCopies(); copied != 0) {
-            rollBack();
-            ReportCopyFailure(copied);
-            return kExportRefused;
-        }
-        if (!file.Commit()) throw TDataFileFailure(file.DiskFull());
+        if (finishRun(file) != 0) return kExportRefused;
         progress(n + 1, n + 1);
         return kExportOk;
     } catch (const std::exception& e) {
@@ -248,6 +251,18 @@ int TExchangeExport::WriteLogExport(bool withRecords, bool withAlbum) {
         ReportDataFileFailure(e);
         return kExportFileFailed;
     }
+}
+
+int TExchangeExport::finishRun(TAsideFile& file) {
+    // The data file takes its name only once every file it names is in place.
+    if (const int copied = Copies.RunPendingCopies(); copied != 0) {
+        rollBack();
+        ReportCopyFailure(copied);
+        return copied;
+    }
+    if (!file.Commit()) throw TDataFileFailure(file.DiskFull());
+    Copies.FinishRun();
+    return kExportOk;
 }
 
 void TExchangeExport::ReportCopyFailure(int copyResult) {

@@ -163,6 +163,10 @@ public:
 private:
     // Undoes a run that did not end whole: the queue, the record folders it made, the counts.
     void rollBack();
+    // Ends a run whose records are all written: the queued files are copied, then the data
+    // file takes its name. 0; or the copy's result, after the run was rolled back and the user
+    // told why. A data file that cannot take its name throws TDataFileFailure.
+    int finishRun(TAsideFile& file);
     int box(int id, const std::string& text, unsigned flags);
     void message(const std::string& text);
     void progress(int position, int maximum);

@@ -146,12 +146,12 @@ void TImpForm::FormCreate() {
     HelpButton->setText(LocaleText(kMsgHelp));
     btnMyDoc->setText(LocaleText(kMsgMyDocuments));
     OkButton->setEnabled(false);
-    // The list opens at the current folder, or at the program folder when there are no documents.
-    std::error_code ec;
-    std::string start = fs::current_path(ec).string();
+    // The list opens at the current folder, or at the program folder when there are no
+    // documents; a folder removed meanwhile gives way to its nearest parent that is left.
+    std::string start = sys::currentFolder();
     if (dirselect::MyDocumentsFolder().empty())
         start = _QuenCommonData ? _QuenCommonData->ProgramFolder : sys::programDir();
-    DirectoryListBox->SetDirectory(start);
+    DirectoryListBox->SetDirectory(sys::nearestExistingFolder(start));
 }
 
 void TImpForm::showEvent(QShowEvent* event) {
@@ -221,7 +221,9 @@ void TImpForm::OkButtonClick() {
     ui.Pump = [] { pump::pumpMessages(); };
     session_ = std::make_unique<TImportSession>(*LogTable, TravelTable, logDir, ui);
 
-    const auto need = static_cast<std::int64_t>(GetDirectorySize(SourceFolder));
+    // The source's files, and the thumbnails and album files the import makes of them.
+    const auto need =
+        static_cast<std::int64_t>(GetDirectorySize(SourceFolder) + session_->AlbumWritesNeed(SourceFolder));
     const auto free = static_cast<std::int64_t>(GetFreeDiskSpace(logDir));
     if (free < need) {
         msgbox::show(NotEnoughSpaceText(logDir, need), LocaleText(kMsgImportingData),

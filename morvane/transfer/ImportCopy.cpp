@@ -10,6 +10,8 @@
 #include "common/Localestring.h"
 #include "morvane/core/FieldTables.h"
 #include "pellivar/Pellivar.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Table.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/gui/MessageBoxService.h"
@@ -130,6 +132,27 @@ void TImportSession::ClearRecordFolders(int id, bool trip) {
     }
 }
 
+int TImportSession::StoreRow(db::TTable& table, const std::function<void(db::TTable&)>& fill) {
+    try {
+        db::TTransaction transaction(table.Database());
+        table.Append();
+        try {
+            fill(table);
+            table.Post();
+        } catch (...) {
+            table.Cancel();
+            throw;
+        }
+        transaction.Commit();
+        return importresult::kOk;
+    } catch (const db::EDatabaseError& e) {
+        if (db::IsDiskFull(e)) DiskFull = true;
+        return importresult::kNotStored;
+    } catch (const std::exception&) {
+        return importresult::kNotStored;
+    }
+}
+
 int TImportSession::CopyOldProfile(const std::string& sourceFolder, int oldNumber, int newId) {
     if (oldNumber < 0 || oldNumber > kMaxRecordId) return 0;
     const std::string source = findPlain(sourceFolder, numbered("QUEN%04d.LOG", oldNumber), false);
@@ -216,11 +239,14 @@ int TImportSession::copyAlbum(const std::string& albumIni, const std::string& fi
         }
         sources.push_back(s);
     }
-    if (const int result = RunPendingCopies(); result != 0) {
+    // Nothing of an album that did not come along whole stays: neither its files nor the
+    // record's folder (with a profile copied there before).
+    const auto dropFolders = [&](int result) {
         DeleteDirectory(recordFolder, true);
         DeleteDirectory(storeFolder, true);
         return result;
-    }
+    };
+    if (const int result = RunPendingCopies(); result != 0) return dropFolders(result);
     SetArchiveAttributes(recordFolder);
     SetArchiveAttributes(storeFolder);
 
@@ -238,6 +264,7 @@ int TImportSession::copyAlbum(const std::string& albumIni, const std::string& fi
         if (AlbumKindOfExtension(fs::path(e.Path).extension().string()) == 1) {
             thumb = album::ThumbName(s.place);
             MakeThumbnail(e.Path, recordFolder + thumb, album::ThumbBox, album::ThumbBox);
+            if (DiskFull) return dropFolders(importresult::kShellFailed);
         } else if (!s.frame.empty() && isRealFile(recordFolder + s.frame)) {
             thumb = s.frame;
             // The album shows JPEG thumbnails only: a frame of another kind (an older
@@ -246,6 +273,7 @@ int TImportSession::copyAlbum(const std::string& albumIni, const std::string& fi
                 thumb = album::ThumbName(s.place);
                 if (MakeThumbnail(recordFolder + s.frame, recordFolder + thumb, album::ThumbBox, album::ThumbBox) != 1)
                     thumb.clear();
+                if (DiskFull) return dropFolders(importresult::kShellFailed);
                 std::error_code removed;
                 fs::remove(recordFolder + s.frame, removed);
             }
@@ -256,8 +284,50 @@ int TImportSession::copyAlbum(const std::string& albumIni, const std::string& fi
         entries.push_back(e);
         pump();
     }
-    if (album::WriteAlbum(recordFolder, entries) != 0) return importresult::kShellFailed;
+    bool full = false;
+    if (album::WriteAlbum(recordFolder, entries, &full) != 0) {
+        if (full) DiskFull = true;
+        return dropFolders(importresult::kShellFailed);
+    }
     return 0;
+}
+
+std::uint64_t TImportSession::AlbumWritesNeed(const std::string& sourceFolder) const {
+    const std::uint64_t block = static_cast<std::uint64_t>(std::max(GetBytesPerSector(logDir_), 1));
+    const auto blocks = [block](std::uint64_t bytes) { return (bytes + block - 1) / block * block; };
+    // The albums an import can bring: the older generations' "QUEN%04d.ALB" beside their data
+    // file, and the "quen.alb" of each record folder of an exchange folder.
+    std::vector<std::string> albums;
+    std::error_code ec;
+    for (fs::directory_iterator it(sourceFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeEc;
+        const fs::file_type type = it->symlink_status(typeEc).type();
+        const std::string name = it->path().filename().string();
+        if (type == fs::file_type::regular && name.size() == 12 && sys::equalsNoCase(name.substr(0, 4), "QUEN") &&
+            sys::equalsNoCase(name.substr(8), ".ALB"))
+            albums.push_back(it->path().string());
+        else if (type == fs::file_type::directory)
+            if (const std::string ini = findPlain(it->path().string(), album::AlbumFileName, false); !ini.empty())
+                albums.push_back(ini);
+    }
+    // Each item of the new album is named by its full path in the import store.
+    const std::uint64_t storedPath = ImportStoreDir().size() + DiveFolderName(0).size() + 1;
+    std::uint64_t need = 0;
+    for (const std::string& ini : albums) {
+        const int n = std::min(get_album_prof_int(0, album::ListSection, "Count", 10, ini.c_str()), album::MaxItems);
+        if (n < 1) continue;
+        int thumbnails = 0;
+        for (int i = 1; i <= n; ++i) {
+            char entry[kAlbumEntryBytes] = {};
+            get_album_prof_idx_data(0, album::ListSection, i, sizeof entry, entry, ini.c_str());
+            if (AlbumKindOfExtension(fs::path(entry).extension().string()) > 0) ++thumbnails;
+        }
+        std::error_code sizeEc;
+        const std::uint64_t iniBytes = fs::file_size(ini, sizeEc);
+        need += static_cast<std::uint64_t>(thumbnails) * blocks(album::ThumbnailBytesBound);
+        need += blocks((sizeEc ? 0 : iniBytes) + static_cast<std::uint64_t>(n) * (2 * storedPath + 32));
+    }
+    return need;
 }
 
 int TImportSession::RunPendingCopies() {
@@ -311,18 +381,25 @@ int TImportSession::MakeThumbnail(const std::string& picture, const std::string&
     if (dot == std::string::npos) return 0;
     std::string error;
     bool ok = false;
+    bool full = false;
     if (AlbumKindOfExtension(picture.substr(dot)) == 1 && sys::equalsNoCase(picture.substr(dot), ".bmp")) {
         QImageReader reader(QString::fromStdString(picture), "bmp");
         const QSize size = reader.size();
         if (size.isValid() && size.width() <= album::MaxPictureSide && size.height() <= album::MaxPictureSide &&
             static_cast<long long>(size.width()) * size.height() <= album::MaxPicturePixels) {
             const QImage image = reader.read();
-            ok = !image.isNull() && album::WriteThumbnail(album::PictureOfImage(image), thumbnail, width, height, error);
+            ok = !image.isNull() &&
+                 album::WriteThumbnail(album::PictureOfImage(image), thumbnail, width, height, error, &full);
         }
     } else {
-        ok = album::MakeJpegThumbnail(picture, thumbnail, width, height, error);
+        ok = album::MakeJpegThumbnail(picture, thumbnail, width, height, error, &full);
     }
     if (ok) return 1;
+    // A full disk is no fault of the picture: the import ends and its report names the disk.
+    if (full) {
+        DiskFull = true;
+        return 0;
+    }
     QString text = LocaleText(importmsg::kThumbFailed);
     text.replace(QLatin1String("%s"), QString::fromStdString(picture));
     box(text.toStdString(), importmsg::kCaptionAlbumThumbs, msgbox::MB_OK | msgbox::MB_ICONERROR);

@@ -8,8 +8,6 @@
 #include "morvane/transfer/ExportLogs.h"
 #include "morvane/transfer/ImportSession.h"
 #include "pellivar/Pellivar.h"
-#include "platform/db/Database.h"
-#include "platform/db/DbError.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Codepage.h"
 #include "platform/sys/FileHandle.h"
@@ -314,48 +312,18 @@ int TExchangeImport::StoreExchangeLog(std::span<char> record, int tripId) {
     if (SetMessage) SetMessage(MessageText(impmsg::Importing));
     if (record.size() < static_cast<size_t>(kLogRecordSize)) return kImportStoreFailed;
     ClearLogSeparators(record.first(kLogRecordSize));
-    try {
-        db::TTransaction transaction(logTable_.Database());
-        logTable_.Append();
-        try {
-            ReadLogRecordInto(std::string_view(record.data(), kLogRecordSize), tripId, logTable_);
-            logTable_.Post();
-        } catch (...) {
-            logTable_.Cancel();
-            throw;
-        }
-        transaction.Commit();
-        return kImportOk;
-    } catch (const ::db::EDatabaseError& e) {
-        if (::db::IsDiskFull(e)) session_.DiskFull = true;
-        return kImportStoreFailed;
-    } catch (const std::exception&) {
-        return kImportStoreFailed;
-    }
+    return session_.StoreRow(logTable_, [&](db::TTable& t) {
+        ReadLogRecordInto(std::string_view(record.data(), kLogRecordSize), tripId, t);
+    });
 }
 
 int TExchangeImport::StoreExchangeTrip(std::span<char> record, int tripId) {
     if (SetMessage) SetMessage(MessageText(impmsg::Importing));
     if (record.size() < static_cast<size_t>(kTripRecordSize)) return kImportStoreFailed;
     ClearTripSeparators(record);
-    try {
-        db::TTransaction transaction(travelTable_.Database());
-        travelTable_.Append();
-        try {
-            ReadTripRecordInto(std::string_view(record.data(), record.size()), tripId, travelTable_);
-            travelTable_.Post();
-        } catch (...) {
-            travelTable_.Cancel();
-            throw;
-        }
-        transaction.Commit();
-        return kImportOk;
-    } catch (const ::db::EDatabaseError& e) {
-        if (::db::IsDiskFull(e)) session_.DiskFull = true;
-        return kImportStoreFailed;
-    } catch (const std::exception&) {
-        return kImportStoreFailed;
-    }
+    return session_.StoreRow(travelTable_, [&](db::TTable& t) {
+        ReadTripRecordInto(std::string_view(record.data(), record.size()), tripId, t);
+    });
 }
 
 void TExchangeImport::dropRecordFolders(int newId, bool trip) { session_.ClearRecordFolders(newId, trip); }

@@ -4,8 +4,6 @@
 #include "morvane/transfer/ImportSession.h"
 #include "morvane/transfer/ImportText.h"
 
-#include "platform/db/Database.h"
-#include "platform/db/DbError.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
@@ -58,30 +56,6 @@ void wholeNumber(db::TTable& t, int c, const std::string& r, size_t o, size_t w)
 }
 void timeField(db::TTable& t, int c, const std::string& r, size_t o, size_t w) {
     SetTime(t, c, importtext::FixTimeSeparator(F(r, o, w)));
-}
-
-// Runs one row's column setting in a transaction of its own; -15 and nothing stored on failure,
-// with `diskFull` set when the table's file could not grow.
-template <typename Fill>
-int storeRow(db::TTable& table, bool& diskFull, Fill fill) {
-    try {
-        db::TTransaction transaction(table.Database());
-        table.Append();
-        try {
-            fill(table);
-            table.Post();
-        } catch (...) {
-            table.Cancel();
-            throw;
-        }
-        transaction.Commit();
-        return 0;
-    } catch (const db::EDatabaseError& e) {
-        if (db::IsDiskFull(e)) diskFull = true;
-        return importresult::kNotStored;
-    } catch (const std::exception&) {
-        return importresult::kNotStored;
-    }
 }
 
 void setConstantColumns(db::TTable& t) {
@@ -221,7 +195,7 @@ int TImportSession::readOldCsv(const std::string& sourceFolder, bool qt3) {
 }
 
 int TImportSession::storeQT2Record(std::string& r) {
-    return storeRow(logTable_, DiskFull, [&](db::TTable& t) {
+    return StoreRow(logTable_, [&](db::TTable& t) {
         SetInt(t, logcol::ID, importtext::ParseInt(F(r, 0, 4)));
         Column(t, logcol::Mode).SetAsInteger(unitMode(F(r, 5, 1)));
         SetDate(t, logcol::Date, F(r, 7, 10));
@@ -260,7 +234,7 @@ int TImportSession::storeQT2Record(std::string& r) {
 }
 
 int TImportSession::storeQT3Record(std::string& r) {
-    return storeRow(logTable_, DiskFull, [&](db::TTable& t) {
+    return StoreRow(logTable_, [&](db::TTable& t) {
         SetInt(t, logcol::ID, importtext::ParseInt(F(r, 0, 4)));
         const auto watch = importtext::ParseHex(F(r, 5, 8));
         if (!watch) throw BadField("WatchID");

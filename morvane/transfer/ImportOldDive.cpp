@@ -8,7 +8,6 @@
 #include "morvane/transfer/ImportText.h"
 
 #include "platform/db/Database.h"
-#include "platform/db/DbError.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/ReplaceFile.h"
 #include "platform/sys/gui/MessageBoxService.h"
@@ -17,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -88,64 +88,59 @@ std::string tenths(const std::string& h, size_t offset, size_t width, bool metri
 
 } // namespace
 
-int TImportSession::StoreOldHeader(const std::string& h) {
+int TImportSession::StoreOldHeader(const std::string& h, const std::function<bool(int newId)>& beforeStore) {
     const int id = NextFreeID(0);
     if (id < 0) return importresult::kRegisterFull;
+    // The log's files go first, as in every import: a log is stored only with them, and one
+    // that cannot be stored leaves none of them.
+    if (beforeStore && !beforeStore(id)) {
+        ClearRecordFolders(id, false);
+        return importresult::kCopyFailed;
+    }
     message(importmsg::kUserData);
     const bool metric = H(h, 0, 1) != "F";
-    try {
-        db::TTransaction transaction(logTable_.Database());
-        logTable_.Append();
-        try {
-            db::TTable& t = logTable_;
-            Column(t, logcol::ID).SetAsInteger(id);
-            Column(t, logcol::WatchID).SetAsInteger(0);
-            Column(t, logcol::WatchData).SetAsInteger(1);
-            Column(t, logcol::Mode).SetAsInteger(metric ? 1 : 2);
-            for (int c : {logcol::TravelID, logcol::DiveNo, logcol::DiveType}) Column(t, c).SetAsInteger(0);
-            TDateTime date{}, entry{}, surf{}, rest{}, dive{};
-            if (!db::TryEncodeDate(number(h, 2, 4), number(h, 7, 2), number(h, 10, 2), date) ||
-                !db::TryEncodeTime(number(h, 300, 2), number(h, 303, 2), number(h, 306, 2), 0, entry) ||
-                !db::TryEncodeTime(number(h, 309, 2), number(h, 312, 2), number(h, 315, 2), 0, surf) ||
-                !db::TryEncodeTime(number(h, 318, 2), number(h, 321, 2), 0, 0, rest) ||
-                !db::TryEncodeTime(number(h, 324, 2), number(h, 327, 2), number(h, 330, 2), 0, dive))
-                throw BadField("impossible date or time");
-            Column(t, logcol::Date).SetAsDateTime(date);
-            Column(t, logcol::TodayNO).SetAsInteger(importtext::DiveOfDay(H(h, 16, 1)));
-            Column(t, logcol::EntryTime).SetAsDateTime(entry);
-            Column(t, logcol::SurfTime).SetAsDateTime(surf);
-            Column(t, logcol::RestTime).SetAsDateTime(rest);
-            Column(t, logcol::DiveTime).SetAsDateTime(dive);
-            SetNumberText(t, logcol::MaxDepth, tenths(h, 337, 3, metric));
-            SetNumberText(t, logcol::MinWater, tenths(h, 345, 3, metric));
-            SetNumberText(t, logcol::AveWater, tenths(h, 341, 3, metric));
-            SetNumberText(t, logcol::AveDepth, tenths(h, 333, 3, metric));
-            SetText(t, logcol::Diver, H(h, 18, 20));
-            SetText(t, logcol::Buddy, H(h, 39, 20));
-            SetText(t, logcol::Location, H(h, 60, 20));
-            SetText(t, logcol::Weather, H(h, 81, 8));
-            SetNumberText(t, logcol::Temp, Trim(importtext::HalfWidthNumber(H(h, 291, 8))));
-            const int arts[4] = {logcol::UArt1, logcol::UArt2, logcol::UArt3, logcol::UArt4};
-            const int conts[4] = {logcol::UArtCont1, logcol::UArtCont2, logcol::UArtCont3, logcol::UArtCont4};
-            for (size_t i = 0; i < 4; ++i) {
-                SetText(t, arts[i], H(h, 349 + 34 * i, 12));
-                SetText(t, conts[i], H(h, 362 + 34 * i, 20));
-            }
-            SetText(t, logcol::Memo, Trim(H(h, 90, 200)));
-            Column(t, logcol::Nx).SetAsInteger(0);
-            Column(t, logcol::HighlandDive).SetAsInteger(0);
-            Column(t, logcol::O2Percent).Clear();
-            Column(t, logcol::O2ATA).Clear();
-            t.Post();
-        } catch (...) {
-            logTable_.Cancel();
-            throw;
+    const int stored = StoreRow(logTable_, [&](db::TTable& t) {
+        Column(t, logcol::ID).SetAsInteger(id);
+        Column(t, logcol::WatchID).SetAsInteger(0);
+        Column(t, logcol::WatchData).SetAsInteger(1);
+        Column(t, logcol::Mode).SetAsInteger(metric ? 1 : 2);
+        for (int c : {logcol::TravelID, logcol::DiveNo, logcol::DiveType}) Column(t, c).SetAsInteger(0);
+        TDateTime date{}, entry{}, surf{}, rest{}, dive{};
+        if (!db::TryEncodeDate(number(h, 2, 4), number(h, 7, 2), number(h, 10, 2), date) ||
+            !db::TryEncodeTime(number(h, 300, 2), number(h, 303, 2), number(h, 306, 2), 0, entry) ||
+            !db::TryEncodeTime(number(h, 309, 2), number(h, 312, 2), number(h, 315, 2), 0, surf) ||
+            !db::TryEncodeTime(number(h, 318, 2), number(h, 321, 2), 0, 0, rest) ||
+            !db::TryEncodeTime(number(h, 324, 2), number(h, 327, 2), number(h, 330, 2), 0, dive))
+            throw BadField("impossible date or time");
+        Column(t, logcol::Date).SetAsDateTime(date);
+        Column(t, logcol::TodayNO).SetAsInteger(importtext::DiveOfDay(H(h, 16, 1)));
+        Column(t, logcol::EntryTime).SetAsDateTime(entry);
+        Column(t, logcol::SurfTime).SetAsDateTime(surf);
+        Column(t, logcol::RestTime).SetAsDateTime(rest);
+        Column(t, logcol::DiveTime).SetAsDateTime(dive);
+        SetNumberText(t, logcol::MaxDepth, tenths(h, 337, 3, metric));
+        SetNumberText(t, logcol::MinWater, tenths(h, 345, 3, metric));
+        SetNumberText(t, logcol::AveWater, tenths(h, 341, 3, metric));
+        SetNumberText(t, logcol::AveDepth, tenths(h, 333, 3, metric));
+        SetText(t, logcol::Diver, H(h, 18, 20));
+        SetText(t, logcol::Buddy, H(h, 39, 20));
+        SetText(t, logcol::Location, H(h, 60, 20));
+        SetText(t, logcol::Weather, H(h, 81, 8));
+        SetNumberText(t, logcol::Temp, Trim(importtext::HalfWidthNumber(H(h, 291, 8))));
+        const int arts[4] = {logcol::UArt1, logcol::UArt2, logcol::UArt3, logcol::UArt4};
+        const int conts[4] = {logcol::UArtCont1, logcol::UArtCont2, logcol::UArtCont3, logcol::UArtCont4};
+        for (size_t i = 0; i < 4; ++i) {
+            SetText(t, arts[i], H(h, 349 + 34 * i, 12));
+            SetText(t, conts[i], H(h, 362 + 34 * i, 20));
         }
-        transaction.Commit();
-    } catch (const db::EDatabaseError& e) {
-        if (db::IsDiskFull(e)) DiskFull = true;
-        return importresult::kNotStored;
-    } catch (const std::exception&) {
+        SetText(t, logcol::Memo, Trim(H(h, 90, 200)));
+        Column(t, logcol::Nx).SetAsInteger(0);
+        Column(t, logcol::HighlandDive).SetAsInteger(0);
+        Column(t, logcol::O2Percent).Clear();
+        Column(t, logcol::O2ATA).Clear();
+    });
+    if (stored != 0) {
+        if (beforeStore) ClearRecordFolders(id, false);
         return importresult::kNotStored;
     }
     return id;
@@ -156,6 +151,7 @@ bool TImportSession::writeOldProfile(const std::string& h, const std::vector<std
     const std::string folder = logDir_ + DiveFolderName(newId);
     std::error_code ec;
     fs::create_directories(folder, ec);
+    if (ec == std::errc::no_space_on_device) DiskFull = true;
     if (fs::symlink_status(folder, ec).type() != fs::file_type::directory) return false;
     const auto num = [&](size_t o, size_t w) { return ParseInt(H(h, o, w)).value_or(0); };
     const int hours = num(324, 2), minutes = num(327, 2);
@@ -169,7 +165,22 @@ bool TImportSession::writeOldProfile(const std::string& h, const std::vector<std
     text += "\r\n";
     for (size_t i = 0; i < temps.size(); ++i) text += temps[i] + "\r\n";
     // A failed write never leaves half a profile.
-    return sys::ReplaceFile(folder + "/" + kProfileTextFileName, text) == sys::ReplaceStatus::Ok;
+    sys::TFileReplacement file(folder + "/" + kProfileTextFileName);
+    file.Write(text);
+    if (file.Commit() == sys::ReplaceStatus::Ok) return true;
+    if (sys::IsDiskFullError(file.Error())) DiskFull = true;
+    return false;
+}
+
+int TImportSession::storeOldDive(const std::string& h, const std::vector<std::string>& depths,
+                                 const std::vector<std::string>& temps) {
+    const int id = StoreOldHeader(h, [&](int newId) {
+        message(importmsg::kDiveData);
+        return writeOldProfile(h, depths, temps, newId);
+    });
+    if (id == importresult::kRegisterFull || id == importresult::kCopyFailed) return id;
+    if (id < 0) return importresult::kNotStored;
+    return 0;
 }
 
 int TImportSession::ImportBinaryDive(const std::string& sourceFolder, const std::string& fileName) {
@@ -190,12 +201,7 @@ int TImportSession::ImportBinaryDive(const std::string& sourceFolder, const std:
         sample[3] = '\0';
         (i < nd ? depths : temps).emplace_back(sample);
     }
-    const int id = StoreOldHeader(h);
-    if (id == importresult::kRegisterFull) return id;
-    if (id < 0) return importresult::kNotStored;
-    message(importmsg::kDiveData);
-    writeOldProfile(h, depths, temps, id);
-    return 0;
+    return storeOldDive(h, depths, temps);
 }
 
 int TImportSession::ImportTextDive(const std::string& sourceFolder, const std::string& fileName) {
@@ -226,12 +232,7 @@ int TImportSession::ImportTextDive(const std::string& sourceFolder, const std::s
     }
     h.replace(330, 2, "00");
     for (int i : kTerminators) h[static_cast<size_t>(i)] = '\0';
-    const int id = StoreOldHeader(h);
-    if (id == importresult::kRegisterFull) return id;
-    if (id < 0) return importresult::kNotStored;
-    message(importmsg::kDiveData);
-    writeOldProfile(h, depths, temps, id);
-    return 0;
+    return storeOldDive(h, depths, temps);
 }
 
 int TImportSession::ImportQT1Data(const std::string& sourceFolder) {
@@ -253,8 +254,9 @@ int TImportSession::ImportQT1Data(const std::string& sourceFolder) {
             const std::string name = FieldText(entry, oldformat::kQT1NameOffset, 12);
             const bool textFile = name.size() >= 3 && (name[name.size() - 3] == 'h' || name[name.size() - 3] == 'H');
             const int result = textFile ? ImportTextDive(sourceFolder, name) : ImportBinaryDive(sourceFolder, name);
-            // A full disk is no bad data, and no later dive fits either.
-            if (DiskFull) break;
+            // A full disk is no bad data, and no later dive fits either; a profile that cannot
+            // be written ends the import as a failed copy does.
+            if (DiskFull || result == importresult::kCopyFailed) break;
             if (result == importresult::kNotStored || result == importresult::kRegisterFull) badData = true;
             // A full register has been reported once; no later dive can be stored either.
             if (result == importresult::kRegisterFull) break;
@@ -301,7 +303,7 @@ int TImportSession::ImportQTDOSData(const std::string& sourceFolder) {
         } catch (const ReadError&) {
             result = importresult::kNotStored; // this generation goes on with its next dive
         }
-        if (DiskFull) break;
+        if (DiskFull || result == importresult::kCopyFailed) break;
         if (result == 0) ++stored;
         if (result == importresult::kNotStored || result == importresult::kRegisterFull) badData = true;
         // A full register has been reported once; no later dive can be stored either.

@@ -104,9 +104,15 @@ public:
     int CopyOldAlbum(const std::string& sourceFolder, int oldNumber, int newId);
     int CopyExchangeAlbum(const std::string& recordFolder, int kind, int newId, int oldNumber);
     int RunPendingCopies();
+    // Bytes the import of `sourceFolder` writes beyond copies of the source's own files: a
+    // thumbnail for every picture or movie of the albums it brings, and each record's new album
+    // file (its items named by their full paths), every file in whole blocks of the log
+    // folder's volume.
+    std::uint64_t AlbumWritesNeed(const std::string& sourceFolder) const;
     // The queue of file copies (source, target) that RunPendingCopies runs in one go.
     std::vector<std::pair<std::string, std::string>> PendingCopies;
-    // 1 when the thumbnail was written; message 544 otherwise.
+    // 1 when the thumbnail was written; message 544 otherwise, or DiskFull set (and no box)
+    // when the log folder's disk has no room for it.
     int MakeThumbnail(const std::string& picture, const std::string& thumbnail, int width, int height);
 
     // The older CSV generations: 0, -16 (unreadable data file) or -18 (register full).
@@ -115,16 +121,25 @@ public:
     // The "Ver.1" and DOS generations: 0, -15 (too many logs) or -16.
     int ImportQT1Data(const std::string& sourceFolder);
     int ImportQTDOSData(const std::string& sourceFolder);
-    // One dive file: 0 stored, -15 not stored, -18 the register is full, -30 (binary) no unit
-    // letter, -1 (text) missing or year 0. A value that is no number outside the store throws.
+    // One dive file: 0 stored, -15 not stored, -12 its profile could not be written (nothing
+    // stored), -18 the register is full, -30 (binary) no unit letter, -1 (text) missing or
+    // year 0. A value that is no number outside the store throws.
     int ImportBinaryDive(const std::string& sourceFolder, const std::string& fileName);
     int ImportTextDive(const std::string& sourceFolder, const std::string& fileName);
-    // Stores a 493-byte header (terminators already NUL): the new ID, -15 or -18.
-    int StoreOldHeader(const std::string& header);
+    // Stores a 493-byte header (terminators already NUL): the new ID, -15 or -18. With
+    // `beforeStore`, the log's files are written first under the new ID: when that fails
+    // (false), nothing is stored and the result is -12; a row that is then not stored takes
+    // its folder along.
+    int StoreOldHeader(const std::string& header, const std::function<bool(int newId)>& beforeStore = {});
 
     const std::string& LogDir() const { return logDir_; }
     std::string ImportStoreDir() const;
     const ImportUi& Ui() const { return ui_; }
+
+    // Appends one row to `table` in a transaction of its own, its columns set by `fill`: 0, or
+    // -15 with nothing stored when `fill` throws or the row cannot be posted or committed
+    // (DiskFull set when the table's file could not grow).
+    int StoreRow(db::TTable& table, const std::function<void(db::TTable&)>& fill);
 
     // Set when a copy or a stored row found the log folder's disk full; the import then ends
     // and its report names the full disk instead of bad data.
@@ -145,6 +160,8 @@ private:
     int readOldCsv(const std::string& sourceFolder, bool qt3);
     int storeQT2Record(std::string& record);
     int storeQT3Record(std::string& record);
+    int storeOldDive(const std::string& header, const std::vector<std::string>& depths,
+                     const std::vector<std::string>& temps);
     bool writeOldProfile(const std::string& header, const std::vector<std::string>& depths,
                          const std::vector<std::string>& temps, int newId);
     void finishBoxes(bool badData, bool cancelled, int count);

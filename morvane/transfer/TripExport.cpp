@@ -37,6 +37,7 @@ int TExchangeExport::WriteTripExport() {
             FormatTripRecord(trip, kExchangeSeparators, buffer);
             if (Copies.ExportAlbum(trip.ID, 1, 2) == 0)
                 PutField(buffer, kTripFolderOffset, kFolderNameWidth, TripFolderName(1) + "\\");
+            if (Copies.DiskFull) result = kCopyDiskFull;
             buffer[1066] = ',';
             PutField(buffer, kTripLogCountOffset, 4, std::to_string(rows));
             buffer[1071] = '\r';
@@ -65,6 +66,11 @@ int TExchangeExport::WriteTripExport() {
                     PutField(rec, kTripLogFolderOffset, kFolderNameWidth, folder);
                     ++AlbumCopies; // items left out are counted on their own
                 }
+                // No later record fits on a full disk either.
+                if (Copies.DiskFull) {
+                    result = kCopyDiskFull;
+                    break;
+                }
                 rec[1237] = '\r';
                 rec[1238] = '\n';
                 BlankNuls(rec);
@@ -74,23 +80,20 @@ int TExchangeExport::WriteTripExport() {
                 pump();
             }
         }
-        // The data file takes its name only once every file it names is in place.
-        if (result == kExportOk) result = Copies.RunPendingCopies();
         if (result == kExportOk) {
-            if (!file.Commit()) throw TDataFileFailure(file.DiskFull());
-            ++TripsWritten;
+            result = finishRun(file);
+            if (result == kExportOk) ++TripsWritten;
+            return result;
         }
     } catch (const std::exception& e) {
         rollBack();
         ReportDataFileFailure(e);
         return kExportFileFailed;
     }
-    if (result != kExportOk) {
-        // A trip that could not be written whole leaves nothing behind, and nothing queued
-        // for it is copied later.
-        rollBack();
-        ReportCopyFailure(result);
-    }
+    // A trip that could not be written whole leaves nothing behind, and nothing queued for it
+    // is copied later.
+    rollBack();
+    ReportCopyFailure(result);
     return result;
 }
 

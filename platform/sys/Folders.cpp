@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 
@@ -53,6 +54,35 @@ bool ensureDir(const std::string& path) {
     std::error_code ec;
     fs::create_directories(path, ec);
     return fs::is_directory(path, ec);
+}
+
+std::string currentFolder() {
+    std::error_code ec;
+    const fs::path current = fs::current_path(ec);
+    if (!ec && !current.empty()) return current.string();
+    // A removed current folder has no path of its own any more; the kernel still names the
+    // one it had.
+    const fs::path named = fs::read_symlink("/proc/self/cwd", ec);
+    if (ec) return {};
+    std::string text = named.string();
+    constexpr std::string_view kRemoved = " (deleted)";
+    if (text.size() > kRemoved.size() && text.compare(text.size() - kRemoved.size(), kRemoved.size(), kRemoved) == 0)
+        text.resize(text.size() - kRemoved.size());
+    return text;
+}
+
+std::string nearestExistingFolder(const std::string& path) {
+    std::error_code ec;
+    fs::path p = fs::absolute(fs::path(path.empty() ? "/" : path), ec).lexically_normal();
+    if (ec) p = "/";
+    while (!fs::is_directory(p, ec)) {
+        const fs::path parent = p.parent_path();
+        if (parent.empty() || parent == p) return "/";
+        p = parent;
+    }
+    std::string text = p.string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
 }
 
 } // namespace sys

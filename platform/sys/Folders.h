@@ -15,5 +15,10 @@ std::string programDir();
 std::string executableDir();
 // Creates a folder and its parents; true when it exists afterwards.
 bool ensureDir(const std::string& path);
+// The process's current folder; when it has been removed, the path it had. Empty when neither
+// can be told.
+std::string currentFolder();
+// The folder itself when it exists, else its nearest parent that does; "/" at the last.
+std::string nearestExistingFolder(const std::string& path);
 
 } // namespace sys

@@ -78,6 +78,10 @@ bool IsDiskFullError(int error);
 // file of a target for which `full` answers true fails with ENOSPC, as the kernel's does. An
 // empty function ends it.
 void setDiskFullForTests(std::function<bool(const std::string& target)> full);
+// The same for every target whose path (made normal) begins with `prefix`, also in the
+// libraries that carry a copy of this unit of their own (the settings library's album and ini
+// files). An empty prefix ends it.
+void setDiskFullUnderForTests(const std::string& prefix);
 
 // Replaces `target` by a file holding `bytes`.
 ReplaceStatus ReplaceFile(const std::string& target, std::string_view bytes, const std::string& scratchName = {});

@@ -19,6 +19,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
 
 namespace fs = std::filesystem;
 using namespace exchange;
@@ -42,11 +45,20 @@ public:
     ~DiskFullUnder() { sys::setDiskFullForTests({}); }
 };
 
+// The same for the album and ini files the settings library writes: targets whose path begins
+// with `prefix`.
+class DiskFullAt {
+public:
+    explicit DiskFullAt(const std::string& prefix) { sys::setDiskFullUnderForTests(prefix); }
+    ~DiskFullAt() { sys::setDiskFullUnderForTests({}); }
+};
+
 class DiskFullTest : public testsupport::TempFolderTest {
 protected:
     void SetUp() override { sys::setAnsiCodePage(1252); }
     void TearDown() override {
         sys::setDiskFullForTests({});
+        sys::setDiskFullUnderForTests({});
         sys::setAnsiCodePage(0);
     }
 
@@ -156,13 +168,57 @@ TEST_F(DiskFullTest, AnImportThatRunsOutOfSpaceSaysTheDiskIsFull) {
     }
 }
 
+// The thumbnails and the album file are written last of a record: when they find no room the
+// import ends at that record as for any other full-disk write, instead of blaming a picture or
+// counting one log less in silence.
+TEST_F(DiskFullTest, AnImportWhoseThumbnailsOrAlbumFindNoRoomEndsThereAndSaysSo) {
+    auto source = sourceBook(3);
+    const std::string exchangeFolder = exportAll(*source, 3);
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<DiskFullAt>(const std::string& logDir)> full;
+    } cases[] = {
+        {"the thumbnails",
+         [](const std::string& logDir) {
+             sys::setDiskFullForTests(
+                 [logDir](const std::string& t) { return t.rfind(logDir + "Qnnx0002.nxl/thumb", 0) == 0; });
+             return std::unique_ptr<DiskFullAt>();
+         }},
+        {"the album file",
+         [](const std::string& logDir) { return std::make_unique<DiskFullAt>(logDir + "Qnnx0002.nxl/quen.alb"); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Book target(folders.makeDir("Pictures" + std::to_string(++n)));
+        Imported r;
+        {
+            const auto albumFull = c.full(target.logDir);
+            r = import(target, exchangeFolder);
+            sys::setDiskFullForTests({});
+        }
+        EXPECT_EQ(target.log.RecordCountUnfiltered(), 1);
+        EXPECT_FALSE(r.report.BadData);
+        EXPECT_EQ(r.boxes, (std::vector<std::string>{noRoomIn(target.logDir), "1 new profile data received"}));
+        // The record that found no room leaves nothing: no folder, no stored pictures.
+        EXPECT_TRUE(fs::exists(DiveFolderPath(target.logDir, 1) + "thumb01.jpg"));
+        EXPECT_FALSE(fs::exists(DiveFolderPath(target.logDir, 2)));
+        EXPECT_FALSE(fs::exists(target.logDir + "Import/" + DiveFolderName(2)));
+        EXPECT_FALSE(fs::exists(DiveFolderPath(target.logDir, 3)));
+    }
+}
+
 TEST_F(DiskFullTest, AnExportThatRunsOutOfSpaceSaysTheDiskIsFullAndLeavesNothing) {
     auto source = sourceBook(2, true);
+    const auto none = [](const std::string&, const std::string&) { return false; };
     struct Case {
         const char* name;
         bool trip;
         std::function<bool(const std::string& out, const std::string& target)> full;
+        const char* albumFull = nullptr; // the exported album of this record folder finds no room
     } cases[] = {
+        {"log export, an album file", false, none, "Qnnx0002.nxl/Quen.alb"},
+        {"trip export, an album file", true, none, "Qnnx0001.nxl/Quen.alb"},
         {"log export, the file copies", false,
          [](const std::string& out, const std::string& t) { return t.rfind(out, 0) == 0 && t.find(".nxl/") != t.npos; }},
         {"log export, the data file", false,
@@ -175,6 +231,7 @@ TEST_F(DiskFullTest, AnExportThatRunsOutOfSpaceSaysTheDiskIsFullAndLeavesNothing
         SCOPED_TRACE(c.name);
         const std::string out = folders.makeDir("Out" + std::to_string(++n)) + "/";
         sys::setDiskFullForTests([&](const std::string& target) { return c.full(out, target); });
+        if (c.albumFull) sys::setDiskFullUnderForTests(out + c.albumFull);
         std::vector<std::pair<int, std::string>> boxes;
         TExchangeExport exp(source->log, &source->trip, source->logDir);
         exp.Box = [&](int id, const std::string& text, unsigned) {
@@ -186,9 +243,68 @@ TEST_F(DiskFullTest, AnExportThatRunsOutOfSpaceSaysTheDiskIsFullAndLeavesNothing
         exp.CurrentTripId = 1;
         const int result = c.trip ? exp.WriteTripExport() : exp.WriteLogExport(true, true);
         sys::setDiskFullForTests({});
+        sys::setDiskFullUnderForTests({});
         EXPECT_NE(result, kExportOk);
         EXPECT_EQ(boxes, (std::vector<std::pair<int, std::string>>{{expmsg::DiskFull, noRoomIn(out)}}));
         EXPECT_TRUE(fs::is_empty(out)) << "a failed export leaves nothing of itself";
+    }
+}
+
+// A record folder of an earlier export that the export writes into again holds an album of the
+// user's. When the export does not end whole, that album is the one left there: the same file,
+// with its bytes and its permissions, also when the disk has no room left to write it anew.
+TEST_F(DiskFullTest, AnExportThatDoesNotEndWholeLeavesTheEarlierAlbumItself) {
+    auto source = sourceBook(2);
+    const std::string earlier = "[List]\r\nCount=1\r\n1=pic0001.jpg\r\n[pic0001.jpg]\r\nComment=earlier\r\n";
+    struct Case {
+        const char* name;
+        bool cancel;
+        std::function<bool(const std::string& out, const std::string& target)> full;
+        const char* albumFull;
+        int box;
+    } cases[] = {
+        {"cancelled in the copy", true, {}, nullptr, expmsg::Aborted},
+        {"the pictures find no room, nor would the album's bytes", false,
+         [](const std::string& out, const std::string& t) { return t.rfind(out, 0) == 0; }, nullptr, expmsg::DiskFull},
+        {"the new album finds no room", false, {}, "Qnnx0001.nxl/Quen.alb", expmsg::DiskFull},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = folders.makeDir("Again" + std::to_string(++n)) + "/";
+        const std::string album = out + "Qnnx0001.nxl/Quen.alb";
+        writeFile(album, earlier);
+        ASSERT_EQ(::chmod(album.c_str(), 0600), 0);
+        // A second name of the user's album, outside the export folder, tells whether the file
+        // left there is still that album.
+        const std::string seen = folders.root() + "/seen" + std::to_string(n);
+        ASSERT_EQ(::link(album.c_str(), seen.c_str()), 0);
+
+        TExchangeExport exp(source->log, &source->trip, source->logDir);
+        std::vector<int> boxes;
+        exp.Box = [&](int id, const std::string&, unsigned) {
+            boxes.push_back(id);
+            return 1;
+        };
+        if (c.cancel) exp.Copies.Queue.Progress = [](std::int64_t done, std::int64_t total) { return done * 2 < total; };
+        if (c.full) sys::setDiskFullForTests([&](const std::string& target) { return c.full(out, target); });
+        if (c.albumFull) sys::setDiskFullUnderForTests(out + c.albumFull);
+        exp.TargetFolder = out;
+        exp.LogItems = {{1, true, true}, {2, true, true}};
+        EXPECT_NE(exp.WriteLogExport(true, true), kExportOk);
+        sys::setDiskFullForTests({});
+        sys::setDiskFullUnderForTests({});
+
+        EXPECT_EQ(boxes, std::vector<int>{c.box});
+        EXPECT_EQ(readFile(album), earlier);
+        EXPECT_TRUE(fs::equivalent(album, seen)) << "the earlier album was written anew";
+        struct stat st {};
+        ASSERT_EQ(::stat(album.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        std::vector<std::string> left;
+        for (const auto& e : fs::recursive_directory_iterator(out)) left.push_back(fs::relative(e.path(), out).string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"Qnnx0001.nxl", "Qnnx0001.nxl/Quen.alb"}));
     }
 }
 
@@ -213,12 +329,15 @@ TEST_F(DiskFullTest, TheExportsSpaceCheckCountsEveryFileInWholeBlocks) {
     ASSERT_GE(block, 512u);
     const auto blocks = [&](std::uint64_t bytes) { return (bytes + block - 1) / block * block; };
     const std::uint64_t records = blocks(2 * kLogRecordSize);
-    // Log 1: profile, album file, movie, frame picture; log 2: its profile.
-    EXPECT_EQ(exp.LogExportNeed(true), 4 * block + block + records);
-    EXPECT_EQ(exp.LogExportNeed(false), 2 * block + records);
+    // Log 1: profile, album file, movie, frame picture; log 2: its profile; and the record
+    // folder each of them gets. Log 3 has no folder to export.
+    const std::uint64_t folderBlocks = 2 * block;
+    EXPECT_EQ(exp.LogExportNeed(true), 4 * block + block + folderBlocks + records);
+    EXPECT_EQ(exp.LogExportNeed(false), 2 * block + folderBlocks + records);
     // A trip export takes every listed log with its album; this trip has no album of its own.
     exp.CurrentTripId = 1;
-    EXPECT_EQ(exp.TripExportNeed(), 4 * block + block + blocks(kTripHeaderSize + kTripRecordSize + 3 * kTripLogRecordSize));
+    EXPECT_EQ(exp.TripExportNeed(),
+              4 * block + block + folderBlocks + blocks(kTripHeaderSize + kTripRecordSize + 3 * kTripLogRecordSize));
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 #include "ImportFixture.h"
 
 #include "morvane/core/DiveFolder.h"
+#include "morvane/core/Managedirunit.h"
 #include "morvane/formats/AlbumFile.h"
 #include "morvane/formats/AlbumThumb.h"
 
 #include "pellivar/Pellivar.h"
+#include "platform/sys/ReplaceFile.h"
 #include "support/TableDiskFull.h"
 
 #include <QImage>
@@ -363,6 +365,65 @@ TEST_F(OldDiveTest, EveryGenerationSaysTheDiskIsFullWhenItsRowsFindNoRoom) {
         EXPECT_EQ(boxTexts(), (std::vector<std::string>{"There is not enough disk space in drive " + folder + ".",
                                                         "0 new profile data received"}));
         EXPECT_FALSE(fs::exists(DiveFolderPath(logDir, 1)));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A log of these generations is stored only with its profile text: when the profile cannot be
+// written the import ends there as a failed copy ends the others, and a full disk is named.
+TEST_F(OldDiveTest, ALogWhoseProfileCannotBeWrittenIsNotStoredAndEndsTheImport) {
+    std::string folder = logDir;
+    folder.pop_back();
+    const std::string diskFull = "There is not enough disk space in drive " + folder + ".";
+    struct Case {
+        const char* name;
+        bool dos;
+        bool full; // else the log's folder cannot be made
+    } cases[] = {{"Ver.1, a full disk", false, true},
+                 {"DOS, a full disk", true, true},
+                 {"Ver.1, no folder", false, false},
+                 {"DOS, no folder", true, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string src = folders.makeDir("profile" + std::to_string(++n));
+        for (const char* name : {"MDIVE1.HGM", "MDIVE2.HGM", "MDIVE3.HGM"}) writeFile(src + "/" + name, textDive());
+        const std::vector<std::string> names = {"MDIVE1.HGM", "MDIVE2.HGM", "MDIVE3.HGM"};
+        if (c.dos) writeFile(src + "/CNTHGM.CCC", dosIndex(names, 3));
+        else writeFile(src + "/CNTWGM.CCC", ver1Index(names, 3));
+        const std::string second = DiveFolderPath(logDir, 2);
+        const std::string blocker = second.substr(0, second.size() - 1);
+        if (c.full)
+            sys::setDiskFullForTests([second](const std::string& t) { return t.rfind(second, 0) == 0; });
+        else
+            writeFile(blocker, "not a folder");
+        boxes.clear();
+        ImportUi ui;
+        ui.Box = [this](const std::string& text, int caption, unsigned) {
+            boxes.push_back({text, caption});
+            return 1;
+        };
+        TImportSession fresh(log, nullptr, logDir, ui);
+        EXPECT_EQ(c.dos ? fresh.ImportQTDOSData(src) : fresh.ImportQT1Data(src), 0);
+        sys::setDiskFullForTests({});
+        EXPECT_EQ(rows(), 1);
+        std::vector<std::string> expected = {"1 new profile data received"};
+        if (c.full) expected.insert(expected.begin(), diskFull);
+        EXPECT_EQ(boxTexts(), expected);
+        EXPECT_TRUE(fs::exists(DiveFolderPath(logDir, 1) + "Quen.log"));
+        EXPECT_FALSE(fs::is_directory(second));
+        // The next case starts from an empty book again.
+        {
+            db::TTransaction t(log.Database());
+            log.First();
+            while (!log.Eof()) log.Delete();
+            t.Commit();
+        }
+        DeleteDirectory(DiveFolderPath(logDir, 1), true);
+        fs::remove(blocker);
     }
 }
 
