@@ -337,6 +337,8 @@ std::string ShortDateFormat() {
 }
 
 void SetShortDateFormat(const std::string& format) {
+    // Every common-data record sets the format again; what was written under it still holds.
+    if (ShortDateFormat() == format) return;
     g_shortDateFormat = format;
     ++g_dateSettingsChanges;
 }
@@ -347,6 +349,7 @@ char DateSeparator() {
 }
 
 void SetDateSeparator(char separator) {
+    if (DateSeparator() == separator) return;
     g_dateSeparator = separator;
     ++g_dateSettingsChanges;
 }
