@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -111,8 +112,8 @@ void withPathBuffer(const std::string& path, Fn fn) {
 // Process-wide date settings; unset until first read or written.
 std::optional<std::string> g_shortDateFormat;
 std::optional<char> g_dateSeparator;
-// Counts the changes of the two above, so that a reader of many dates knows its format is still
-// the one in force without making it again.
+// Counts the changes of the two above: what is kept of the dates written under them is dropped
+// when the count moves.
 std::atomic<unsigned> g_dateSettingsChanges{0};
 
 char localeDateSeparator() {
@@ -343,6 +344,8 @@ std::string ShortDateFormat() {
 }
 
 void SetShortDateFormat(const std::string& format) {
+    // Every common-data record sets the format again; what was written under it still holds.
+    if (ShortDateFormat() == format) return;
     g_shortDateFormat = format;
     ++g_dateSettingsChanges;
 }
@@ -353,6 +356,7 @@ char DateSeparator() {
 }
 
 void SetDateSeparator(char separator) {
+    if (DateSeparator() == separator) return;
     g_dateSeparator = separator;
     ++g_dateSettingsChanges;
 }
@@ -382,145 +386,51 @@ std::string NormalizedShortDateFormat(std::string_view format, char separator) {
 
 void NormalizeShortDateFormat() { SetShortDateFormat(NormalizedShortDateFormat(ShortDateFormat(), DateSeparator())); }
 
-QString ShortDateDisplayFormat() {
-    // Qt's form of the format is made again only when the format changes: the log list shows
-    // thousands of dates.
-    thread_local std::string format;
-    thread_local char separator = 0;
-    thread_local QString qtFormat;
-    const std::string current = ShortDateFormat();
-    const char currentSeparator = DateSeparator();
-    if (qtFormat.isNull() || current != format || currentSeparator != separator) {
-        qtFormat = qtDateFormat(current, currentSeparator);
-        format = current;
-        separator = currentSeparator;
-    }
-    return qtFormat;
-}
-
 namespace {
 
-// Qt's form of a date format of numbers and literal text, read once per format: the log list
-// shows thousands of dates, and Qt reads the format again for each.
-struct DatePart {
-    char field = 0; // 'd', 'M', 'y', or 0 for literal text
-    int width = 0;
-    QString text;
-    std::string utf8; // the same text
+// What dates read as under the process-wide short date format: Qt's form of the format and the
+// text of each day written so far. Both are kept for the thread until the date settings change,
+// the one rule they go stale by; the log list writes thousands of dates, of a few hundred days.
+struct ShortDates {
+    bool known = false;
+    unsigned changes = 0;
+    QString format;
+    std::unordered_map<std::int64_t, std::string> days; // UTF-8, by year, month and day
 };
 
-// False for a format that holds anything but numeric days, months and years and literal text.
-bool parseDateFormat(const QString& format, std::vector<DatePart>& parts) {
-    parts.clear();
-    const auto literal = [&](QChar c) {
-        if (parts.empty() || parts.back().field != 0) parts.push_back(DatePart{});
-        parts.back().text += c;
-    };
-    for (qsizetype i = 0; i < format.size();) {
-        const QChar c = format[i];
-        if (c == QLatin1Char('\'')) {
-            // Quoted text stands as it is; two quotes stand for one, inside quotes or out.
-            if (i + 1 < format.size() && format[i + 1] == QLatin1Char('\'')) {
-                literal(c);
-                i += 2;
-                continue;
-            }
-            qsizetype j = i + 1;
-            for (; j < format.size(); ++j) {
-                if (format[j] != QLatin1Char('\'')) {
-                    literal(format[j]);
-                } else if (j + 1 < format.size() && format[j + 1] == QLatin1Char('\'')) {
-                    literal(format[j]);
-                    ++j;
-                } else {
-                    break;
-                }
-            }
-            i = j + 1;
-            continue;
-        }
-        if (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y')) {
-            qsizetype n = 1;
-            while (i + n < format.size() && format[i + n] == c) ++n;
-            const bool numeric = c == QLatin1Char('y') ? (n == 2 || n == 4) : n <= 2;
-            if (!numeric) return false;
-            parts.push_back(DatePart{static_cast<char>(c.unicode()), static_cast<int>(n), QString(), std::string()});
-            i += n;
-            continue;
-        }
-        if (c.unicode() < 0x80 && std::isalpha(static_cast<unsigned char>(c.unicode()))) return false;
-        literal(c);
-        ++i;
+// A book holds at most a few thousand days; a writer of more starts again rather than grow.
+constexpr size_t kMaxRememberedDays = 1 << 16;
+
+ShortDates& shortDates() {
+    thread_local ShortDates dates;
+    const unsigned now = g_dateSettingsChanges.load(std::memory_order_relaxed);
+    if (!dates.known || dates.changes != now) {
+        dates.format = qtDateFormat(ShortDateFormat(), DateSeparator());
+        dates.days.clear();
+        dates.changes = now;
+        dates.known = true;
     }
-    for (DatePart& part : parts) part.utf8 = part.text.toStdString();
-    return true;
-}
-
-// The numbers of a date as the formats write them: at least `width` digits.
-template <class Out> void appendDigits(Out&& put, int value, int width) {
-    char digits[12];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    for (int pad = n; pad < width; ++pad) put('0');
-    while (n > 0) put(digits[--n]);
-}
-
-// Whether the hand-made date applies: the format is of numbers, and the date one Qt writes
-// with its numbers as they are.
-bool handFormats(bool numeric, int year, int month, int day) {
-    return numeric && year >= 1 && QDate::isValid(year, month, day);
-}
-
-template <class Put, class Literal>
-void writeDate(const std::vector<DatePart>& parts, int year, int month, int day, Put&& put, Literal&& literal) {
-    for (const DatePart& part : parts) {
-        switch (part.field) {
-        case 'd': appendDigits(put, day, part.width); break;
-        case 'M': appendDigits(put, month, part.width); break;
-        case 'y': appendDigits(put, part.width == 2 ? year % 100 : year, part.width); break;
-        default: literal(part); break;
-        }
-    }
+    return dates;
 }
 
 } // namespace
 
-QString FormatShortDate(const QDate& date) {
-    const QString format = ShortDateDisplayFormat();
-    thread_local QString parsedFor;
-    thread_local std::vector<DatePart> parts;
-    thread_local bool numeric = false;
-    if (parsedFor.isNull() || parsedFor != format) {
-        numeric = parseDateFormat(format, parts);
-        parsedFor = format;
-    }
-    if (!handFormats(numeric, date.year(), date.month(), date.day())) return date.toString(format);
-    QString out;
-    out.reserve(format.size() + 4);
-    writeDate(parts, date.year(), date.month(), date.day(), [&](char c) { out += QLatin1Char(c); },
-              [&](const DatePart& part) { out += part.text; });
-    return out;
-}
+QString ShortDateDisplayFormat() { return shortDates().format; }
+
+QString FormatShortDate(const QDate& date) { return date.toString(ShortDateDisplayFormat()); }
 
 void AppendShortDate(std::string& out, int year, int month, int day) {
-    // The format is read again only when the date settings change.
-    thread_local bool known = false;
-    thread_local unsigned changes = 0;
-    thread_local std::vector<DatePart> parts;
-    thread_local bool numeric = false;
-    const unsigned now = g_dateSettingsChanges.load(std::memory_order_relaxed);
-    if (!known || changes != now) {
-        numeric = parseDateFormat(ShortDateDisplayFormat(), parts);
-        changes = now;
-        known = true;
-    }
-    if (!handFormats(numeric, year, month, day)) {
-        out += FormatShortDate(QDate(year, month, day)).toStdString();
+    ShortDates& dates = shortDates();
+    // A day no calendar has reads as Qt writes it (empty), and is not worth a place.
+    if (!QDate::isValid(year, month, day)) {
+        out += QDate(year, month, day).toString(dates.format).toStdString();
         return;
     }
-    writeDate(parts, year, month, day, [&](char c) { out.push_back(c); },
-              [&](const DatePart& part) { out += part.utf8; });
+    const std::int64_t key = static_cast<std::int64_t>(year) * 512 + month * 32 + day;
+    auto found = dates.days.find(key);
+    if (found == dates.days.end()) {
+        if (dates.days.size() >= kMaxRememberedDays) dates.days.clear();
+        found = dates.days.emplace(key, QDate(year, month, day).toString(dates.format).toStdString()).first;
+    }
+    out += found->second;
 }

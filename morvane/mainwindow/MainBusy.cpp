@@ -37,7 +37,7 @@ void TMainForm::BeginWork() {
     }
     pump::pumpMessages();
     ProgressStepCount = 0;
-    progressPumped_.invalidate();
+    progressPace_.PumpAtOnce();
 }
 
 void TMainForm::EndWork(bool cleanWork) {
@@ -100,38 +100,32 @@ void TMainForm::SetProgressMax(std::int16_t n) {
         bar.show();
     });
     ProgressStepCount = 0;
-    progressPumped_.invalidate();
+    progressPace_.PumpAtOnce();
     progressValue_ = 0;
-    progressShown_.invalidate();
+    progressPace_.ShowAtOnce();
 }
 
 void TMainForm::SetProgressPosition(std::int16_t n) {
     eachBar(SplashForm, WorkingForm, [n](QProgressBar& bar) { bar.setValue(n); });
     ProgressStepCount = 0;
-    progressPumped_.invalidate();
+    progressPace_.PumpAtOnce();
     progressValue_ = n;
-    progressShown_.start();
+    progressPace_.Shown();
 }
 
 void TMainForm::StepProgress(int n) {
     ++progressValue_;
     if (ProgressStepCount < 0) ProgressStepCount = 0;
-    // A turn of the event loop costs more than a record step, and the window answers no later
-    // for more than one a millisecond: past the count, messages wait for the millisecond to end
-    // (the first pump of a phase comes as soon as the count is passed).
-    constexpr qint64 kPumpEveryNs = 1'000'000;
-    if (++ProgressStepCount > n && (!progressPumped_.isValid() || progressPumped_.nsecsElapsed() >= kPumpEveryNs)) {
-        // The bars show the count where messages are let through, and so paint it; a few
-        // dozen times a second is as smooth as the eye follows.
-        constexpr int kShownEveryMs = 20;
-        if (!progressShown_.isValid() || progressShown_.elapsed() >= kShownEveryMs) {
-            const int value = progressValue_;
-            eachBar(SplashForm, WorkingForm,
-                    [value](QProgressBar& bar) { bar.setValue(std::min(value, bar.maximum())); });
-            progressShown_.start();
-        }
-        pump::pumpMessages();
-        ProgressStepCount = 0;
-        progressPumped_.start();
+    // The first pump of a phase comes as soon as the count is passed, later ones once a
+    // millisecond at most.
+    if (!progressPace_.PumpDue(++ProgressStepCount, n)) return;
+    // The bars show the count where messages are let through, and so paint it.
+    if (progressPace_.ShowDue()) {
+        const int value = progressValue_;
+        eachBar(SplashForm, WorkingForm, [value](QProgressBar& bar) { bar.setValue(std::min(value, bar.maximum())); });
+        progressPace_.Shown();
     }
+    pump::pumpMessages();
+    ProgressStepCount = 0;
+    progressPace_.Pumped();
 }

@@ -22,6 +22,7 @@
 #include "morvane/mainwindow/LogCellText.h"
 #include "morvane/mainwindow/LogListRules.h"
 #include "morvane/mainwindow/LogListSort.h"
+#include "morvane/mainwindow/ProgressPace.h"
 #include "platform/sys/FolderNames.h"
 
 #include <QElapsedTimer>
@@ -522,11 +523,9 @@ private:
     std::vector<db::TValue> fillKey_;
     TLogListItem::BlockWriter cellBlock_;
     QTimer* bufferedTextTimer_ = nullptr;
-    // The progress count, and when the bars last showed it.
+    // The progress count, and when the steps last let messages through and the bars showed it.
     int progressValue_ = 0;
-    QElapsedTimer progressShown_;
-    // When the progress steps last let messages through; invalid at the start of a phase.
-    QElapsedTimer progressPumped_;
+    ProgressPace progressPace_;
     QElapsedTimer bufferedTextShown_;
     bool bufferedAllShown_ = false;
     bool sorting_ = false;

@@ -3,6 +3,7 @@
 #include "common/Qncommon.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -65,8 +66,8 @@ TEST(ShortDateFormat, QuotedAndNonAsciiTextIsShownAsItStands) {
     }
 }
 
-// Dates are made by hand for formats of numbers and literal text, and by Qt for anything else:
-// both read the same as Qt's own for every format and date.
+// Every format and date reads as Qt writes it, also where a day's text was remembered under an
+// earlier format: the formats run one after another over the same days.
 TEST(ShortDateFormat, EveryFormatShowsWhatQtShows) {
     const char* formats[] = {"dd/mm/yyyy", "m/d/yy", "yyyy-mm-dd", "dd. mm. yyyy", "dd.mm.yyyy 'г'.",
                              "yyyy\"/\"mm/dd", "yyyy年mm月dd日", "dd/mm/yyyy 'd/m'", "dd/mm/yyyy \"it's\"",
@@ -96,6 +97,27 @@ TEST(ShortDateFormat, EveryFormatShowsWhatQtShows) {
         }
     }
     SetDateSeparator('/');
+    SetShortDateFormat("dd/mm/yyyy");
+}
+
+// A remembered day reads as Qt writes it whatever the locale, before and after it changes: the
+// names of days and months do not follow the locale, and the format decides all the rest.
+TEST(ShortDateFormat, RememberedDaysReadAsQtWritesThemInEveryLocale) {
+    const QLocale saved;
+    SetDateSeparator('/');
+    SetShortDateFormat("dddd d mmmm yyyy");
+    const auto written = [](int y, int m, int d) {
+        std::string text;
+        AppendShortDate(text, y, m, d);
+        return text;
+    };
+    const std::string before = written(2011, 12, 3);
+    for (const char* name : {"de_DE", "ja_JP", "fr_FR", "C"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        EXPECT_EQ(written(2011, 12, 3), QDate(2011, 12, 3).toString(ShortDateDisplayFormat()).toStdString()) << name;
+        EXPECT_EQ(written(2011, 12, 3), before) << name;
+    }
+    QLocale::setDefault(saved);
     SetShortDateFormat("dd/mm/yyyy");
 }
 

@@ -7,18 +7,25 @@ namespace layers {
 
 const std::vector<Folder>& SourceFolders() {
     static const std::vector<Folder> folders = {
-        {"platform", 0},
+        // the platform's services without Qt, and the watch's time sync
+        {"platform/sys", 0}, {"platform/tsync", 0},
+        // the table layer and the connections and movies, on those services alone
+        {"platform/db", 1}, {"platform/obex", 1}, {"platform/serial", 1}, {"platform/media", 1},
+        // the event loop's seams and the charts: the widget parts
+        {"platform/sys/gui", 2}, {"platform/chart", 2},
+        // report pages, drawn through the widget parts
+        {"platform/report", 3},
         // the libraries on the platform alone
-        {"pellivar", 1}, {"ostrane", 1}, {"rvx", 1},
-        {"common", 2},
+        {"pellivar", 4}, {"ostrane", 4}, {"rvx", 4},
+        {"common", 5},
         // the print libraries and the log-book core
-        {"stelbrin", 3}, {"davrelle", 3}, {"morvane/core", 3},
+        {"stelbrin", 6}, {"davrelle", 6}, {"morvane/core", 6},
         // what several feature folders share
-        {"morvane/formats", 4}, {"morvane/settings", 4}, {"morvane/dialogs", 4},
+        {"morvane/formats", 7}, {"morvane/settings", 7}, {"morvane/dialogs", 7},
         // the feature folders
-        {"morvane/transfer", 5}, {"morvane/graph", 5}, {"morvane/graph/html", 5}, {"morvane/editors", 5},
-        {"morvane/mainwindow", 6},
-        {"morvane", 7},
+        {"morvane/transfer", 8}, {"morvane/graph", 8}, {"morvane/graph/html", 8}, {"morvane/editors", 8},
+        {"morvane/mainwindow", 9},
+        {"morvane", 10},
     };
     return folders;
 }

@@ -68,9 +68,7 @@ TEST(IncludeLayers, EveryFolderWithSourcesHasATier) {
         for (const fs::directory_entry& e : fs::recursive_directory_iterator(top.path())) {
             if (!e.is_regular_file() || !isSource(e.path())) continue;
             const std::string dir = fs::relative(e.path().parent_path(), kSourceRoot).generic_string();
-            // Below platform/ the layers are one tier; every folder of the program is its own.
-            const std::string expected = dir.rfind("platform", 0) == 0 ? "platform" : dir;
-            EXPECT_TRUE(listed(expected)) << dir << " holds sources but has no tier";
+            EXPECT_TRUE(listed(dir)) << dir << " holds sources but has no tier";
         }
     }
 }

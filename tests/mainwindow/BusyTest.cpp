@@ -5,8 +5,8 @@
 #include "platform/sys/gui/MessageBoxService.h"
 #include "tests/mainwindow/MainWindowHarness.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
+#include <QMetaObject>
 #include <QProgressBar>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -108,24 +108,20 @@ TEST_F(BusyTest, ProgressAndTextReachTheWaitWindow) {
     main()->SetWorkMessage("nothing to show it"); // no window: no effect
 }
 
-TEST_F(BusyTest, ProgressStepsLetMessagesThroughAtMostOnceAMillisecond) {
+// How often they do on a clock is ProgressPace's; here the window's steps let a waiting message
+// through once the count is passed, and the bar shows where they did.
+TEST_F(BusyTest, ProgressStepsLetMessagesThroughOnceTheCountIsPassed) {
     main()->BeginWork();
     main()->SetProgressMax(20000);
-    int pumps = 0;
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i < 20000; ++i) {
-        const int before = main()->ProgressStepCount;
+    bool delivered = false;
+    QMetaObject::invokeMethod(main(), [&] { delivered = true; }, Qt::QueuedConnection);
+    for (int i = 0; i < 4; ++i) {
         main()->StepProgress(4);
-        if (main()->ProgressStepCount == 0) {
-            ++pumps;
-            EXPECT_GE(before, 4); // never before the count is passed
-        }
+        EXPECT_FALSE(delivered) << "step " << i + 1;
     }
-    const qint64 ms = clock.elapsed();
-    EXPECT_GE(pumps, 1); // the first pump of the phase comes after five steps
-    EXPECT_LE(pumps, ms + 1);
-    EXPECT_GT(main()->WorkingForm->ProgressBar->value(), 0);
+    main()->StepProgress(4);
+    EXPECT_TRUE(delivered);
+    EXPECT_EQ(main()->WorkingForm->ProgressBar->value(), 5);
     main()->EndWork(true);
 }
 
