@@ -38,9 +38,7 @@ std::string_view ValueText(const db::TCellRef& v, int logColumn, CellScratch& sc
     case fieldtype::Time:
     case fieldtype::GraphTime: return {digits, static_cast<size_t>(FormatHMMSS(DoubleOfCell(v), digits) - digits)};
     case fieldtype::Float: {
-        // What printf's "%.15g" writes in the C locale, and the same as the table layer's text.
-        char* const end =
-            std::to_chars(digits, digits + sizeof scratch.digits, DoubleOfCell(v), std::chars_format::general, 15).ptr;
+        char* const end = FormatGeneral15(DoubleOfCell(v), digits);
         // As the search reads it back: with the user's decimal separator.
         const char separator = UserDecimalSeparator();
         if (separator != '.') std::replace(digits, end, '.', separator);

@@ -6,8 +6,118 @@
 
 #include <QString>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace loglist {
+
+namespace {
+
+// A decimal of a few fraction digits is written from its digits at once. r / 10^k read back as
+// the value proves the value is the double nearest to r / 10^k (r and 10^k are exact, the
+// division rounds once), and fifteen digits of a value that close are r's digits: "%g" then
+// writes them with the point k places in.
+char* formatShortDecimal(double value, char* out) {
+    static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    constexpr long long kLimit = 1'000'000'000'000'000LL; // 10^15: fifteen digits at most
+    if (!(std::fabs(value) < 1e15) || value == 0) return nullptr;
+    for (int k = 0; k <= 6; ++k) {
+        // Any rounding that finds r will do, as the check below proves r; this one is inline.
+        const double scaled = value * kPowers[k];
+        if (!(std::fabs(scaled) < 1e15)) break; // more fraction digits only make it larger
+        const long long r = static_cast<long long>(scaled + (scaled < 0 ? -0.5 : 0.5));
+        if (r == 0 || r >= kLimit || r <= -kLimit) continue;
+        // A value that reads back from r lies within two units in the last place of r once
+        // scaled; one further off needs no division to be passed over.
+        const double whole = static_cast<double>(r);
+        if (std::fabs(scaled - whole) > whole * (r < 0 ? -1e-15 : 1e-15)) continue;
+        if (whole / kPowers[k] != value) continue;
+        const unsigned long long magnitude = r < 0 ? 0ULL - static_cast<unsigned long long>(r)
+                                                   : static_cast<unsigned long long>(r);
+        // Below 1e-4 "%g" writes an exponent.
+        if (k > 4 && magnitude < static_cast<unsigned long long>(kPowers[k - 4])) return nullptr;
+        char digits[24];
+        const auto d = std::to_chars(digits, digits + sizeof digits, magnitude);
+        const int count = static_cast<int>(d.ptr - digits);
+        char* o = out;
+        if (r < 0) *o++ = '-';
+        if (count <= k) {
+            *o++ = '0';
+            *o++ = '.';
+            for (int i = count; i < k; ++i) *o++ = '0';
+            std::memcpy(o, digits, static_cast<size_t>(count));
+            o += count;
+        } else {
+            std::memcpy(o, digits, static_cast<size_t>(count - k));
+            o += count - k;
+            if (k > 0) {
+                *o++ = '.';
+                std::memcpy(o, digits + (count - k), static_cast<size_t>(k));
+                o += k;
+            }
+        }
+        // The smallest k leaves no trailing zero after the point; strip any all the same.
+        if (k > 0) {
+            while (o[-1] == '0') --o;
+            if (o[-1] == '.') --o;
+        }
+        return o;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+char* FormatGeneral15(double value, char* out) {
+    if (char* end = formatShortDecimal(value, out)) return end;
+    // The shortest digits that read back as the value: when there are at most fifteen, they
+    // are what rounding to fifteen digits gives too, with its trailing zeros dropped as "%g"
+    // drops them. Only "%g"'s choice between the two notations is left to make. A subnormal
+    // has fewer significant bits, and its shortest digits say less than fifteen would.
+    char sci[40];
+    const auto s = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+    if (s.ec != std::errc() || !(value == 0 || std::isnormal(value)))
+        return std::to_chars(out, out + 32, value, std::chars_format::general, 15).ptr;
+    // "-d.ddde+XX": the sign, the digits and the exponent.
+    const char* p = sci;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    char digits[24];
+    int count = 0;
+    for (; p < s.ptr && *p != 'e'; ++p)
+        if (*p != '.' && count < static_cast<int>(sizeof digits)) digits[count++] = *p;
+    int exponent = 0;
+    if (p < s.ptr) {
+        ++p;
+        const bool below = *p == '-';
+        ++p;
+        for (; p < s.ptr; ++p) exponent = exponent * 10 + (*p - '0');
+        if (below) exponent = -exponent;
+    }
+    if (count > 15) return std::to_chars(out, out + 32, value, std::chars_format::general, 15).ptr;
+    if (exponent < -4 || exponent >= 15) {
+        const size_t size = static_cast<size_t>(s.ptr - sci);
+        std::memcpy(out, sci, size);
+        return out + size;
+    }
+    char* o = out;
+    if (negative) *o++ = '-';
+    if (exponent < 0) {
+        *o++ = '0';
+        *o++ = '.';
+        for (int i = -1; i > exponent; --i) *o++ = '0';
+        for (int i = 0; i < count; ++i) *o++ = digits[i];
+        return o;
+    }
+    for (int i = 0; i <= exponent; ++i) *o++ = i < count ? digits[i] : '0';
+    if (count > exponent + 1) {
+        *o++ = '.';
+        for (int i = exponent + 1; i < count; ++i) *o++ = digits[i];
+    }
+    return o;
+}
 
 char* FormatHMMSS(TDateTime t, char* out) {
     int h = 0, m = 0, s = 0, ms = 0;

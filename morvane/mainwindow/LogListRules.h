@@ -42,6 +42,9 @@ std::string FormatHMMSS(TDateTime t);
 // The same into `out` (at least kHMMSSChars chars); returns the end.
 constexpr int kHMMSSChars = 24;
 char* FormatHMMSS(TDateTime t, char* out);
+// The number as printf's "%.15g" writes it in the C locale, into `out` (at least 32 chars);
+// returns the end. Most values take a fast road; the rest the general one.
+char* FormatGeneral15(double value, char* out);
 
 // What one list cell shows, by the column's cell kind: nothing, the value's own text, a
 // catalogue word, or the number as "h:mm:ss". The dive's kind, gas, altitude flag and two
