@@ -15,8 +15,9 @@ TPartReading& PartReading();
 int PartReadCount();
 int CheckApartCount();
 int ReadAheadTakenCount();
-// Called on the holding connection's thread each time it has read one range of a load in
-// parts; an empty function for none.
+// Called on the holding connection's thread once a load in parts has split the rowids and
+// before its readers start, and each time that connection has read one range; an empty
+// function for none.
 void SetBetweenRanges(std::function<void()> hook);
 // Whether a read ahead of `path` is kept or running, and waiting for its end while keeping it.
 bool ReadAheadPending(const std::string& path);

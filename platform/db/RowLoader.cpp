@@ -187,6 +187,7 @@ bool TRowLoader::readInParts(TParts& parts, int readers, sqlite3* conn, const st
                              const std::string& path, const TFields& fields, const TRowFormat& format,
                              std::vector<TRowPtr>& rows) {
     const std::string apart = selectAll(fields, "main") + kInRange;
+    betweenRanges();
     {
         // Declared after what they fill: leaving the scope joins every thread first.
         std::vector<std::jthread> threads;

@@ -309,13 +309,15 @@ TEST_F(PartReadTest, NoCommitFallsBetweenTheRangesOfAnOpen) {
         Whole w;
         before = openAndShow("LogNx.db");
     }
-    // Each time the table's connection has read a range, a writer of its own changes the first
-    // and the last row in one commit, waiting for no lock.
+    // Once the open has split the rowids, and each time the table's connection has read a range,
+    // a writer of its own changes the first and the last row and adds one after them in one
+    // commit, waiting for no lock.
     std::vector<int> commits;
     detail::SetBetweenRanges([&] {
         sqlite3* writer = nullptr;
         ASSERT_EQ(sqlite3_open_v2(path("LogNx.db").c_str(), &writer, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; UPDATE Records SET Title = 'written' WHERE rowid IN (1, 600);",
+        ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; UPDATE Records SET Title = 'written' WHERE rowid IN (1, 600);"
+                               "INSERT INTO Records (ID, Title) VALUES (9001, 'added');",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK)
             << sqlite3_errmsg(writer);
