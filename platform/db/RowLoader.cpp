@@ -228,6 +228,32 @@ std::optional<std::string> TRowLoader::checkApart(const std::string& path) noexc
     return problems;
 }
 
+// Every row through one statement, in rowid order: a value needing wider slots gives every row
+// those slots, and the read starts again.
+void TRowLoader::readWhole(sqlite3* conn, const std::string& schema, const std::string& path, const TFields& fields,
+                           TLoadedRows& out) {
+    const std::string select = selectAll(fields, schema);
+    for (bool packed = false; !packed;) {
+        Statement st(conn, select);
+        TRowBuilder builder(out.format);
+        out.rows.clear();
+        packed = true;
+        while (step(st.get())) {
+            if (stop_.load(std::memory_order_relaxed)) interrupted();
+            if (out.rows.size() >= kMaxTableRows) throw EDatabaseError("Table '" + path + "' holds too many rows");
+            unsigned wide = 0;
+            TRowPtr row = PackStatementRow(builder, fields, st.get(), 1, sqlite3_column_int64(st.get(), 0), wide);
+            if (!row) {
+                if ((out.format.Wide() | wide) == out.format.Wide()) throw EDatabaseError("A row cannot be held");
+                out.format = TRowFormat(fields, out.format.Wide() | wide);
+                packed = false;
+                break;
+            }
+            out.rows.push_back(std::move(row));
+        }
+    }
+}
+
 TLoadedRows TRowLoader::Load(sqlite3* conn, const std::string& schema, const std::string& path,
                              const TFields& fields, bool parts, TLoadCheck check) {
     if (stop_.load()) interrupted();
@@ -287,31 +313,8 @@ TLoadedRows TRowLoader::Load(sqlite3* conn, const std::string& schema, const std
             TParts split(*this, SplitRowids(first, last, std::int64_t{readers} * 4));
             read = readInParts(split, readers, conn, schema, path, fields, out.format, out.rows);
         }
-        // A part that failed (a row needing wider slots) leaves the rows to one whole read,
-        // which packs every row as wide as the widest needs.
-        if (!read) {
-            const std::string select = selectAll(fields, schema);
-            for (bool packed = false; !packed;) {
-                Statement st(conn, select);
-                TRowBuilder builder(out.format);
-                out.rows.clear();
-                packed = true;
-                while (step(st.get())) {
-                    if (stop_.load(std::memory_order_relaxed)) interrupted();
-                    if (out.rows.size() >= kMaxTableRows) throw EDatabaseError("Table '" + path + "' holds too many rows");
-                    unsigned wide = 0;
-                    TRowPtr row =
-                        PackStatementRow(builder, fields, st.get(), 1, sqlite3_column_int64(st.get(), 0), wide);
-                    if (!row) {
-                        if ((out.format.Wide() | wide) == out.format.Wide()) throw EDatabaseError("A row cannot be held");
-                        out.format = TRowFormat(fields, out.format.Wide() | wide);
-                        packed = false;
-                        break;
-                    }
-                    out.rows.push_back(std::move(row));
-                }
-            }
-        }
+        // A part that failed (a row needing wider slots) leaves the rows to one whole read.
+        if (!read) readWhole(conn, schema, path, fields, out);
         if (checker.joinable()) checker.join();
         if (stop_.load()) interrupted();
         if (checking) out.problems = beside ? std::move(beside) : quickCheckProblems(conn, schema);

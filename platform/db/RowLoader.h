@@ -95,6 +95,8 @@ private:
     bool ended() const { return stop_.load(std::memory_order_relaxed) || abandon_.load(std::memory_order_relaxed); }
     bool readInParts(TParts& parts, int readers, sqlite3* conn, const std::string& schema, const std::string& path,
                      const TFields& fields, const TRowFormat& format, std::vector<TRowPtr>& rows);
+    void readWhole(sqlite3* conn, const std::string& schema, const std::string& path, const TFields& fields,
+                   TLoadedRows& out);
     std::optional<std::string> checkApart(const std::string& path) noexcept;
 
     std::atomic<bool> stop_{false};
