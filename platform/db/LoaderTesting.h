@@ -1,6 +1,7 @@
 #pragma once
 // For tests and benchmarks of the table layer only: the settings of its reading, what it
-// counts, and a seam between the ranges of a load. The program's own code never calls these.
+// counts, and a seam between the ranges of a load. Outside them only the loader reads the
+// settings; nothing of the program changes them or looks at the rest.
 #include "platform/db/RowLoader.h"
 
 #include <functional>

@@ -84,10 +84,8 @@ public:
     // Waits for the read to end; `stop` ends it at once and drops what it read.
     void Finish(bool stop) noexcept {
         if (stop) loader_.Stop();
-        {
-            const std::lock_guard lock(joining_);
-            if (thread_.joinable()) thread_.join();
-        }
+        const std::lock_guard lock(joining_);
+        if (thread_.joinable()) thread_.join();
         if (stop) {
             ok = false;
             loaded = TLoadedRows{};
