@@ -16,8 +16,8 @@
 #include "support/QuietMainServices.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Integrity.h"
+#include "platform/db/LoaderTesting.h"
 #include "platform/db/ReadAhead.h"
-#include "platform/db/ReadInParts.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableFile.h"
 #include "platform/sys/DiskSpace.h"
@@ -252,9 +252,10 @@ static void BM_OpenAfterReadAhead(benchmark::State& state) {
     const int taken = db::detail::ReadAheadTakenCount();
     for (auto _ : state) {
         auto lb = makeBook(s);
+        db::TReadAhead log, trips;
         if (lead.count() > 0) {
-            db::ReadAhead(b.folder + "/LogNx.db");
-            db::ReadAhead(b.folder + "/DiaNx.db");
+            log = db::TReadAhead(b.folder + "/LogNx.db");
+            trips = db::TReadAhead(b.folder + "/DiaNx.db");
             std::this_thread::sleep_for(lead);
         }
         const benchclock::Watch open;

@@ -31,15 +31,18 @@ TLogFolderChoice ChooseLogFolder(const std::string& topDir, const std::string& c
     return choice;
 }
 
-void ReadAheadLogBook(const std::string& topDir, const std::string& configured) {
+std::vector<db::TReadAhead> ReadAheadLogBook(const std::string& topDir, const std::string& configured) {
+    std::vector<db::TReadAhead> reads;
     try {
         const TLogFolderChoice choice = ChooseLogFolder(topDir, configured, [](const std::string& folder) {
             std::error_code ec;
             return std::filesystem::is_directory(folder, ec);
         });
-        if (!choice.ok) return;
-        for (const char* name : {logbook::kLogTableName, logbook::kTripTableName}) db::ReadAhead(withSlash(choice.folder) + name);
+        if (!choice.ok) return reads;
+        for (const char* name : {logbook::kLogTableName, logbook::kTripTableName})
+            reads.emplace_back(withSlash(choice.folder) + name);
     } catch (...) {
         // The open reads the tables itself.
     }
+    return reads;
 }

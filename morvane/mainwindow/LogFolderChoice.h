@@ -4,8 +4,11 @@
 // to go back into the settings when the session ends (a drive not mounted for now).
 // The start works it out twice: first only to read the book's tables ahead while the window
 // is built, looking for folders without making any, then for real, making them.
+#include "platform/db/ReadAhead.h"
+
 #include <functional>
 #include <string>
+#include <vector>
 
 struct TLogFolderChoice {
     bool ok = false;     // false: neither folder can be had
@@ -19,5 +22,6 @@ TLogFolderChoice ChooseLogFolder(const std::string& topDir, const std::string& c
                                  const std::function<bool(const std::string&)>& have);
 
 // Starts reading the log book's tables of the folder a start will choose, when that folder
-// and the tables under their own names are there already. Makes nothing; never throws.
-void ReadAheadLogBook(const std::string& topDir, const std::string& configured);
+// and the tables under their own names are there already. Makes nothing; never throws. The
+// reads are the caller's: it ends them once the start has opened its book, wherever that is.
+std::vector<db::TReadAhead> ReadAheadLogBook(const std::string& topDir, const std::string& configured);

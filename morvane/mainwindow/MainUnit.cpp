@@ -79,9 +79,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     MainForm = this;
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
     // The log book's tables are read on threads of their own while the window is built; the
-    // open below takes those rows when the files are still what was read.
+    // open below takes those rows when the files are still what was read. Whatever it did not
+    // take (the book opened in another folder) is dropped once it has opened, or has failed to.
+    std::vector<db::TReadAhead> readAhead;
     try {
-        ReadAheadLogBook(withSlash(sys::programDir()), readProfile("Config", "Nx Log Dir", 259));
+        readAhead = ReadAheadLogBook(withSlash(sys::programDir()), readProfile("Config", "Nx Log Dir", 259));
     } catch (...) {
         // The start below meets the same trouble and tells it.
     }
@@ -126,6 +128,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
         DeleteFolder(TopDir + "Work/", false);
 
         SetLogFolder(logDir.folder);
+        readAhead.clear();
     } catch (...) {
         // Nothing of the start-up may stay on screen under the entry's error box.
         MainForm = nullptr;

@@ -1,14 +1,12 @@
 #include "platform/db/Integrity.h"
 
 #include "platform/db/DbError.h"
-#include "platform/db/ReadInParts.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableFile.h"
 
-#include <atomic>
 #include <filesystem>
-#include <thread>
+#include <optional>
 
 namespace db {
 namespace {
@@ -83,66 +81,6 @@ TCheckResult CheckTable(const std::string& tablePath) {
 } // namespace db
 
 namespace db {
-namespace {
-
-// SQLite's quick_check of a table file on a read-only connection and a thread of their own,
-// run while the table reads its rows. The end of the object joins the thread; a check no one
-// waits for any more (the open failed) stops at its next steps.
-class TCheckApart {
-public:
-    TCheckApart() = default;
-    TCheckApart(const TCheckApart&) = delete;
-    TCheckApart& operator=(const TCheckApart&) = delete;
-    ~TCheckApart() {
-        abandoned_.store(true);
-        join();
-    }
-    void Start(const std::string& path) {
-        try {
-            thread_ = std::thread([this, path] { run(path); });
-        } catch (...) {
-            // No thread: the check runs on the table's own connection.
-        }
-    }
-    // True when the check ran to its end; `problems` then holds what it found ("" for none).
-    bool Finish(std::string& problems) {
-        join();
-        if (ran_) problems = problems_;
-        return ran_;
-    }
-
-private:
-    void join() {
-        if (thread_.joinable()) thread_.join();
-    }
-    void run(const std::string& path) noexcept {
-        sqlite3* conn = nullptr;
-        try {
-            conn = detail::openReaderConnection(path);
-            sqlite3_progress_handler(
-                conn, 1000, [](void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; },
-                &abandoned_);
-            problems_ = detail::quickCheckProblems(conn, "main");
-            ran_ = true;
-        } catch (...) {
-            ran_ = false;
-        }
-        detail::closeConnection(conn);
-    }
-
-    std::thread thread_;
-    std::atomic<bool> abandoned_{false};
-    bool ran_ = false;
-    std::string problems_;
-};
-
-bool largeFile(const std::string& path) {
-    std::error_code ec;
-    const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
-    return !ec && bytes >= detail::PartReading().checkApartBytes;
-}
-
-} // namespace
 
 TCheckResult OpenAndCheck(TTable& table) {
     TCheckResult result;
@@ -154,28 +92,10 @@ TCheckResult OpenAndCheck(TTable& table) {
             result.Message = "Table '" + table.FilePath() + "' does not exist";
             return result;
         }
-        TCheckApart checker;
-        TTable::TAheadCheck ahead;
-        // The check starts once the file is held: a journal a crash left is played back then,
-        // and it needs the write access the checker's connection lacks.
-        table.open(
-            TTableRows{},
-            [&] {
-                // A connection inside a transaction checks what it wrote, which no other one sees.
-                if (table.outsideTransaction() && largeFile(table.path_)) checker.Start(table.path_);
-            },
-            &ahead);
-        std::string problems;
-        if (ahead.ran) {
-            // The rows came read ahead with the check of that very state of the file.
-            detail::CountCheckApart();
-            if (!ahead.problems.empty()) throw EDatabaseError("quick_check: " + ahead.problems, SQLITE_CORRUPT);
-        } else if (checker.Finish(problems)) {
-            detail::CountCheckApart();
-            if (!problems.empty()) throw EDatabaseError("quick_check: " + problems, SQLITE_CORRUPT);
-        } else {
-            table.checkFile();
-        }
+        // The check runs once the file is held: a journal a crash left is played back then.
+        const std::optional<std::string> problems = table.open(TTableRows{}, true);
+        if (!problems) table.checkFile(); // rows read ahead of a small file come unchecked
+        else if (!problems->empty()) throw EDatabaseError("quick_check: " + *problems, SQLITE_CORRUPT);
         result.Rows = table.RecordCountUnfiltered();
         result.Message = "ok";
     } catch (const EDatabaseError& e) {

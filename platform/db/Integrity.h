@@ -6,11 +6,11 @@
 // - CheckTable works on a closed table file through a connection of its own;
 // - OpenAndCheck opens a table and checks it in the same pass: opening reads every row once,
 //   and that read is the check's, so a log book is read once, not once to check and again to
-//   load. The quick_check of a large file runs on a read-only connection of its own, on a
-//   thread of its own, while the rows are read; it starts only once the open has played back
-//   a crash's journal, and whatever keeps it from running there, the check runs on the
-//   table's connection afterwards as for a small file. A large file read ahead (ReadAhead.h)
-//   comes with the check of the very state its rows were read in, which then stands for it.
+//   load. The quick_check checks the very state the rows are read in (RowLoader.h): that of a
+//   large file on a read-only connection and a thread of its own while the rows are read, else
+//   on the table's connection after them; it starts only once the open has played back a
+//   crash's journal. A large file read ahead (ReadAhead.h) comes with the check of the state
+//   its rows were read in, which then stands for it.
 #include <string>
 
 namespace db {

@@ -2,7 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
-#include "platform/db/ReadInParts.h"
+#include "platform/db/LoaderTesting.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/TableFile.h"
 
@@ -21,14 +21,18 @@ namespace db {
 namespace detail {
 namespace {
 
-// What tells one state of a file from another: which file the path names, and what SQLite
-// counts up in its header with every commit that changes it.
+// What tells one state of a file from another: which file the path names, what SQLite counts up
+// in its header with every commit that changes it, and when the file was last written. A tool
+// that writes the file past SQLite can keep the counter and set the modification time back,
+// but the system moves the change time on with every write and nothing ordinary sets it back.
 struct TFileMark {
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
     std::int64_t seconds = 0;
     long nanoseconds = 0;
+    std::int64_t changeSeconds = 0;
+    long changeNanoseconds = 0;
     std::uint32_t counter = 0;
     bool operator==(const TFileMark&) const = default;
 };
@@ -57,46 +61,19 @@ bool markOf(sqlite3* conn, const std::string& schema, const std::string& path, T
     mark.size = st.st_size;
     mark.seconds = st.st_mtim.tv_sec;
     mark.nanoseconds = st.st_mtim.tv_nsec;
+    mark.changeSeconds = st.st_ctim.tv_sec;
+    mark.changeNanoseconds = st.st_ctim.tv_nsec;
     mark.counter = (std::uint32_t{header[24]} << 24) | (std::uint32_t{header[25]} << 16) |
                    (std::uint32_t{header[26]} << 8) | std::uint32_t{header[27]};
     return true;
 }
 
-std::string selectAll(const TFields& fields) {
-    std::string sql = "SELECT rowid";
-    for (int i = 0; i < fields.Count(); ++i) sql += ", " + quote(fields.Def(i).Name);
-    return sql + " FROM " + recordsTable("main");
-}
+} // namespace
 
-// Every row through one statement, in rowid order, packed as a table packs them: a value
-// needing wider slots gives every row those slots.
-void readWhole(sqlite3* conn, const std::string& select, const TFields& fields, TRowFormat& format,
-               std::vector<TRowPtr>& rows) {
-    for (bool packed = false; !packed;) {
-        Statement st(conn, select);
-        TRowBuilder builder(format);
-        rows.clear();
-        packed = true;
-        while (step(st.get())) {
-            if (rows.size() >= kMaxTableRows) throw EDatabaseError("Too many rows");
-            unsigned wide = 0;
-            TRowPtr row = PackStatementRow(builder, fields, st.get(), 1, sqlite3_column_int64(st.get(), 0), wide);
-            if (!row) {
-                if ((format.Wide() | wide) == format.Wide()) throw EDatabaseError("A row cannot be held");
-                format = TRowFormat(fields, format.Wide() | wide);
-                packed = false;
-                break;
-            }
-            rows.push_back(std::move(row));
-        }
-    }
-}
-
+// One read ahead: a thread that loads the file on a read-only connection of its own.
 class TAhead {
 public:
-    explicit TAhead(std::string path) : path_(std::move(path)) {
-        folder_ = path_.substr(0, path_.rfind('/'));
-    }
+    explicit TAhead(std::string path) : path_(std::move(path)) { folder_ = path_.substr(0, path_.rfind('/')); }
     ~TAhead() { Finish(true); }
     TAhead(const TAhead&) = delete;
     TAhead& operator=(const TAhead&) = delete;
@@ -104,10 +81,15 @@ public:
     void Start() {
         thread_ = std::thread([this] { run(); });
     }
-    // Waits for the read to end; `stop` ends it early, dropping what it read.
-    void Finish(bool stop) {
-        if (stop) stop_.store(true);
+    // Waits for the read to end; `stop` ends it at once and drops what it read.
+    void Finish(bool stop) noexcept {
+        if (stop) loader_.Stop();
+        const std::lock_guard lock(joining_);
         if (thread_.joinable()) thread_.join();
+        if (stop) {
+            ok = false;
+            loaded = TLoadedRows{};
+        }
     }
     const std::string& Path() const { return path_; }
     const std::string& Folder() const { return folder_; }
@@ -116,18 +98,14 @@ public:
     bool ok = false;
     TFileMark mark;
     std::optional<TFields> fields;
-    TRowFormat format;
-    std::vector<TRowPtr> rows;
-    bool checked = false;
-    std::string problems;
+    TLoadedRows loaded;
 
 private:
     void run() noexcept;
-    void readRows(sqlite3* conn, bool check);
-    bool quickCheck(sqlite3* conn) noexcept;
 
     std::string path_, folder_;
-    std::atomic<bool> stop_{false};
+    TRowLoader loader_;
+    std::mutex joining_;
     std::thread thread_;
 };
 
@@ -137,112 +115,53 @@ void TAhead::run() noexcept {
         struct stat before {};
         if (!regularFile(path_, before)) return;
         conn = openReaderConnection(path_);
-        sqlite3_progress_handler(
-            conn, 1000, [](void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; }, &stop_);
         // One read transaction over all of it: while it holds the file, no writer changes it,
-        // so the other readers' parts and the check see the state the mark tells.
+        // so the load sees the state the mark tells.
         exec(conn, "BEGIN");
         const TableLayout layout = readLayout(conn, "main");
         if (!markOf(conn, "main", path_, mark) || mark.device != before.st_dev || mark.inode != before.st_ino)
             throw EDatabaseError("The file changed");
         fields.emplace(layout.fields.Items());
-        format = TRowFormat(*fields, 0);
-        readRows(conn, static_cast<std::uintmax_t>(mark.size) >= PartReading().checkApartBytes);
-        // Only read, all of it under the transaction's lock: an end that reports the damage
-        // the check found changes nothing of that.
+        loaded = loader_.Load(conn, "main", path_, *fields, true, TLoadCheck::Large);
         sqlite3_exec(conn, "COMMIT", nullptr, nullptr, nullptr);
-        ok = !stop_.load();
+        ok = !loader_.Stopped();
     } catch (...) {
         ok = false;
     }
-    if (!ok) rows.clear();
+    if (!ok) loaded = TLoadedRows{};
     closeConnection(conn);
 }
 
-// A check that cannot run leaves it to the open, which runs it as it always does.
-bool TAhead::quickCheck(sqlite3* conn) noexcept {
-    try {
-        problems = quickCheckProblems(conn, "main");
-        return true;
-    } catch (...) {
-        problems.clear();
-        return false;
-    }
-}
+namespace {
 
-void TAhead::readRows(sqlite3* conn, bool check) {
-    const std::string select = selectAll(*fields);
-    std::int64_t first = 0, last = 0;
-    try {
-        Statement ends(conn, "SELECT min(rowid), max(rowid) FROM " + recordsTable("main"));
-        if (step(ends.get()) && sqlite3_column_type(ends.get(), 0) == SQLITE_INTEGER) {
-            first = sqlite3_column_int64(ends.get(), 0);
-            last = sqlite3_column_int64(ends.get(), 1);
-        }
-    } catch (const EDatabaseError&) {
-        first = last = 0; // SQLite may answer from an index; the plain read tells a damage of the rows
-    }
-    const int readers = sqlite3_threadsafe() ? ReadersFor(first, last, PartReading()) : 0;
-    bool read = false;
-    if (readers >= 2) {
-        TRangeRows parts(SplitRowids(first, last, std::int64_t{readers} * 4));
-        {
-            // Declared after what they fill: leaving the scope joins every thread first.
-            std::vector<std::jthread> threads;
-            threads.reserve(static_cast<size_t>(readers));
-            for (int i = 0; i < readers; ++i)
-                threads.emplace_back([&] {
-                    ReadRangesApart(parts, path_, select + " WHERE rowid BETWEEN ? AND ?", *fields, format,
-                                    kMaxTableRows);
-                });
-            if (check) checked = quickCheck(conn);
-        }
-        size_t total = 0;
-        for (const auto& range : parts.rows) total += range.size();
-        if (!parts.stop.load() && total <= kMaxTableRows) {
-            rows.reserve(total);
-            for (auto& range : parts.rows) std::move(range.begin(), range.end(), std::back_inserter(rows));
-            read = true;
-        }
-    }
-    // A part that failed (a row needing wider slots) leaves the rows to one plain read.
-    if (!read) readWhole(conn, select, *fields, format, rows);
-    if (check && !checked) checked = quickCheck(conn);
-}
-
-// The reads ahead of the process. Its end, at the end of the program, stops and joins any
-// still running.
+// The reads ahead of the process, by path: whoever started one owns it, the list only finds it
+// for an open.
 class TAheads {
 public:
-    ~TAheads() {
-        std::vector<std::shared_ptr<TAhead>> all;
-        {
-            std::lock_guard lock(mutex_);
-            all.swap(list_);
-        }
-        for (auto& ahead : all) ahead->Finish(true);
-    }
     // Adds a read of `path` unless one is kept already.
     std::shared_ptr<TAhead> Add(const std::string& path) {
         std::lock_guard lock(mutex_);
-        for (const auto& ahead : list_)
-            if (ahead->Path() == path) return nullptr;
-        list_.push_back(std::make_shared<TAhead>(path));
-        return list_.back();
+        prune();
+        for (const auto& kept : list_)
+            if (auto ahead = kept.lock(); ahead && ahead->Path() == path) return nullptr;
+        auto ahead = std::make_shared<TAhead>(path);
+        list_.push_back(ahead);
+        return ahead;
     }
     // Takes the read of `path` out; with none, takes out those of the path's folder into `others`.
     std::shared_ptr<TAhead> Claim(const std::string& path, std::vector<std::shared_ptr<TAhead>>& others) {
         std::lock_guard lock(mutex_);
+        prune();
         for (auto it = list_.begin(); it != list_.end(); ++it)
-            if ((*it)->Path() == path) {
-                auto found = *it;
+            if (auto ahead = it->lock(); ahead && ahead->Path() == path) {
                 list_.erase(it);
-                return found;
+                return ahead;
             }
         const std::string folder = path.substr(0, path.rfind('/'));
         for (auto it = list_.begin(); it != list_.end();) {
-            if ((*it)->Folder() == folder) {
-                others.push_back(*it);
+            auto ahead = it->lock();
+            if (ahead && ahead->Folder() == folder) {
+                others.push_back(std::move(ahead));
                 it = list_.erase(it);
             } else {
                 ++it;
@@ -252,25 +171,29 @@ public:
     }
     std::shared_ptr<TAhead> Find(const std::string& path) {
         std::lock_guard lock(mutex_);
-        for (const auto& ahead : list_)
-            if (ahead->Path() == path) return ahead;
+        for (const auto& kept : list_)
+            if (auto ahead = kept.lock(); ahead && ahead->Path() == path) return ahead;
         return nullptr;
     }
     void Remove(const std::shared_ptr<TAhead>& ahead) {
         std::lock_guard lock(mutex_);
-        std::erase(list_, ahead);
+        std::erase_if(list_, [&](const std::weak_ptr<TAhead>& kept) {
+            auto other = kept.lock();
+            return !other || other == ahead;
+        });
     }
 
 private:
+    void prune() {
+        std::erase_if(list_, [](const std::weak_ptr<TAhead>& kept) { return kept.expired(); });
+    }
     std::mutex mutex_;
-    std::vector<std::shared_ptr<TAhead>> list_;
+    std::vector<std::weak_ptr<TAhead>> list_;
 };
 
 TAheads& aheads() {
-    // The reading settings and the error type outlive the slot's end, which joins the readers.
-    PartReading();
-    static TAheads slot;
-    return slot;
+    static TAheads list;
+    return list;
 }
 
 std::atomic<int> gTaken{0};
@@ -300,14 +223,16 @@ bool SameFields(const TFields& a, const TFields& b) {
     return true;
 }
 
-TAheadRows TakeReadAhead(const std::string& path, sqlite3* conn, const std::string& schema, const TFields& fields,
-                         bool usable) noexcept {
-    TAheadRows taken;
+std::optional<TLoadedRows> TakeReadAhead(const std::string& path, sqlite3* conn, const std::string& schema,
+                                         const TFields& fields, bool usable) noexcept {
     try {
         std::shared_ptr<TAhead> ahead = claim(path);
-        if (!ahead) return taken;
+        if (!ahead) return std::nullopt;
         ahead->Finish(!usable);
-        if (!usable || !ahead->ok || !ahead->fields || !SameFields(*ahead->fields, fields)) return taken;
+        if (!usable || !ahead->ok || !ahead->fields || !SameFields(*ahead->fields, fields)) {
+            ahead->Finish(true);
+            return std::nullopt;
+        }
         // The file as the table's connection holds it now, its journal played back.
         TFileMark now;
         bool same = false;
@@ -320,18 +245,18 @@ TAheadRows TakeReadAhead(const std::string& path, sqlite3* conn, const std::stri
             same = false;
         }
         exec(conn, "COMMIT");
-        if (!same) return taken;
-        taken.format = std::move(ahead->format);
-        taken.rows = std::move(ahead->rows);
-        taken.checked = ahead->checked;
-        taken.problems = std::move(ahead->problems);
-        taken.taken = true;
+        if (!same) {
+            ahead->Finish(true);
+            return std::nullopt;
+        }
+        std::optional<TLoadedRows> taken(std::move(ahead->loaded));
+        ahead->Finish(true);
         ++gTaken;
+        return taken;
     } catch (...) {
         if (conn && !sqlite3_get_autocommit(conn)) sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
-        taken = TAheadRows{};
     }
-    return taken;
+    return std::nullopt;
 }
 
 void DropReadAhead(const std::string& path) noexcept {
@@ -351,7 +276,7 @@ void AwaitReadAhead(const std::string& path) {
 
 } // namespace detail
 
-void ReadAhead(const std::string& tablePath) {
+TReadAhead::TReadAhead(const std::string& tablePath) {
     // A library built for one thread only cannot serve a second one beside the tables.
     if (!sqlite3_threadsafe()) return;
     try {
@@ -362,11 +287,30 @@ void ReadAhead(const std::string& tablePath) {
         if (!ahead) return;
         try {
             ahead->Start();
+            ahead_ = std::move(ahead);
         } catch (...) {
             detail::aheads().Remove(ahead); // no thread: the open reads as always
         }
     } catch (...) {
     }
+}
+
+TReadAhead& TReadAhead::operator=(TReadAhead&& other) noexcept {
+    if (this != &other) {
+        Drop();
+        ahead_ = std::move(other.ahead_);
+    }
+    return *this;
+}
+
+void TReadAhead::Drop() noexcept {
+    if (!ahead_) return;
+    try {
+        detail::aheads().Remove(ahead_);
+    } catch (...) {
+    }
+    ahead_->Finish(true);
+    ahead_.reset();
 }
 
 } // namespace db

@@ -3,23 +3,17 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/ReadAhead.h"
-#include "platform/db/ReadInParts.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/TableFile.h"
 #include "platform/sys/FileNames.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
-#include <iterator>
-#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace db {
 namespace {
-
-constexpr size_t kMaxRows = detail::kMaxTableRows;
 
 bool isRegularFile(const std::string& path) {
     std::error_code ec;
@@ -109,10 +103,10 @@ void TTable::EmptyTable() {
 
 void TTable::Open() { Open(TTableRows{}); }
 
-void TTable::Open(TTableRows&& handed) { open(std::move(handed), {}); }
+void TTable::Open(TTableRows&& handed) { open(std::move(handed), false); }
 
-void TTable::open(TTableRows&& handed, const std::function<void()>& readable, TAheadCheck* checked) {
-    if (Active()) return;
+std::optional<std::string> TTable::open(TTableRows&& handed, bool check) {
+    if (Active()) return std::nullopt;
     const std::string path = FilePath();
     if (!isRegularFile(path)) throw EDatabaseError("Table '" + path + "' does not exist", SQLITE_CANTOPEN);
     TDatabase& db = Database();
@@ -124,6 +118,7 @@ void TTable::open(TTableRows&& handed, const std::function<void()>& readable, TA
         throw;
     }
     path_ = path;
+    std::optional<std::string> problems;
     try {
         detail::TableLayout layout = detail::readLayout(db.handle(), schema);
         layout_ = std::make_shared<const TFields>(layout.fields.Items());
@@ -136,22 +131,9 @@ void TTable::open(TTableRows&& handed, const std::function<void()>& readable, TA
         indexes_ = std::move(layout.indexes);
         resolveOrder();
         state_ = TDataSetState::dsBrowse;
-        // Rows read ahead are taken only here: the file is held and its journal played back.
-        detail::TAheadRows ahead;
-        if (handed.layout_) detail::DropReadAhead(path);
-        else ahead = detail::TakeReadAhead(path, db.handle(), schema, *layout_, outsideTransaction());
-        if (ahead.taken && ahead.checked && checked) {
-            checked->ran = true;
-            checked->problems = std::move(ahead.problems);
-        } else if (readable) {
-            readable();
-        }
-        if (ahead.taken)
-            placeRows(std::move(ahead.format), std::move(ahead.rows));
-        else if (handed.layout_ && detail::SameFields(*handed.layout_, *layout_))
-            placeRows(std::move(handed.format_), std::move(handed.rows_));
-        else if (!loadRowsInParts())
-            loadRows();
+        detail::TLoadedRows rows = rowsFor(std::move(handed), schema, check);
+        problems = std::move(rows.problems);
+        placeRows(std::move(rows.format), std::move(rows.rows));
         rebuildVisible();
     } catch (...) {
         state_ = TDataSetState::dsInactive;
@@ -164,6 +146,21 @@ void TTable::open(TTableRows&& handed, const std::function<void()>& readable, TA
     }
     db.registerTable(this);
     First();
+    return check ? problems : std::nullopt;
+}
+
+detail::TLoadedRows TTable::rowsFor(TTableRows&& handed, const std::string& schema, bool check) {
+    if (handed.layout_) {
+        detail::DropReadAhead(path_);
+        if (detail::SameFields(*handed.layout_, *layout_)) {
+            handed.rows_.problems.reset();
+            return std::move(handed.rows_);
+        }
+    } else if (auto ahead = detail::TakeReadAhead(path_, db_->handle(), schema, *layout_, outsideTransaction())) {
+        return std::move(*ahead);
+    }
+    return detail::TRowLoader().Load(db_->handle(), schema, path_, *layout_, true,
+                                     check ? detail::TLoadCheck::Always : detail::TLoadCheck::None);
 }
 
 void TTable::WriteAsScratch() {
@@ -176,8 +173,8 @@ TTableRows TTable::CloseTakingRows() noexcept {
     TTableRows taken;
     if (state_ == TDataSetState::dsBrowse) {
         taken.layout_ = layout_;
-        taken.format_ = std::move(format_);
-        taken.rows_ = std::move(rows_);
+        taken.rows_.format = std::move(format_);
+        taken.rows_.rows = std::move(rows_);
         format_ = detail::TRowFormat{};
         rows_.clear();
     }
@@ -339,80 +336,12 @@ void TTable::widen(unsigned wide) {
 }
 
 void TTable::loadRows() {
-    detail::TRowFormat format = format_;
-    std::vector<RowPtr> rows;
-    for (bool packed = false; !packed;) {
-        sqlite3_stmt* st = db_->statement(selectSql());
-        detail::StatementScope scope(st);
-        detail::TRowBuilder builder(format);
-        rows.clear();
-        packed = true;
-        while (detail::step(st)) {
-            if (rows.size() >= kMaxRows) throw EDatabaseError("Table '" + path_ + "' holds too many rows");
-            unsigned wide = 0;
-            RowPtr row = detail::PackStatementRow(builder, *layout_, st, 1, sqlite3_column_int64(st, 0), wide);
-            if (!row) {
-                if ((format.Wide() | wide) == format.Wide()) throw EDatabaseError("A row cannot be held");
-                format = detail::TRowFormat(*layout_, format.Wide() | wide);
-                packed = false;
-                break;
-            }
-            rows.push_back(std::move(row));
-        }
-    }
-    placeRows(std::move(format), std::move(rows));
+    detail::TLoadedRows rows =
+        detail::TRowLoader().Load(db_->handle(), db_->schemaOf(path_), path_, *layout_, false, detail::TLoadCheck::None);
+    placeRows(std::move(rows.format), std::move(rows.rows));
 }
 
 bool TTable::outsideTransaction() const { return db_ && db_->handle() && sqlite3_get_autocommit(db_->handle()); }
-
-bool TTable::loadRowsInParts() {
-    // A connection inside a transaction must see its own uncommitted rows, which no other
-    // connection does.
-    if (!sqlite3_threadsafe() || !outsideTransaction()) return false;
-    const std::string& schema = db_->schemaOf(path_);
-    std::int64_t first = 0, last = 0;
-    int readers = 0;
-    try {
-        // The ends of the rowid tree: a few pages, not a scan.
-        sqlite3_stmt* st = db_->statement("SELECT min(rowid), max(rowid) FROM " + detail::recordsTable(schema));
-        detail::StatementScope scope(st);
-        if (!detail::step(st) || sqlite3_column_type(st, 0) != SQLITE_INTEGER) return false;
-        first = sqlite3_column_int64(st, 0);
-        last = sqlite3_column_int64(st, 1);
-        readers = detail::ReadersFor(first, last, detail::PartReading());
-    } catch (const EDatabaseError&) {
-        return false; // the plain read meets the same error and tells it
-    }
-    if (readers < 2) return false;
-
-    // A few ranges per reader, so that one slowed down by the machine leaves its share to others.
-    detail::TRangeRows read(detail::SplitRowids(first, last, std::int64_t{readers} * 4));
-    const std::string inRange = " WHERE rowid BETWEEN ? AND ?";
-    const std::string apart = selectSql("main") + inRange;
-    {
-        // Declared after what they fill: leaving the scope joins every thread first.
-        std::vector<std::jthread> threads;
-        try {
-            threads.reserve(static_cast<size_t>(readers - 1));
-            for (int i = 1; i < readers; ++i)
-                threads.emplace_back([&] { detail::ReadRangesApart(read, path_, apart, *layout_, format_, kMaxRows); });
-            sqlite3_stmt* st = db_->statement(selectSql(schema) + inRange);
-            if (!detail::ReadRanges(read, st, *layout_, format_, kMaxRows)) read.stop.store(true);
-        } catch (...) {
-            read.stop.store(true);
-        }
-    }
-    if (read.stop.load()) return false;
-    size_t total = 0;
-    for (const auto& rows : read.rows) total += rows.size();
-    if (total > kMaxRows) return false; // the plain read tells it
-    std::vector<RowPtr> rows;
-    rows.reserve(total);
-    for (auto& range : read.rows) std::move(range.begin(), range.end(), std::back_inserter(rows));
-    placeRows(format_, std::move(rows));
-    detail::CountPartRead();
-    return true;
-}
 
 void TTable::placeRows(detail::TRowFormat format, std::vector<RowPtr> rows) {
     editing_ = nullptr;

@@ -1,10 +1,11 @@
 #pragma once
 // Stands in for the data-set components' TTable on a Paradox table.
 // A table is one file in a folder (DatabaseName "…/Log", TableName "LogNx.db"); tables of one
-// folder share that folder's TDatabase. Open reads every row into memory (the system's
-// tables hold at most 9999), each packed into one allocation (PackedRow.h), a large table in
-// parts at once (ReadInParts.h), or takes the rows a read ahead of the file read while it was
-// unchanged (ReadAhead.h), and the cursor works there:
+// folder share that folder's TDatabase. Open holds every row in memory (the system's tables
+// hold at most 9999), each packed into one allocation (PackedRow.h): the rows a table that
+// wrote the file handed over, else those a read ahead of the file read while it was unchanged
+// (ReadAhead.h), else a load through the table's connection (RowLoader.h, a large table in
+// parts at once), and the cursor works there:
 // - First/Next/Prior/Last/MoveBy with the platform's Bof and Eof, RecNo, RecordCount (rows the
 //   filter lets through) and RecordCountUnfiltered;
 // - Filtered with OnFilterRecord, evaluated for every row when the filter is switched, on
@@ -25,9 +26,11 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/db/Integrity.h"
 #include "platform/db/PackedRow.h"
+#include "platform/db/RowLoader.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +49,7 @@ public:
 private:
     friend class TTable;
     std::shared_ptr<const TFields> layout_;
-    detail::TRowFormat format_;
-    std::vector<detail::TRowPtr> rows_;
+    detail::TLoadedRows rows_;
 };
 
 enum TLocateOption : unsigned { loCaseInsensitive = 1, loPartialKey = 2 };
@@ -167,16 +169,15 @@ protected:
 private:
     friend class TDatabase;
     friend TCheckResult OpenAndCheck(TTable& table);
-    // What a read ahead's quick_check found, for an open that took its rows.
-    struct TAheadCheck {
-        bool ran = false;
-        std::string problems;
-    };
-    // Open, calling `readable` once the file is held and its layout read, before its rows are
-    // read: a crash's journal has been played back by then. Rows read ahead (ReadAhead.h) are
-    // taken when they are what a read now gives; when they come with their file's check,
-    // `checked` gets it instead of `readable` being called.
-    void open(TTableRows&& handed, const std::function<void()>& readable, TAheadCheck* checked = nullptr);
+    // Opens, the rows where rowsFor finds them; with `check`, gives what the file's quick_check
+    // found in the state the rows were read in ("" for nothing), or nothing where the rows came
+    // without a check.
+    std::optional<std::string> open(TTableRows&& handed, bool check);
+    // The one place that decides where an open's rows come from, once the file is held and its
+    // layout read (a crash's journal has been played back by then): rows handed over for these
+    // very fields; else rows read ahead that are provably what a read now gives; else a load
+    // through the table's connection, checked where `check` asks for it.
+    detail::TLoadedRows rowsFor(TTableRows&& handed, const std::string& schema, bool check);
     // True while the table's connection is not inside a transaction.
     bool outsideTransaction() const;
     using Row = detail::TRow;
@@ -229,10 +230,8 @@ private:
     std::vector<TValue> readValues(sqlite3_stmt* stmt) const;
     RowPtr pack(const std::vector<TValue>& values, std::int64_t rowid);
     void widen(unsigned wide);
+    // Reads every row again, whole, through the table's connection.
     void loadRows();
-    // Reads a large table's rows in parts at once (ReadInParts.h); false, holding nothing new,
-    // when the table is small, the connection is inside a transaction or a part failed.
-    bool loadRowsInParts();
     void placeRows(detail::TRowFormat format, std::vector<RowPtr> rows);
     RowPtr fetchRow(std::int64_t rowid);
     std::int64_t insertValues(const std::vector<TValue>& values);

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 namespace sys {
 namespace {
@@ -19,15 +20,39 @@ bool changedAt(const std::string& folder, timespec& when) {
     return true;
 }
 
-// The file system stamps changes with a coarse clock: two changes within one tick look alike.
-constexpr long long kSettleNs = 100'000'000;
+// The coarsest tick a file system stamps changes with (FAT keeps 2 s), and how far the
+// system's stamping clock may lag the time asked for: two changes within one tick look alike.
+constexpr long long kCoarsestTickNs = 2'000'000'000LL;
+constexpr long long kStampLagNs = 100'000'000LL;
 
-bool settled(const timespec& changed) {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const long long ns = (static_cast<long long>(now.tv_sec) - changed.tv_sec) * 1'000'000'000LL +
-                         (now.tv_nsec - changed.tv_nsec);
-    return ns > kSettleNs;
+// Names read at `readAt` of a folder last changed at `changed` are complete for as long as its
+// time stays `changed`: any later change falls into a later tick, however coarse the ticks.
+bool settled(const timespec& changed, const timespec& readAt) {
+    const long long ns = (static_cast<long long>(readAt.tv_sec) - changed.tv_sec) * 1'000'000'000LL +
+                         (readAt.tv_nsec - changed.tv_nsec);
+    return ns >= kCoarsestTickNs + kStampLagNs;
+}
+
+// A network share or a file system run by a program stamps with a clock this machine does not
+// know, which may lag its own by any amount.
+bool stampedHere(const std::string& folder) {
+    struct statfs fs {};
+    if (::statfs(folder.empty() ? "." : folder.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969UL:     // NFS
+    case 0x517BUL:     // SMB
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x65735546UL: // FUSE
+    case 0x01021997UL: // 9P
+    case 0x00C36400UL: // Ceph
+    case 0x5346414FUL: // AFS
+    case 0x73757245UL: // Coda
+    case 0x564CUL:     // NCP
+        return false;
+    default:
+        return true;
+    }
 }
 
 std::string join(const std::string& folder, const std::string& name) {
@@ -62,8 +87,8 @@ std::optional<std::string> findNoCase(const std::string& folder, std::string_vie
 struct TFolderNames::Listing {
     std::string folder; // as the folder was named, without a trailing '/'
     timespec changed{};
-    // A folder changed in the last moments may change again within the same tick of its
-    // modification time; its names are not kept then.
+    // A folder changed within the coarsest tick before it was read may change again under the
+    // same modification time; its names are not kept then.
     bool settled = false;
     // The names one after another, each ended by a NUL, where each begins and whether it is a
     // folder, in the folder's order: a log folder holds thousands of names.
@@ -104,7 +129,7 @@ void share(std::shared_ptr<const TFolderNames::Listing> listing) {
 }
 
 std::shared_ptr<const TFolderNames::Listing> readListing(const std::string& folder, const std::string& key,
-                                                         const timespec& before) {
+                                                         const timespec& before, const timespec& readAt) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return nullptr;
     auto l = std::make_shared<TFolderNames::Listing>();
@@ -123,11 +148,17 @@ std::shared_ptr<const TFolderNames::Listing> readListing(const std::string& fold
     // A change while the folder was read is caught by the next Find.
     l->folder = key;
     l->changed = before;
-    l->settled = settled(before);
+    l->settled = settled(before, readAt) && stampedHere(folder);
     return l;
 }
 
 } // namespace
+
+timespec TFolderNames::SystemTime() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
 
 void TFolderNames::Clear() {
     listing_.reset();
@@ -145,12 +176,14 @@ bool TFolderNames::current(const std::string& folder) const {
 
 void TFolderNames::obtain(const std::string& folder) {
     Clear();
+    // The time is taken before the folder's: a change while it is read is stamped after it.
+    const timespec readAt = clock_();
     timespec before{};
     if (!changedAt(folder, before)) return;
     const std::string key = keyOf(folder);
     listing_ = sharedListing(key, before);
     if (listing_) return;
-    listing_ = readListing(folder, key, before);
+    listing_ = readListing(folder, key, before, readAt);
     if (listing_) share(listing_);
 }
 

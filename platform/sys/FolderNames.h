@@ -7,7 +7,12 @@
 // names read are shared: another TFolderNames that needs the same folder while it is unchanged
 // takes them instead of reading it again, so the log book, the table files and the log list
 // list the log folder once between them.
+// A folder's modification time proves it unchanged only once it lies further back than the
+// coarsest tick of any file system the folder may be on (a FAT stick stamps in steps of 2 s):
+// names read within that tick of the folder's last change, or from a file system whose times
+// come from another machine's clock, are read again at every lookup.
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +29,11 @@ std::optional<std::string> findNoCase(const std::string& folder, std::string_vie
 
 class TFolderNames {
 public:
+    // The time now, on the clock the file systems stamp changes with.
+    using TClock = std::function<timespec()>;
+    static timespec SystemTime();
+    explicit TFolderNames(TClock clock = SystemTime) : clock_(std::move(clock)) {}
+
     // The entry of `folder` named `name` in any spelling, as a path in the folder: the entry of
     // exactly that spelling when there is one, else the first found in another. Nothing for a
     // folder that cannot be read.
@@ -59,6 +69,7 @@ private:
     // look through them, later ones find them in the order.
     template <class Visit> void eachSpelling(std::string_view name, bool filesOnly, Visit&& visit);
 
+    TClock clock_;
     std::shared_ptr<const Listing> listing_;
     bool ordered_ = false;
     int looks_ = 0; // lookups by name in the kept names so far

@@ -5,7 +5,7 @@
 #include "RawRows.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Integrity.h"
-#include "platform/db/ReadInParts.h"
+#include "platform/db/LoaderTesting.h"
 #include "support/TablePages.h"
 
 #include <sqlite3.h>
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <limits>
 #include <random>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -295,4 +296,77 @@ TEST_F(PartReadTest, AJournalLeftByACrashIsPlayedBackBeforeAnyPartIsRead) {
     EXPECT_EQ(detail::CheckApartCount() - checks, 1);
     EXPECT_FALSE(std::filesystem::exists(path("LogNx.db-journal")));
     EXPECT_TRUE(rowsShown(t) == committed);
+}
+
+// Another program writes the file while a large table opens: its commit waits until the open
+// has read every range, so the table holds the rows of one state of the file, never the start
+// of one and the end of another.
+TEST_F(PartReadTest, NoCommitFallsBetweenTheRangesOfAnOpen) {
+    std::mt19937 rng(15);
+    make("LogNx.db", randomRows(rng, rowidRange(1, 600)));
+    Rows before;
+    {
+        Whole w;
+        before = openAndShow("LogNx.db");
+    }
+    // Once the open has split the rowids, and each time the table's connection has read a range,
+    // a writer of its own changes the first and the last row and adds one after them in one
+    // commit, waiting for no lock.
+    std::vector<int> commits;
+    detail::SetBetweenRanges([&] {
+        sqlite3* writer = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path("LogNx.db").c_str(), &writer, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; UPDATE Records SET Title = 'written' WHERE rowid IN (1, 600);"
+                               "INSERT INTO Records (ID, Title) VALUES (9001, 'added');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(writer);
+        const int rc = sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+        commits.push_back(rc);
+        if (rc != SQLITE_OK) sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(writer);
+    });
+    struct Unhook {
+        ~Unhook() { detail::SetBetweenRanges({}); }
+    } unhook;
+    Rows parts;
+    {
+        InParts p;
+        parts = openAndShow("LogNx.db");
+    }
+    ASSERT_FALSE(commits.empty()) << "the table's connection read ranges of its own";
+    for (int rc : commits) EXPECT_EQ(rc, SQLITE_BUSY);
+    EXPECT_TRUE(parts == before);
+}
+
+// A process kept to fewer processors (taskset) reads with as many readers as it may run at once.
+TEST_F(PartReadTest, ATableIsReadInNoMorePartsThanTheProcessMayUseProcessors) {
+    std::mt19937 rng(17);
+    make("LogNx.db", randomRows(rng, rowidRange(1, 600)));
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<int> usable;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) usable.push_back(cpu);
+    struct RestoreAffinity {
+        cpu_set_t set;
+        ~RestoreAffinity() { ::sched_setaffinity(0, sizeof set, &set); }
+    } restore{all};
+    for (int cpus : {1, 2, 3, 4}) {
+        if (static_cast<size_t>(cpus) > usable.size()) break;
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (int i = 0; i < cpus; ++i) CPU_SET(usable[static_cast<size_t>(i)], &some);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(detail::UsableParts(), cpus);
+        const int before = detail::PartReadCount();
+        Rows rows;
+        {
+            Reading processors(100, kNoCheckApart, 0);
+            rows = openAndShow("LogNx.db");
+        }
+        EXPECT_EQ(detail::PartReadCount() - before, cpus > 1 ? 1 : 0) << cpus << " processors";
+        EXPECT_EQ(rows.size(), 1200u);
+    }
 }

@@ -3,7 +3,7 @@
 // the fields hold, and the rows a table shows: for tests that compare two ways of reading one
 // file. The settings of the reading in parts can be changed for a stretch of a test.
 #include "DbFixture.h"
-#include "platform/db/ReadInParts.h"
+#include "platform/db/LoaderTesting.h"
 
 #include <sqlite3.h>
 
@@ -26,8 +26,11 @@ constexpr std::uintmax_t kNoCheckApart = std::numeric_limits<std::uintmax_t>::ma
 // The reading settings of one stretch of a test, put back at its end.
 class Reading {
 public:
-    Reading(std::int64_t rowsPerPart, std::uintmax_t checkApartBytes) : saved_(db::detail::PartReading()) {
-        db::detail::PartReading() = {rowsPerPart, 4, checkApartBytes};
+    // Four readers at most, whatever the machine, unless `maxParts` says otherwise (0: as many
+    // as the process may use processors).
+    Reading(std::int64_t rowsPerPart, std::uintmax_t checkApartBytes, int maxParts = 4)
+        : saved_(db::detail::PartReading()) {
+        db::detail::PartReading() = {rowsPerPart, maxParts, checkApartBytes};
     }
     ~Reading() { db::detail::PartReading() = saved_; }
     Reading(const Reading&) = delete;

@@ -3,16 +3,21 @@
 // open.
 #include "DbFixture.h"
 #include "RawRows.h"
+#include "SlowReads.h"
 #include "platform/db/Integrity.h"
+#include "platform/db/LoaderTesting.h"
 #include "platform/db/ReadAhead.h"
 #include "support/TablePages.h"
 
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <chrono>
 #include <random>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace db;
 using namespace dbtest;
@@ -46,6 +51,27 @@ void setModified(const std::string& path, timespec when) {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Writes `to` over the bytes of `from` in the file, past SQLite: the header and its change
+// counter stay as they are. Written again until the system's clock has moved on from the
+// file's last change, so the write shows in the file's change time.
+void overwriteBytes(const std::string& path, const std::string& from, const std::string& to) {
+    ASSERT_EQ(from.size(), to.size());
+    const std::string bytes = readFile(path);
+    const size_t at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    for (struct stat now = before; sameTime(now.st_ctim, before.st_ctim);) {
+        ASSERT_EQ(::pwrite(fd, to.data(), to.size(), static_cast<off_t>(at)), static_cast<ssize_t>(to.size()));
+        ASSERT_EQ(::fstat(fd, &now), 0);
+    }
+    ::close(fd);
+}
+
 } // namespace
 
 class ReadAheadTest : public DbTest {
@@ -58,8 +84,9 @@ protected:
     // Opened and checked as the log book opens its tables; `ahead` reads the file ahead first
     // and waits for that read's end, so that what comes after it happens after the read.
     Opened open(const std::string& name, bool ahead) {
+        TReadAhead read;
         if (ahead) {
-            ReadAhead(path(name));
+            read = TReadAhead(path(name));
             detail::AwaitReadAhead(path(name));
         }
         return openNow(name);
@@ -123,14 +150,14 @@ TEST_F(ReadAheadTest, AnOpenTakesTheRowsReadAheadAndHoldsWhatAPlainOpenHolds) {
 
     // A plain Open takes it too, and a table of rows handed over drops it.
     InParts p;
-    ReadAhead(path("Mixed0.db"));
+    TReadAhead first(path("Mixed0.db"));
     const int before = detail::ReadAheadTakenCount();
     TTable plain(folder, "Mixed0.db");
     plain.Open();
     EXPECT_EQ(detail::ReadAheadTakenCount() - before, 1);
     EXPECT_EQ(plain.RecordCount(), 600);
     TTableRows handed = plain.CloseTakingRows();
-    ReadAhead(path("Mixed0.db"));
+    TReadAhead second(path("Mixed0.db"));
     plain.Open(std::move(handed));
     EXPECT_EQ(detail::ReadAheadTakenCount() - before, 1);
     EXPECT_FALSE(detail::ReadAheadPending(path("Mixed0.db")));
@@ -203,12 +230,19 @@ TEST_F(ReadAheadTest, AFileChangedAfterTheReadAheadIsReadAnew) {
              setModified(other, was);
              std::filesystem::rename(other, file);
          }},
+        {"a text written over past SQLite, the header and the modification time kept",
+         [&](const std::string& file) {
+             const timespec was = modified(file);
+             overwriteBytes(file, "Marker-AAAA", "Marker-BBBB");
+             setModified(file, was);
+         }},
     };
     int n = 0;
     for (const Case& c : cases) {
         const std::string name = "Changed" + std::to_string(++n) + ".db";
         make(name, rows);
-        ReadAhead(path(name));
+        writeThrough(path(name), "UPDATE Records SET Title = 'Marker-AAAA' WHERE ID = 302");
+        TReadAhead read(path(name));
         detail::AwaitReadAhead(path(name));
         c.change(path(name));
         const int before = detail::ReadAheadTakenCount();
@@ -256,7 +290,7 @@ TEST_F(ReadAheadTest, ATableOpenedInsideATransactionNeverTakesIt) {
     for (int id = 1001; id <= 1005; ++id) appendRow(writer, id, "uncommitted " + std::to_string(id));
     const int before = detail::ReadAheadTakenCount();
     for (bool checked : {false, true}) {
-        ReadAhead(path("LogNx.db"));
+        TReadAhead read(path("LogNx.db"));
         detail::AwaitReadAhead(path("LogNx.db"));
         TTable reader(folder, "LogNx.db");
         if (checked) {
@@ -285,17 +319,16 @@ TEST_F(ReadAheadTest, AReadAheadNoOneTakesGoesAtTheOpenOfAnotherFileOfItsFolder)
         defineTable(t);
         t.CreateTable();
     }
-    ReadAhead(path("LogNx.db"));
-    ReadAhead(path("DiaNx.db"));
-    ReadAhead(path("Missing.db")); // no file: nothing to read
+    TReadAhead log(path("LogNx.db")), dia(path("DiaNx.db"));
+    TReadAhead missing(path("Missing.db")); // no file: nothing to read
     EXPECT_FALSE(detail::ReadAheadPending(path("Missing.db")));
     // Another folder's open leaves them; the first one's open takes its own and leaves the other.
     TTable far(elsewhere, "Far.db");
     far.Open();
     EXPECT_TRUE(detail::ReadAheadPending(path("LogNx.db")));
     const int before = detail::ReadAheadTakenCount();
-    TTable log(folder, "LogNx.db");
-    log.Open();
+    TTable logTable(folder, "LogNx.db");
+    logTable.Open();
     EXPECT_EQ(detail::ReadAheadTakenCount() - before, 1);
     EXPECT_TRUE(detail::ReadAheadPending(path("DiaNx.db")));
     TTable other(folder, "Other.db");
@@ -305,4 +338,38 @@ TEST_F(ReadAheadTest, AReadAheadNoOneTakesGoesAtTheOpenOfAnotherFileOfItsFolder)
     trip.Open();
     EXPECT_EQ(detail::ReadAheadTakenCount() - before, 1);
     EXPECT_EQ(trip.RecordCount(), 300);
+}
+
+// A read ahead no open takes ends with whoever started it, at once: each of its connections,
+// the readers of its parts and its check among them, stops at its next page, however slow the
+// disk and however long the rest of the check would take.
+TEST_F(ReadAheadTest, TheEndOfAReadAheadStopsItsReadersAndItsCheckAtOnce) {
+    std::mt19937 rng(33);
+    make("LogNx.db", randomRows(rng, rowidRange(1, 3000)));
+    const long pages = static_cast<long>(std::filesystem::file_size(path("LogNx.db")) / 4096);
+    ASSERT_GT(pages, 150);
+    InParts p;
+    SlowReads disk;
+    disk.Slow(true);
+    long atStop = 0;
+    {
+        TReadAhead read(path("LogNx.db"));
+        ASSERT_TRUE(detail::ReadAheadPending(path("LogNx.db")));
+        // Under way: the parts and the check have read some of their pages.
+        const auto began = std::chrono::steady_clock::now();
+        while (disk.Reads() < pages / 2) {
+            ASSERT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(60)) << "the read never got going";
+            std::this_thread::yield();
+        }
+        atStop = disk.Reads();
+    }
+    const long after = disk.Reads() - atStop;
+    disk.Slow(false);
+    EXPECT_FALSE(detail::ReadAheadPending(path("LogNx.db")));
+    // A few pages a connection at most, not the rest of the file twice over.
+    EXPECT_LT(after, 20) << pages << " pages";
+    // The file is none the worse: an open reads and checks it as always.
+    const Opened opened = openNow("LogNx.db");
+    ASSERT_TRUE(opened.check.Ok()) << opened.check.Message;
+    EXPECT_EQ(opened.check.Rows, 3000);
 }

@@ -1,7 +1,8 @@
 // The program's start reads the log book's tables ahead while the window is built: the book
 // opens from what was read, every log is listed, and a damaged book is told as always.
 #include "common/Localestring.h"
-#include "platform/db/ReadAhead.h"
+#include "pellivar/Pellivar.h"
+#include "platform/db/LoaderTesting.h"
 #include "tests/mainwindow/MainWindowHarness.h"
 #include "support/TablePages.h"
 
@@ -101,4 +102,24 @@ TEST_F(StartReadAheadTest, ABookWhoseLogTableIsDamagedIsToldAsAlwaysAndComesBack
         ASSERT_TRUE(main()->close());
         program.reset();
     }
+}
+
+// The book was read ahead in the top folder's "Log" while the configured folder was missing;
+// the start makes the configured folder and opens its new book there. The rows read ahead of
+// the other book are not kept for the session.
+TEST_F(StartReadAheadTest, TheReadAheadOfABookTheStartDoesNotOpenIsDroppedOnceTheBookIsOpen) {
+    withHelpFolder();
+    MakeLogBook(logDir(), dives(kLogs), kTrips);
+    const std::string configured = folders.root() + "/Book/";
+    std::string value = configured;
+    ASSERT_NE(set_prof_string("Config", "Nx Log Dir", value.data(), "QUENTARO.INI"), 0);
+    const int before = db::detail::ReadAheadTakenCount();
+    ASSERT_TRUE(start());
+    idle();
+    EXPECT_EQ(main()->LogDir(), configured);
+    EXPECT_TRUE(listedIds().empty());
+    EXPECT_EQ(db::detail::ReadAheadTakenCount(), before);
+    EXPECT_FALSE(db::detail::ReadAheadPending(logDir() + "LogNx.db"));
+    EXPECT_FALSE(db::detail::ReadAheadPending(logDir() + "DiaNx.db"));
+    ASSERT_TRUE(main()->close());
 }

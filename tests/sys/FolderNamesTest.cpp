@@ -5,17 +5,46 @@
 #include "platform/sys/FolderNames.h"
 #include "support/TempFolders.h"
 
-#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
-#include <thread>
 #include <gtest/gtest.h>
 
 using namespace sys;
 using testsupport::writeFile;
 
-class FolderNamesTest : public testsupport::TempFolderTest {};
+namespace {
+
+constexpr long long kSecond = 1'000'000'000LL;
+
+timespec at(long long ns) { return timespec{static_cast<time_t>(ns / kSecond), static_cast<long>(ns % kSecond)}; }
+
+// Stamps a folder's modification time as its file system would have stamped its last change.
+void stamp(const std::string& dir, long long ns) {
+    const timespec times[2] = {timespec{0, UTIME_OMIT}, at(ns)};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.c_str(), times, 0), 0);
+}
+
+} // namespace
+
+// The folders' times and the clock of the lookups are the test's: each change is stamped as a
+// file system with ticks of 2 s stamps it, and the clock then stands where the test puts it.
+class FolderNamesTest : public testsupport::TempFolderTest {
+protected:
+    // An even second, as a FAT stick stamps.
+    static constexpr long long kStart = 1'600'000'000LL * kSecond;
+    long long now_ = kStart;
+    long long lastStamp_ = kStart;
+    TFolderNames::TClock clock() {
+        return [this] { return at(now_); };
+    }
+    // The folder changed in the next tick, and the clock a while past it: names read now are kept.
+    void settle(const std::string& dir) {
+        lastStamp_ += 2 * kSecond;
+        stamp(dir, lastStamp_);
+        now_ = lastStamp_ + 10 * kSecond;
+    }
+};
 
 TEST_F(FolderNamesTest, EveryLookupFindsWhatFindNoCaseFinds) {
     const std::string dir = folders.makeDir("Log");
@@ -25,11 +54,10 @@ TEST_F(FolderNamesTest, EveryLookupFindsWhatFindNoCaseFinds) {
     writeFile(dir + "/logNX.DB", "x"); // two spellings: the exact one wins
     writeFile(dir + "/QUEN.alb2", "x");
     writeFile(dir + "/quen.ALB2", "x"); // two other spellings: the first listed wins
-    // Names read just after a change are read again at each lookup; these are kept.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    settle(dir);
     const std::string wanted[] = {"Quen.alb", "quen.alb", "QUEN.ALB", "Qnnx0003.nxl", "QNNX0003.NXL",
                                   "LogNx.db", "logNX.DB", "quen.al", "Quen.alb2", "", ".", ".."};
-    TFolderNames kept, own;
+    TFolderNames kept(clock()), own(clock());
     // The first lookups look through the names, the later ones find them in their order.
     for (int round = 0; round < 3; ++round)
         for (const std::string& name : wanted) {
@@ -55,20 +83,21 @@ TEST_F(FolderNamesTest, EveryLookupFindsWhatFindNoCaseFinds) {
 TEST_F(FolderNamesTest, KeptNamesFollowTheFolder) {
     const std::string dir = folders.makeDir("Log");
     writeFile(dir + "/Qnnx0001.nxl/Quen.log", "x");
-    // Names read just after a change are read again anyway; these are kept.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    TFolderNames kept;
+    settle(dir);
+    TFolderNames kept(clock());
     EXPECT_EQ(kept.Find(dir, "QNNX0001.NXL"), dir + "/Qnnx0001.nxl");
     EXPECT_FALSE(kept.Find(dir, "Qnnx0002.nxl").has_value());
 
     std::filesystem::create_directory(dir + "/QNNX0002.nxl");
     std::filesystem::remove_all(dir + "/Qnnx0001.nxl");
+    settle(dir);
     EXPECT_EQ(kept.Find(dir, "Qnnx0002.nxl"), dir + "/QNNX0002.nxl");
     EXPECT_FALSE(kept.Find(dir, "Qnnx0001.nxl").has_value());
 
     // Another folder is another set of names.
     const std::string other = folders.makeDir("Other");
     writeFile(other + "/qnnx0001.NXL", "x");
+    settle(other);
     EXPECT_EQ(kept.Find(other, "Qnnx0001.nxl"), other + "/qnnx0001.NXL");
     kept.Clear();
     EXPECT_EQ(kept.Find(dir, "qnnx0002.NXL"), dir + "/QNNX0002.nxl");
@@ -79,13 +108,15 @@ TEST_F(FolderNamesTest, KeptNamesFollowTheFolder) {
 TEST_F(FolderNamesTest, AnyContainsSeesAPartOfANameAsTheFolderChanges) {
     const std::string dir = folders.makeDir("Log");
     writeFile(dir + "/LogNx.db", "x");
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    TFolderNames kept;
+    settle(dir);
+    TFolderNames kept(clock());
     EXPECT_FALSE(kept.AnyContains(dir, "-mj"));
     writeFile(dir + "/LogNx.db-mj1A2B3C4D", "x");
+    settle(dir);
     EXPECT_TRUE(kept.AnyContains(dir, "-mj"));
     EXPECT_FALSE(kept.AnyContains(dir, "-MJ"));
     std::filesystem::remove(dir + "/LogNx.db-mj1A2B3C4D");
+    settle(dir);
     EXPECT_FALSE(kept.AnyContains(dir, "-mj"));
     EXPECT_FALSE(kept.AnyContains(dir + "/missing", "-mj"));
 }
@@ -126,8 +157,8 @@ TEST_F(FolderNamesTest, LookupsOfAnUnchangedFolderShareOneReading) {
     const std::string dir = folders.makeDir("Log");
     writeFile(dir + "/Qnnx0001.nxl/Quen.log", "x");
     writeFile(dir + "/LogNx.db", "x");
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    TFolderNames own, kept, parts;
+    settle(dir);
+    TFolderNames own(clock()), kept(clock()), parts(clock());
     EXPECT_FALSE(own.FindOwn(dir, "LogNx_new.nxb").has_value()); // not in its own spelling: the folder is read
 
     // Names come while the folder keeps its time: a new reading would see them, a shared one
@@ -142,11 +173,47 @@ TEST_F(FolderNamesTest, LookupsOfAnUnchangedFolderShareOneReading) {
     EXPECT_FALSE(kept.Find(dir, "Qnnx0002.nxl").has_value());
     EXPECT_EQ(kept.Find(dir + "/", "qnnx0001.NXL"), dir + "/Qnnx0001.nxl");
     EXPECT_FALSE(parts.AnyContains(dir, "-mj"));
-    EXPECT_FALSE(TFolderNames().FindOwn(dir, "LogNx_new.nxb").has_value());
+    EXPECT_FALSE(TFolderNames(clock()).FindOwn(dir, "LogNx_new.nxb").has_value());
 
     // A change the folder's time shows is read by the lookups that follow the folder.
     writeFile(dir + "/Other", "x");
+    settle(dir);
     EXPECT_EQ(kept.Find(dir, "Qnnx0002.nxl"), dir + "/QNNX0002.NXL");
     EXPECT_TRUE(parts.AnyContains(dir, "-mj"));
-    EXPECT_EQ(TFolderNames().FindOwn(dir, "LogNx_new.nxb"), dir + "/LOGNX_NEW.NXB");
+    EXPECT_EQ(TFolderNames(clock()).FindOwn(dir, "LogNx_new.nxb"), dir + "/LOGNX_NEW.NXB");
+}
+
+// A file system that stamps in steps of 2 s gives a change the time of the change before it
+// when both fall into one step: names read within a step of the folder's time may miss a
+// change that comes after them, and are read again at every lookup, however soon after the
+// reading it comes and on whichever side of the clock the folder's time lies.
+TEST_F(FolderNamesTest, NamesReadWithinTheCoarsestTickOfAChangeAreReadAgain) {
+    struct Case {
+        long long readAfterNs; // the clock at the reading, after the folder's time
+        bool kept;
+    };
+    const Case cases[] = {
+        {-5 * kSecond, false}, {0, false}, {kSecond / 2, false}, {1'900'000'000LL, false},
+        {2'050'000'000LL, false}, {2'200'000'000LL, true}, {60 * kSecond, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string what = "read " + std::to_string(c.readAfterNs) + " ns after the change";
+        const std::string dir = folders.makeDir("Stick" + std::to_string(++n));
+        writeFile(dir + "/Qnnx0001.nxl/Quen.log", "x");
+        stamp(dir, kStart);
+        now_ = kStart + c.readAfterNs;
+        TFolderNames first(clock()), second(clock()), parts(clock());
+        EXPECT_EQ(first.Find(dir, "qnnx0001.NXL"), dir + "/Qnnx0001.nxl") << what;
+        EXPECT_FALSE(parts.AnyContains(dir, "-mj")) << what;
+        // A change within the same step keeps the folder's time.
+        std::filesystem::create_directory(dir + "/QNNX0002.NXL");
+        writeFile(dir + "/LogNx.db-mj01", "x");
+        stamp(dir, kStart);
+        now_ += kSecond / 10;
+        const auto expected = c.kept ? std::nullopt : std::optional<std::string>(dir + "/QNNX0002.NXL");
+        EXPECT_EQ(first.Find(dir, "Qnnx0002.nxl"), expected) << what;
+        EXPECT_EQ(second.Find(dir, "Qnnx0002.nxl"), expected) << what;
+        EXPECT_EQ(parts.AnyContains(dir, "-mj"), !c.kept) << what;
+    }
 }
