@@ -22,7 +22,6 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <optional>
 
 namespace journeys {
 namespace {
@@ -52,12 +51,11 @@ protected:
     void SetUp() override {
         // The print windows open where no printer exists, whatever this machine has.
         report::SetPrinterStateProbe([] { return report::TPrinterState::None; });
-        desktop_.emplace(GetParam());
+        OnDesktop(GetParam());
         Journey::SetUp();
     }
     void TearDown() override {
         Journey::TearDown();
-        desktop_.reset();
         report::SetPrinterStateProbe({});
     }
 
@@ -102,9 +100,6 @@ protected:
             return FinishModal(d);
         };
     }
-
-private:
-    std::optional<testsupport::DesktopLanguage> desktop_;
 };
 
 TEST_P(HelpJourneys, F1AndHelpTopicsOpenTheIndexInTheBrowser) {

@@ -84,9 +84,8 @@ protected:
     // dialogs it showed is judged, and the desktop is put back.
     void TearDown() override;
 
-    // Before start(): the desktop the program runs on, until the journey ends. A fixture that
-    // starts the program in its SetUp holds a testsupport::DesktopLanguage of its own instead,
-    // made before the start.
+    // Before start(): the desktop the program runs on, until the journey ends. A Journey's
+    // fixture calls it in its SetUp before Journey::SetUp(), which starts the program.
     void OnDesktop(const Desktop& d);
 
     // ---- the user's acts ----

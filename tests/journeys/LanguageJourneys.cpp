@@ -17,7 +17,6 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <memory>
-#include <optional>
 
 namespace journeys {
 namespace {
@@ -39,16 +38,9 @@ void PrintTo(const Words& w, std::ostream* os) { *os << w.language; }
 class LanguageJourneys : public Journey, public ::testing::WithParamInterface<Words> {
 protected:
     void SetUp() override {
-        if (std::string(GetParam().language) == "ja") desktop_.emplace(kJapanese);
+        if (std::string(GetParam().language) == "ja") OnDesktop(kJapanese);
         Journey::SetUp();
     }
-    void TearDown() override {
-        Journey::TearDown();
-        desktop_.reset();
-    }
-
-private:
-    std::optional<testsupport::DesktopLanguage> desktop_;
 };
 
 // What the user saw of a real box, and the button they pressed.

@@ -2,7 +2,6 @@
 // and the log list each go into "Red Sea 2.5.pdf" when the user types "Red Sea 2.5", and when
 // that file exists the user is asked, in their language, about it and no other: No brings the
 // save dialog back, Yes replaces it.
-#include "support/DesktopLanguage.h"
 #include "journeys/Journey.h"
 
 #include "common/Localestring.h"
@@ -16,7 +15,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
-#include <optional>
 
 namespace journeys {
 namespace {
@@ -40,14 +38,13 @@ class PdfNameJourneys : public Journey, public ::testing::WithParamInterface<Pdf
 protected:
     void SetUp() override {
         report::SetPrinterStateProbe([] { return report::TPrinterState::None; });
-        if (std::string(GetParam().language) == "ja") desktop_.emplace(testsupport::kJapanese);
+        if (std::string(GetParam().language) == "ja") OnDesktop(kJapanese);
         Journey::SetUp();
         if (GetParam().print == Print::TripSheet) ShowTrip(book::kTripWithLogs);
         else ClickLogs({1});
     }
     void TearDown() override {
         Journey::TearDown();
-        desktop_.reset();
         report::SetPrinterStateProbe({});
     }
 
@@ -84,9 +81,6 @@ protected:
         ASSERT_TRUE(text.has_value()) << "pdftotext is not installed";
         EXPECT_TRUE(text->contains(QString::fromUtf8(GetParam().value))) << text->toStdString();
     }
-
-private:
-    std::optional<testsupport::DesktopLanguage> desktop_;
 };
 
 TEST_P(PdfNameJourneys, ANameWithADotGetsPdfAndTheQuestionIsAboutThatFile) {

@@ -3,7 +3,6 @@
 // pictures, the HTML page shows them each in a file of its own with the middle cell left empty,
 // and the print preview of the log sheet shows both. The album editor's Add dialog offers PNG
 // pictures, in English and in Japanese.
-#include "support/DesktopLanguage.h"
 #include "journeys/Journey.h"
 
 #include "common/Localestring.h"
@@ -29,7 +28,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
-#include <optional>
 
 namespace journeys {
 namespace {
@@ -176,16 +174,9 @@ void PrintTo(const AddDialogCase& c, std::ostream* os) { *os << c.language; }
 class AlbumAddDialogJourneys : public Journey, public ::testing::WithParamInterface<AddDialogCase> {
 protected:
     void SetUp() override {
-        if (std::string(GetParam().language) == "ja") desktop_.emplace(testsupport::kJapanese);
+        if (std::string(GetParam().language) == "ja") OnDesktop(kJapanese);
         Journey::SetUp();
     }
-    void TearDown() override {
-        Journey::TearDown();
-        desktop_.reset();
-    }
-
-private:
-    std::optional<testsupport::DesktopLanguage> desktop_;
 };
 
 TEST_P(AlbumAddDialogJourneys, TheAddDialogOffersPngPictures) {

@@ -38,12 +38,8 @@ using testsupport::readFile;
 class TransferJourneys : public Journey, public ::testing::WithParamInterface<Desktop> {
 protected:
     void SetUp() override {
-        desktop_.emplace(GetParam());
+        OnDesktop(GetParam());
         Journey::SetUp();
-    }
-    void TearDown() override {
-        Journey::TearDown();
-        desktop_.reset();
     }
     static QString filled(int id, int n) { return LocaleText(id).replace(QStringLiteral("%d"), QString::number(n)); }
 
@@ -63,9 +59,6 @@ protected:
         std::sort(titles.begin(), titles.end());
         return titles;
     }
-
-private:
-    std::optional<testsupport::DesktopLanguage> desktop_;
 };
 
 // The title prompt as the user works it: the proposal is looked at, the answer typed by keys,
