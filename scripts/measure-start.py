@@ -97,6 +97,9 @@ def main():
         if a.from_backup:
             for table in ("LogNx.db", "DiaNx.db"):
                 os.remove(os.path.join(envs["book"]["MORVANE_PROGRAM_DIR"], "Log", table))
+        # A later start comes long after the book was last written: the folders' times lie
+        # past the coarsest tick a file system keeps (FAT's 2 s), as they do for a user.
+        time.sleep(2.5)
         if a.platform == "xcb":
             display = ":%d" % (90 + os.getpid() % 100)
             xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
