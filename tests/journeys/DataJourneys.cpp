@@ -216,10 +216,7 @@ TEST_F(DataJourneys, ExportWritesTheSelectedLogsWithProfilesAndAlbums) {
         EXPECT_TRUE(f.JandLandARadioButton->isChecked());
         Click(f.OkButton);
     }));
-    boxes.expectDialog(OnDialog<TDirSelectForm>([&](TDirSelectForm& f) {
-        GoToFolder(f.DirectoryListBox, target);
-        Click(f.OkButton);
-    }));
+    boxes.expectDialog(ChooseFolder(target));
     boxes.expect("Dive log count:2").expect("Complete output 2 profile data.");
     Trigger(main()->ActionDataExport);
     EXPECT_EQ(readFile(target + "/ExpNx.nxe").size(), 2u * 977);
@@ -246,10 +243,7 @@ TEST_F(DataJourneys, ExportInTripDisplayWritesTheTripWithItsLogs) {
         EXPECT_TRUE(f.TravelDiaryRadioButton->isChecked());
         Click(f.OkButton);
     }));
-    boxes.expectDialog(OnDialog<TDirSelectForm>([&](TDirSelectForm& f) {
-        GoToFolder(f.DirectoryListBox, target);
-        Click(f.OkButton);
-    }));
+    boxes.expectDialog(ChooseFolder(target));
     boxes.expect("Dive log count:").expect("Complete output 1 profile data.");
     ClickToolButton(main()->ActionDataExport);
     EXPECT_EQ(readFile(target + "/ExpNx.nxe").substr(0, 4), "NXTR");

@@ -48,10 +48,7 @@ TEST_F(FullDiskJourneys, AnExportOntoAFullDiskSaysSoAndLeavesTheFolderEmpty) {
         EXPECT_TRUE(f.isVisible());
         Click(f.CancelButton);
     }));
-    boxes.expectDialog(OnDialog<TDirSelectForm>([&](TDirSelectForm& f) {
-        GoToFolder(f.DirectoryListBox, target);
-        Click(f.OkButton);
-    }));
+    boxes.expectDialog(ChooseFolder(target));
     boxes.expect(QString::fromStdString("There is not enough disk space in drive " + target + "."));
     diskFullUnder(target + "/");
     Trigger(main()->ActionDataExport);

@@ -189,6 +189,13 @@ void GoToFolder(TDirectoryListBox* folders, const std::string& folder) {
     ASSERT_EQ(folders->Directory(), target);
 }
 
+std::function<int(QDialog&)> ChooseFolder(const std::string& folder) {
+    return OnDialog<TDirSelectForm>([folder](TDirSelectForm& f) {
+        GoToFolder(f.DirectoryListBox, folder);
+        Click(f.OkButton);
+    });
+}
+
 void Program::ChooseTripInBox(int index) {
     ASSERT_NO_FATAL_FAILURE(ChooseInBox(main()->TravelSelectCombo, index));
     Settle();

@@ -198,6 +198,9 @@ void ClickTab(QTabWidget* tabs, QWidget* page);
 // Walks a folder list to a folder as the user does: a double click on the deepest listed
 // folder on the way, one step at a time, until the list stands in the folder.
 void GoToFolder(TDirectoryListBox* folders, const std::string& folder);
+// An answer for BoxScript::expectDialog: the folder chooser, walked to `folder` as above and
+// confirmed with its OK button.
+std::function<int(QDialog&)> ChooseFolder(const std::string& folder);
 
 // Replaces the text of an enabled, editable control by typing, as the keyboard does (an empty
 // text deletes it).

@@ -156,10 +156,7 @@ TEST_P(PictureSpaceJourney, AnExportWhosePicturesFindNoRoomLeavesTheUsersAlbum) 
         EXPECT_TRUE(f.isVisible());
         Click(f.CancelButton);
     }));
-    boxes.expectDialog(OnDialog<TDirSelectForm>([&](TDirSelectForm& f) {
-        GoToFolder(f.DirectoryListBox, target);
-        Click(f.OkButton);
-    }));
+    boxes.expectDialog(ChooseFolder(target));
     boxes.expect(filled(texts().diskFull, target));
     Trigger(main()->ActionDataExport);
 

@@ -110,10 +110,7 @@ TEST_P(TransferJourneys, ExportCountsEveryAlbumAndCarriesTheUsersLinkedPicture) 
         Click(f.JandLandARadioButton);
         Click(f.OkButton);
     }));
-    boxes.expectDialog(OnDialog<TDirSelectForm>([&](TDirSelectForm& f) {
-        GoToFolder(f.DirectoryListBox, target);
-        Click(f.OkButton);
-    }));
+    boxes.expectDialog(ChooseFolder(target));
     boxes.expect(QStringLiteral("Dive log count:5\r\nDive album count:5\r\nCSV unit count:5\r\n") +
                  LocaleText(catalogue::Added::AlbumItemsLeftOut).replace("%d", "1"))
         .expect(filled(610, 5));
