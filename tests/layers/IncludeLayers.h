@@ -3,6 +3,8 @@
 // from its own folder and from folders of lower tiers. So nothing reaches up, and folders of one
 // tier (the feature folders, the libraries) never reach into each other: what two of them share
 // must move below both.
+#include "layers/CodeModel.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -21,10 +23,21 @@ const std::vector<Folder>& SourceFolders();
 // is a prefix of it; empty when none is.
 std::string FolderOf(const std::vector<Folder>& folders, const std::string& path);
 
-// The quoted includes of a source text, in order.
-std::vector<std::string> QuotedIncludes(const std::string& text);
+struct Include {
+    std::string name; // as written between the quotes or brackets
+    bool angled;      // <...>: searched in the include folders only
+};
 
-// Every include that breaks the rule, as "file: include": files maps each file's path to its text.
-std::vector<std::string> Violations(const std::vector<Folder>& folders, const std::map<std::string, std::string>& files);
+// The includes of a source text, in order, of either form; those in comments are none.
+std::vector<Include> IncludesOf(const std::string& text);
+
+// Every include of a file in a tiered folder that finds a file of a folder the rule does not let
+// it reach, as "file: include as written -> file found" (paths relative to the source root).
+// An include is looked up as the compiler does: "..." first beside the including file, then
+// both forms in the include folders the source is compiled with, in order; for a header, those
+// of every source that reaches it, and for a header no compiled source reaches, those of the
+// sources of its folder (else the source root). What is found nowhere in the source tree (the
+// system's and Qt's headers, generated files) is outside the rule.
+std::vector<std::string> IncludeViolations(const std::vector<Folder>& folders, const CodeModel& model);
 
 } // namespace layers

@@ -1,12 +1,11 @@
-// The include rule between the source folders, on a made-up tree (so that the check is known to
-// catch what it should) and on the real one.
+// The include rule between the source folders: how includes are read, and the real tree. How
+// they are looked up is tested on a configured project of its own (CodeModelTest).
 #include "layers/IncludeLayers.h"
+#include "layers/RealTree.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using namespace layers;
@@ -17,42 +16,36 @@ const fs::path kSourceRoot = MORVANE_SOURCE_DIR;
 
 bool isSource(const fs::path& p) { return p.extension() == ".h" || p.extension() == ".cpp"; }
 
-std::string readText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The source folders at the top of the tree; the tests, benchmarks and tools follow rules of their own.
 bool isCodeFolder(const std::string& name) {
     static const std::set<std::string> others = {"tests", "bench", "cmake", "help", "scripts"};
     return name.front() != '.' && name.rfind("build", 0) != 0 && others.count(name) == 0;
 }
 
+std::string shown(const std::vector<Include>& includes) {
+    std::string s;
+    for (const Include& i : includes) s += (i.angled ? "<" + i.name + ">" : "\"" + i.name + "\"") + " ";
+    return s;
+}
+
 } // namespace
 
-TEST(IncludeLayers, TheRuleCatchesUpwardAndSidewaysIncludes) {
-    const std::vector<Folder> folders = {{"low", 0}, {"mid/a", 1}, {"mid/b", 1}, {"mid/b/inner", 1}, {"top", 2}};
+TEST(IncludeLayers, EveryFormOfIncludeIsReadAndCommentsHoldNone) {
     struct Case {
-        const char* file;
         const char* text;
-        bool broken;
+        const char* includes; // as shown(): each include and a blank
     } cases[] = {
-        {"mid/a/A.cpp", "#include \"low/L.h\"\n#include \"mid/a/A.h\"\n#include <QString>\n", false},
-        {"top/T.cpp", "#include \"mid/a/A.h\"\n#include \"low/L.h\"\n", false},
-        {"mid/a/A.cpp", "#include \"top/T.h\"\n", true},            // up
-        {"mid/a/A.cpp", "#include \"mid/b/B.h\"\n", true},          // sideways within a tier
-        {"mid/b/B.cpp", "#include \"mid/b/inner/I.h\"\n", true},    // a listed sub-folder is a folder of its own
-        {"low/L.cpp", "  #  include \"top/T.h\"\n", true},         // spacing does not hide an include
-        {"low/L.cpp", "// #include \"top/T.h\"\n", false},          // a comment is no include
-        {"low/L.cpp", "#include \"support/BoxScript.h\"\n", false}, // outside every folder
-        {"other/O.cpp", "#include \"top/T.h\"\n", false},           // a file outside every folder
+        {"#include \"low/L.h\"\n#include <QString>\n#include <morvane/core/LogBook.h>\n",
+         "\"low/L.h\" <QString> <morvane/core/LogBook.h> "},
+        {"  #  include \"../top/T.h\"\n\t#include\t<x/y.h>\n", "\"../top/T.h\" <x/y.h> "},
+        {"// #include \"top/T.h\"\nint a; // #include <top/T.h>\n", ""},
+        {"/* a comment\n#include \"top/T.h\"\n   over lines */\n#include \"after.h\"\n", "\"after.h\" "},
+        {"const char* s = \"/*\";\n#include \"seen.h\"\n// */\n", "\"seen.h\" "},
+        {"auto r = R\"x(\n#include \"inside.h\"\n)x\";\n#include \"seen.h\"\n", "\"seen.h\" "},
+        {"int n = 1'000;\n#include \"seen.h\"\nchar c = '\\'';\n#include <also.h>\n", "\"seen.h\" <also.h> "},
+        {"#include_next <stdlib.h>\n#include SOME_MACRO\n#define X \"#include\"\n", ""},
     };
-    for (const Case& c : cases) {
-        const std::vector<std::string> found = Violations(folders, {{c.file, c.text}});
-        EXPECT_EQ(!found.empty(), c.broken) << c.file << "\n" << c.text;
-    }
+    for (const Case& c : cases) EXPECT_EQ(shown(IncludesOf(c.text)), c.includes) << c.text;
 }
 
 TEST(IncludeLayers, EveryFolderWithSourcesHasATier) {
@@ -74,13 +67,13 @@ TEST(IncludeLayers, EveryFolderWithSourcesHasATier) {
 }
 
 TEST(IncludeLayers, NoFolderReachesUpOrSideways) {
-    std::map<std::string, std::string> files;
-    for (const Folder& f : SourceFolders()) {
-        for (const fs::directory_entry& e : fs::recursive_directory_iterator(kSourceRoot / f.path)) {
-            if (!e.is_regular_file() || !isSource(e.path())) continue;
-            files[fs::relative(e.path(), kSourceRoot).generic_string()] = readText(e.path());
-        }
-    }
-    ASSERT_GT(files.size(), 100u);
-    for (const std::string& v : Violations(SourceFolders(), files)) ADD_FAILURE() << v;
+    std::string error;
+    const CodeModel* model = RealTree(error);
+    ASSERT_TRUE(model) << error;
+    // The model is this very tree's, and its compiled sources carry their include folders.
+    ASSERT_EQ(fs::weakly_canonical(model->sourceRoot), fs::weakly_canonical(kSourceRoot));
+    size_t units = 0;
+    for (const CodeTarget& t : model->targets) units += t.units.size();
+    ASSERT_GT(units, 200u);
+    for (const std::string& v : IncludeViolations(SourceFolders(), *model)) ADD_FAILURE() << v;
 }

@@ -1,32 +1,29 @@
 #pragma once
 // The link rule between the source folders' CMake targets, the twin of the include rule: a
-// target links only targets of its own folder and of folders of lower tiers. The targets and
-// their arrows are read from the CMake lists themselves.
+// target links only targets of its own folder and of folders of lower tiers. The arrows are
+// CMake's own (CodeModel.h), so it does not matter in which list, through which variable or
+// function or behind which generator expression a link is written.
+#include "layers/CodeModel.h"
 #include "layers/IncludeLayers.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
 namespace layers {
 
-struct Target {
-    std::string name;
-    // A file the target is made of (its first source), else its CMake list: the target's folder
-    // is the folder of this path.
-    std::string where;
-    std::vector<std::string> links; // every target or library named as linked, as written
-    std::string aliasOf;            // for an alias, the target it names
+// The folders a target is made of: the tiered folders its sources lie in; for one without
+// sources there (a library made of another's objects, a custom target), the folder of the list
+// that defines it. None for a target the lists of the tests, benchmarks or tools define (they
+// follow rules of their own), nor for one outside every tiered folder: such a target is outside
+// the rule, as Qt or SQLite are.
+std::vector<std::string> TargetFolders(const std::vector<Folder>& folders, const CodeTarget& target);
+
+struct LinkBreak {
+    std::string from, to; // target names
+    std::string where;    // the command that made the arrow, as "list:line"
 };
 
-// The targets the CMake lists define and what each links: `lists` maps each list's folder
-// (relative to the source root, without a trailing '/') to its text. Knows the lists' own
-// commands: set, add_library (also ALIAS), add_executable, target_link_libraries and
-// morvane_library; a variable stands for the list it was set to in the same file.
-std::vector<Target> CMakeTargets(const std::map<std::string, std::string>& lists);
-
-// Every link that breaks the rule, as "target -> target". A name that is no target of the lists
-// (Qt, SQLite, a system library) is outside the rule; an alias stands for its target.
-std::vector<std::string> LinkViolations(const std::vector<Folder>& folders, const std::vector<Target>& targets);
+// Every link that breaks the rule, once.
+std::vector<LinkBreak> LinkViolations(const std::vector<Folder>& folders, const CodeModel& model);
 
 } // namespace layers

@@ -1,97 +1,108 @@
-// The link rule between the source folders' CMake targets, on made-up lists (so that the check
-// is known to catch what it should) and on the real ones.
+// The link rule between the source folders' CMake targets, on made-up code models (so that the
+// rule is known to catch what it should) and on the real build tree's.
 #include "layers/LinkLayers.h"
+#include "layers/RealTree.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
+#include <map>
 
 namespace fs = std::filesystem;
 using namespace layers;
 
 namespace {
 
-const fs::path kSourceRoot = MORVANE_SOURCE_DIR;
-
-std::string readText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 const std::vector<Folder> kFolders = {{"low", 0}, {"low/gui", 1}, {"mid/a", 2}, {"mid/b", 2}, {"top", 3}};
 
-// The lists of a small tree where every arrow keeps the rule; each case adds one list.
-std::map<std::string, std::string> tree() {
-    return {
-        {"low", "# the lowest\nmorvane_library(low_base STATIC SOURCES Base.cpp)\n"
-                "morvane_library(low_gui STATIC\n  SOURCES gui/Pump.cpp\n  PUBLIC_LIBS low_base Qt6::Widgets)\n"},
-        {"mid/a", "set(A_LIBS low_base\n  low_gui)\nmorvane_library(mid_a STATIC SOURCES A.cpp PUBLIC_LIBS ${A_LIBS})\n"
-                  "add_library(mid_a_old ALIAS mid_a)\n"},
-        {"mid/b", "file(GLOB B_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)\n"
-                  "morvane_library(mid_b STATIC SOURCES ${B_SOURCES} LIBS low_base)\n"},
-        {"top", "add_executable(top_exe main.cpp)\ntarget_link_libraries(top_exe PRIVATE mid_a mid_b)\n"},
-    };
+struct Made {
+    const char* name;
+    const char* list;                 // the folder of the list that defines it
+    std::vector<std::string> sources;
+    std::vector<std::string> dependsOn;
+};
+
+// A code model of the targets; each arrow is placed at "<its list>/CMakeLists.txt:1".
+CodeModel modelOf(const std::vector<Made>& made) {
+    CodeModel model;
+    std::map<std::string, size_t> index;
+    for (const Made& m : made) {
+        index[m.name] = model.targets.size();
+        model.targets.push_back(CodeTarget{m.name, m.list, m.sources, {}, {}});
+    }
+    for (const Made& m : made)
+        for (const std::string& to : m.dependsOn)
+            model.targets[index[m.name]].arrows.push_back(Arrow{index.at(to), std::string(m.list) + "/CMakeLists.txt:1"});
+    return model;
 }
 
-TEST(LinkLayers, TheRuleCatchesUpwardAndSidewaysLinks) {
+std::vector<std::string> arrows(const std::vector<LinkBreak>& breaks) {
+    std::vector<std::string> shown;
+    for (const LinkBreak& b : breaks) shown.push_back(b.from + " -> " + b.to);
+    std::sort(shown.begin(), shown.end());
+    return shown;
+}
+
+} // namespace
+
+TEST(LinkLayers, TheRuleCatchesUpwardAndSidewaysArrows) {
+    // A tree where every arrow keeps the rule; each case adds a target.
+    const std::vector<Made> tree = {
+        {"low_base", "low", {"low/Base.cpp"}, {}},
+        {"low_gui", "low", {"low/gui/Pump.cpp"}, {"low_base"}},                // made in the list above its folder
+        {"mid_a", "mid", {"mid/a/A.cpp", "mid/a/A.h"}, {"low_gui", "low_base"}}, // in a list above every tier
+        {"mid_b", "mid/b", {"mid/b/B.cpp"}, {"low_base"}},
+        {"mid_b_shared", "mid/b", {}, {"mid_b", "low_base"}}, // no sources of its own: its list's folder
+        {"top_exe", "top", {"top/main.cpp"}, {"mid_a", "mid_b_shared", "mid_b", "low_gui", "low_base"}},
+        {"top_copy", "tests/top", {"tests/top/T.cpp", "mid/a/A.cpp"}, {"top_exe"}}, // a test's target
+        {"autogen", "", {}, {"top_exe"}}, // a target of the root list, outside every tiered folder
+    };
     struct Case {
         const char* what;
-        const char* folder;
-        const char* list;
-        const char* broken; // the arrow reported, or null
+        Made added;
+        std::vector<std::string> broken;
     } cases[] = {
-        {"nothing added", "other", "", nullptr},
-        {"down, by target_link_libraries", "mid/b", "target_link_libraries(mid_b PUBLIC low_gui)\n", nullptr},
-        {"up from the lowest", "low",
-         "morvane_library(low_base STATIC SOURCES Base.cpp PUBLIC_LIBS mid_a)\n", "low_base -> mid_a"},
-        {"sideways within a tier", "mid/b", "target_link_libraries(mid_b PRIVATE mid_a)\n", "mid_b -> mid_a"},
-        {"sideways through an alias", "mid/b", "target_link_libraries(mid_b PRIVATE mid_a_old)\n",
-         "mid_b -> mid_a_old"},
-        {"up from a sub-folder's sources", "low", "target_link_libraries(low_gui PUBLIC mid_a)\n", "low_gui -> mid_a"},
-        {"up through a variable", "low",
-         "set(MORE\n  top_exe\n)\nmorvane_library(low_more STATIC SOURCES More.cpp LIBS ${MORE})\n",
-         "low_more -> top_exe"},
-        {"the base reaching its gui part", "low", "target_link_libraries(low_base PUBLIC low_gui)\n",
-         "low_base -> low_gui"},
-        {"a commented link is none", "mid/b", "# target_link_libraries(mid_b PRIVATE top_exe)\n", nullptr},
-        {"a library outside the lists", "low", "target_link_libraries(low_base PUBLIC SQLite::SQLite3 m)\n", nullptr},
+        {"nothing added", {"low_more", "low", {"low/More.cpp"}, {"low_base"}}, {}},
+        {"up from the lowest", {"low_more", "low", {"low/More.cpp"}, {"mid_a"}}, {"low_more -> mid_a"}},
+        {"sideways within a tier", {"mid_b_more", "mid/b", {"mid/b/More.cpp"}, {"mid_a"}}, {"mid_b_more -> mid_a"}},
+        {"the base reaching its gui part", {"low_more", "low", {"low/More.cpp"}, {"low_gui"}}, {"low_more -> low_gui"}},
+        {"up to a target without sources", {"low_more", "low", {"low/More.cpp"}, {"mid_b_shared"}},
+         {"low_more -> mid_b_shared"}},
+        {"from a target of a list above its folder", {"mid_more", "mid", {"mid/b/More.cpp"}, {"mid_a"}},
+         {"mid_more -> mid_a"}},
+        {"from a target of the root list", {"rooted", "", {"low/Rooted.cpp"}, {"top_exe"}}, {"rooted -> top_exe"}},
+        {"a target in two folders, one of them lower", {"split", "", {"low/S.cpp", "mid/a/S.cpp"}, {"mid_a"}},
+         {"split -> mid_a"}},
+        {"a test's target is outside the rule", {"test_low", "tests/low", {"low/Base.cpp"}, {"top_exe"}}, {}},
+        {"a target outside every folder is outside the rule", {"low_more", "low", {"low/More.cpp"}, {"autogen"}}, {}},
     };
     for (const Case& c : cases) {
-        std::map<std::string, std::string> lists = tree();
-        lists[c.folder] += c.list;
-        const std::vector<std::string> found = LinkViolations(kFolders, CMakeTargets(lists));
-        if (c.broken) EXPECT_EQ(found, std::vector<std::string>{c.broken}) << c.what;
-        else EXPECT_TRUE(found.empty()) << c.what << ": " << (found.empty() ? "" : found.front());
+        std::vector<Made> made = tree;
+        made.push_back(c.added);
+        EXPECT_EQ(arrows(LinkViolations(kFolders, modelOf(made))), c.broken) << c.what;
     }
 }
 
 TEST(LinkLayers, NoTargetLinksUpOrSideways) {
-    // A folder without a list of its own (platform/sys/gui) has its targets made in the one above.
-    std::map<std::string, std::string> lists;
-    for (const Folder& f : SourceFolders()) {
-        const fs::path list = kSourceRoot / f.path / "CMakeLists.txt";
-        if (fs::exists(list)) lists[f.path] = readText(list);
-    }
-    const std::vector<Target> targets = CMakeTargets(lists);
-    const auto linksOf = [&](const std::string& name) {
-        for (const Target& t : targets)
-            if (t.name == name) return t.links;
-        return std::vector<std::string>{};
+    std::string error;
+    const CodeModel* found = RealTree(error);
+    ASSERT_TRUE(found) << error;
+    const CodeModel& model = *found;
+    // The arrows between folders are there, whatever the targets are called.
+    const auto arrowBetween = [&](const std::string& from, const std::string& to) {
+        for (const CodeTarget& t : model.targets) {
+            const std::vector<std::string> own = TargetFolders(SourceFolders(), t);
+            if (std::find(own.begin(), own.end(), from) == own.end()) continue;
+            for (const Arrow& a : t.arrows) {
+                const std::vector<std::string> theirs = TargetFolders(SourceFolders(), model.targets[a.to]);
+                if (std::find(theirs.begin(), theirs.end(), to) != theirs.end()) return true;
+            }
+        }
+        return false;
     };
-    // The reader finds the arrows the lists hold, also those behind variables.
-    ASSERT_GT(targets.size(), 20u);
-    const auto links = [&](const std::string& from, const std::string& to) {
-        const std::vector<std::string> l = linksOf(from);
-        return std::find(l.begin(), l.end(), to) != l.end();
-    };
-    EXPECT_TRUE(links("morvane_mainwindow", "morvane_core"));
-    EXPECT_TRUE(links("morvane_common", "morvane_db"));
-    EXPECT_TRUE(links("Morvane", "morvane_mainwindow"));
-    for (const std::string& v : LinkViolations(SourceFolders(), targets)) ADD_FAILURE() << v;
+    EXPECT_TRUE(arrowBetween("morvane", "morvane/mainwindow"));
+    EXPECT_TRUE(arrowBetween("morvane/mainwindow", "morvane/core"));
+    EXPECT_TRUE(arrowBetween("stelbrin", "common"));
+    for (const LinkBreak& b : LinkViolations(SourceFolders(), model))
+        ADD_FAILURE() << b.from << " -> " << b.to << (b.where.empty() ? "" : ", at " + b.where);
 }
-
-} // namespace
