@@ -25,8 +25,9 @@ if(MORVANE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# morvane_library(NAME SHARED|STATIC SOURCES... [LIBS ...])
-# Shared libraries are the deliverables: hidden visibility, exports marked MORVANE_EXPORT.
+# morvane_library(NAME SHARED|STATIC|OBJECT SOURCES... [LIBS ...])
+# Shared libraries are the deliverables: hidden visibility, exports marked MORVANE_EXPORT; the
+# platform's layers are shared libraries too, which export their namespaces (platform/CMakeLists.txt).
 function(morvane_library name kind)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
   add_library(${name} ${kind} ${ARG_SOURCES})
