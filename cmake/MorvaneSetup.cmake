@@ -12,6 +12,9 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_BUILD_RPATH "\$ORIGIN")
 set(CMAKE_INSTALL_RPATH "\$ORIGIN")
 set(CMAKE_BUILD_WITH_INSTALL_RPATH ON)
+# A program is not linked again when only the code inside a shared library it links changed (a
+# change of what the library offers changes a header, which rebuilds its users anyway).
+set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
@@ -25,8 +28,9 @@ if(MORVANE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# morvane_library(NAME SHARED|STATIC SOURCES... [LIBS ...])
-# Shared libraries are the deliverables: hidden visibility, exports marked MORVANE_EXPORT.
+# morvane_library(NAME SHARED|STATIC|OBJECT SOURCES... [LIBS ...])
+# Shared libraries are the deliverables: hidden visibility, exports marked MORVANE_EXPORT; the
+# platform's layers are shared libraries too, which export their namespaces (platform/CMakeLists.txt).
 function(morvane_library name kind)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
   add_library(${name} ${kind} ${ARG_SOURCES})

@@ -1,7 +1,5 @@
 #include "platform/report/Printers.h"
 
-#include "platform/sys/gui/ProcessSlot.h"
-
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <mutex>
@@ -13,8 +11,11 @@ using Probe = std::function<TPrinterState()>;
 
 std::mutex g_mutex;
 
-// A process slot: the print libraries loaded at run time ask the same probe as the program.
-Probe& probeRef() { return processslot::get<Probe>("morvane.report.printerProbe"); }
+// Never destroyed: a print library may still ask while the process ends.
+Probe& probeRef() {
+    static Probe* probe = new Probe();
+    return *probe;
+}
 
 TPrinterState systemState() {
     if (QPrinterInfo::availablePrinterNames().isEmpty()) return TPrinterState::None;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
+#include <link.h>
 #include <vector>
 
 namespace sys {
@@ -38,6 +39,14 @@ void* DelayLoad::resolve(const char* symbol) {
     }
     ::dlerror();
     void* p = ::dlsym(handle_, symbol);
+    // dlsym also finds names of the libraries this one links (the platform's, the C library's);
+    // only the library's own exports are bound, as GetProcAddress binds a DLL's.
+    link_map* own = nullptr;
+    link_map* owner = nullptr;
+    Dl_info info{};
+    if (p && (::dlinfo(handle_, RTLD_DI_LINKMAP, &own) != 0 ||
+              !::dladdr1(p, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) || owner != own))
+        p = nullptr;
     if (!p)
         throw BindError("The entry point " + std::string(symbol) + " was not found in the library " +
                         fileName_ + ".");

@@ -22,7 +22,8 @@ public:
     DelayLoad(const DelayLoad&) = delete;
     DelayLoad& operator=(const DelayLoad&) = delete;
 
-    // The address of `symbol`, loading the library on first use. Throws BindError.
+    // The address of `symbol`, loading the library on first use: a name the library itself
+    // exports, never one of a library it links. Throws BindError.
     void* resolve(const char* symbol);
 
     template <class Fn>

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -17,20 +16,14 @@ constexpr int kNameAttempts = 100;
 
 std::mutex g_diskFullMutex;
 std::function<bool(const std::string&)> g_diskFull;
-
-// The libraries that link a copy of this unit of their own (the settings library) cannot see
-// the function above; a folder named in the environment reaches every copy.
-constexpr const char* kDiskFullUnderVariable = "MORVANE_TEST_DISK_FULL_UNDER";
+std::string g_diskFullUnder;
 
 bool diskFullFor(const std::string& target) {
-    {
-        std::lock_guard<std::mutex> lock(g_diskFullMutex);
-        if (g_diskFull && g_diskFull(target)) return true;
-    }
-    const char* under = std::getenv(kDiskFullUnderVariable);
-    if (!under || !*under) return false;
+    std::lock_guard<std::mutex> lock(g_diskFullMutex);
+    if (g_diskFull && g_diskFull(target)) return true;
     // Callers join names to folders with and without a trailing separator.
-    return std::filesystem::path(target).lexically_normal().string().rfind(under, 0) == 0;
+    return !g_diskFullUnder.empty() &&
+           std::filesystem::path(target).lexically_normal().string().rfind(g_diskFullUnder, 0) == 0;
 }
 constexpr size_t kCopyBlock = 65536;
 
@@ -91,8 +84,8 @@ void setDiskFullForTests(std::function<bool(const std::string& target)> full) {
 }
 
 void setDiskFullUnderForTests(const std::string& prefix) {
-    if (prefix.empty()) ::unsetenv(kDiskFullUnderVariable);
-    else ::setenv(kDiskFullUnderVariable, prefix.c_str(), 1);
+    std::lock_guard<std::mutex> lock(g_diskFullMutex);
+    g_diskFullUnder = prefix;
 }
 
 std::string FolderOfPath(const std::string& path) {

@@ -76,11 +76,11 @@ bool IsDiskFullError(int error);
 
 // Tests run out of disk space without filling a disk: while set, every write into the scratch
 // file of a target for which `full` answers true fails with ENOSPC, as the kernel's does. An
-// empty function ends it.
+// empty function ends it. The program and its libraries share this unit, so it reaches every
+// library's writes.
 void setDiskFullForTests(std::function<bool(const std::string& target)> full);
-// The same for every target whose path (made normal) begins with `prefix`, also in the
-// libraries that carry a copy of this unit of their own (the settings library's album and ini
-// files). An empty prefix ends it.
+// The same for every target whose path (made normal) begins with `prefix`, beside the function
+// above. An empty prefix ends it.
 void setDiskFullUnderForTests(const std::string& prefix);
 
 // Replaces `target` by a file holding `bytes`.

@@ -26,3 +26,9 @@ TEST(DelayLoad, MissingEntryPointRaisesBindErrorNamingIt) {
         EXPECT_NE(std::string(e.what()).find("no_such_entry_point"), std::string::npos);
     }
 }
+
+TEST(DelayLoad, BindsOnlyTheLibrarysOwnNamesNotThoseOfTheLibrariesItLinks) {
+    DelayLoad lib("libm.so.6");
+    EXPECT_NE(lib.resolve("cos"), nullptr);
+    EXPECT_THROW(lib.resolve("malloc"), BindError); // the C library's, which libm links
+}

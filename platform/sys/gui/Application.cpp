@@ -2,7 +2,6 @@
 
 #include "platform/sys/Locale.h"
 #include "platform/sys/gui/MessageBoxService.h"
-#include "platform/sys/gui/ProcessSlot.h"
 
 #include <QLibraryInfo>
 #include <QSocketNotifier>
@@ -44,12 +43,18 @@ void MorvaneApplication::loadPlatformTexts() {
         installTranslator(&platformTexts_);
 }
 
-void MorvaneApplication::setTitle(const QString& title) {
-    processslot::get<QString>("morvane.application.title") = title;
+namespace {
+// Never destroyed: any module may still title a box while the process ends.
+QString& titleRef() {
+    static QString* title = new QString();
+    return *title;
 }
+} // namespace
+
+void MorvaneApplication::setTitle(const QString& title) { titleRef() = title; }
 
 QString MorvaneApplication::title() {
-    const QString& t = processslot::get<QString>("morvane.application.title");
+    const QString& t = titleRef();
     return t.isEmpty() ? QApplication::applicationName() : t;
 }
 

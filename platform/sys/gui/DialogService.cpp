@@ -1,15 +1,20 @@
 #include "platform/sys/gui/DialogService.h"
 
-#include "platform/sys/gui/ProcessSlot.h"
-
 #include <QDialog>
 #include <QFileDialog>
 #include <QTimer>
 
 namespace dialogs {
 namespace {
-ModalHandler& modalRef() { return processslot::get<ModalHandler>("morvane.dialogs.modal"); }
-FileHandler& fileRef() { return processslot::get<FileHandler>("morvane.dialogs.file"); }
+// Never destroyed: any module may still open a dialog while the process ends.
+ModalHandler& modalRef() {
+    static ModalHandler* handler = new ModalHandler();
+    return *handler;
+}
+FileHandler& fileRef() {
+    static FileHandler* handler = new FileHandler();
+    return *handler;
+}
 } // namespace
 
 int exec(QDialog& dialog) {

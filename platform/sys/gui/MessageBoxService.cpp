@@ -1,7 +1,5 @@
 #include "platform/sys/gui/MessageBoxService.h"
 
-#include "platform/sys/gui/ProcessSlot.h"
-
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,8 +8,15 @@
 namespace msgbox {
 namespace {
 
-Handler& handlerRef() { return processslot::get<Handler>("morvane.msgbox.handler"); }
-bool& sessionEndedRef() { return processslot::get<bool>("morvane.msgbox.sessionEnded"); }
+// Never destroyed: any module may still show a box while the process ends.
+Handler& handlerRef() {
+    static Handler* handler = new Handler();
+    return *handler;
+}
+bool& sessionEndedRef() {
+    static bool ended = false;
+    return ended;
+}
 
 // The platform's standard buttons: their texts come translated with Qt's own translations,
 // as the desktop's other boxes show them.

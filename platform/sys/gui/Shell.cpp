@@ -1,7 +1,6 @@
 #include "platform/sys/gui/Shell.h"
 
 #include "platform/sys/gui/FileAssociation.h"
-#include "platform/sys/gui/ProcessSlot.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -21,9 +20,15 @@ extern char** environ;
 namespace shell {
 namespace {
 
-// Process slots: a library loaded at run time opens through the same seam as the program.
-Handler& handlerRef() { return processslot::get<Handler>("morvane.shell.handler"); }
-std::optional<bool>& availableRef() { return processslot::get<std::optional<bool>>("morvane.shell.available"); }
+// Never destroyed: any module may still open a page while the process ends.
+Handler& handlerRef() {
+    static Handler* handler = new Handler();
+    return *handler;
+}
+std::optional<bool>& availableRef() {
+    static std::optional<bool> available;
+    return available;
+}
 
 bool onPath(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
 
