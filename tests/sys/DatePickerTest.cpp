@@ -87,6 +87,8 @@ struct TypedDate {
     QDate expected;
 };
 
+void PrintTo(const TypedDate& c, std::ostream* os) { *os << c.typed << " into " << c.format; }
+
 class DateTypedWhole : public ::testing::TestWithParam<TypedDate> {};
 
 TEST_P(DateTypedWhole, EachSeparatorGoesOnToTheNextPartAndNeverOutOfTheBox) {

@@ -21,7 +21,8 @@ protected:
         const int before = this->currentSectionIndex();
         const bool typedInPart = !event->text().isEmpty() && event->text().at(0).isLetterOrNumber() &&
                                  !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
-        separatorKey_ = !event->text().isEmpty() && !(event->modifiers() & Qt::ControlModifier);
+        // The box asks for the next part on a separator (a typed key) and on Ctrl with an arrow.
+        typedKey_ = !event->text().isEmpty() && !(event->modifiers() & Qt::ControlModifier);
         inKey_ = true;
         Box::keyPressEvent(event);
         inKey_ = false;
@@ -37,7 +38,8 @@ protected:
 
     bool focusNextPrevChild(bool next) override {
         if (!inKey_) return QWidget::focusNextPrevChild(next); // Tab and Backtab
-        if (separatorKey_ && filledInto_ >= 0 && filledInto_ == this->currentSectionIndex()) return true;
+        // The separator after a part typing filled: the box stands in the next part already.
+        if (typedKey_ && filledInto_ >= 0 && filledInto_ == this->currentSectionIndex()) return true;
         const int step = (next != this->isRightToLeft()) ? 1 : -1;
         const int to = this->currentSectionIndex() + step;
         if (to < 0 || to >= this->sectionCount()) return true;
@@ -46,7 +48,7 @@ protected:
 
 private:
     bool inKey_ = false;
-    bool separatorKey_ = false;
+    bool typedKey_ = false;
     int filledInto_ = -1; // the part typing moved on to, while the user has not left it
 };
 
