@@ -269,7 +269,8 @@ void StoreLogModel(const LogEditModel& m, db::TRecord& r, char decimal) {
         col(r, logcol::UArt1 + 2 * i).SetAsString(cut(m, static_cast<Field>(logedit::UArt1 + i)));
         col(r, logcol::UArtCont1 + 2 * i).SetAsString(cut(m, static_cast<Field>(logedit::UArtCont1 + i)));
     }
-    col(r, logcol::Memo).SetAsString(cut(m, logedit::Memo));
+    // An unreadable memo the user left alone keeps its bytes: an empty text would erase them.
+    if (!m.memoUnreadable) col(r, logcol::Memo).SetAsString(cut(m, logedit::Memo));
 }
 
 int CheckRequiredFields(const LogEditModel& m, Field& focus) {

@@ -59,6 +59,8 @@ struct LogEditModel {
     bool altitude = false;
     bool watchData = false; // received from the watch: its measured values stay locked
     bool imperial = false;  // feet and Fahrenheit
+    // The stored memo could not be read and the user has not typed in it: the memo shows
+    // empty, and storing leaves the stored bytes as they are.
     bool memoUnreadable = false;
 
     std::string& operator[](Field f) { return text[static_cast<size_t>(f)]; }
@@ -79,8 +81,9 @@ int NewLogUnitMode(const TMemIniFile& userCnf);
 // The fields of a stored log. Reals show in their shortest form with the given separator.
 void LoadLogModel(db::TRecord& record, LogEditModel& m, TDateTime today, char decimal = '.');
 
-// Writes the editor's columns into the record (the others stay as they are). A text that does
-// not convert, or an invalid time, throws; the caller's transaction then rolls back.
+// Writes the editor's columns into the record (the others stay as they are; so does a memo
+// marked unreadable). A text that does not convert, or an invalid time, throws; the caller's
+// transaction then rolls back.
 void StoreLogModel(const LogEditModel& m, db::TRecord& record, char decimal = '.');
 
 // 0 when the required fields are filled, else the message to show; `focus` names the empty field.

@@ -602,6 +602,7 @@ LogEditModel TLogEditForm::ToModel() const {
     m.altitude = AltCheck->isChecked();
     m.watchData = IsWatchData;
     m.imperial = Imperial == 1;
+    m.memoUnreadable = memoKept_;
     return m;
 }
 
@@ -616,14 +617,18 @@ void TLogEditForm::FromModel(const LogEditModel& m) {
     Memo->setPlainText(qs(m[logedit::Memo]).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     Memo->blockSignals(false);
     setBase(Memo, m.memoUnreadable ? QPalette::Mid : QPalette::Base);
+    memoKept_ = m.memoUnreadable;
     DiveTypeCombo->setCurrentIndex(m.diveType == kScuba ? 0 : 1);
     (m.nitrox ? RadioNx : RadioAir)->setChecked(true);
     AltCheck->setChecked(m.altitude);
 }
 
-// Typing gives an unreadable (grey) memo the normal colour back; the memo itself holds what is
-// typed to what the column keeps.
-void TLogEditForm::memoChanged() { setBase(Memo, QPalette::Base); }
+// Typing gives an unreadable (grey) memo the normal colour back, and what is typed then replaces
+// the stored bytes; the memo itself holds what is typed to what the column keeps.
+void TLogEditForm::memoChanged() {
+    setBase(Memo, QPalette::Base);
+    memoKept_ = false;
+}
 
 // ---- record ----
 

@@ -135,6 +135,8 @@ private:
     bool modesReady_ = false;
     bool inExit_ = false;
     bool closed_ = false;
+    // The shown memo could not be read and has not been typed in since.
+    bool memoKept_ = false;
 };
 
 // The editor while the main window shows it, else null.

@@ -15,9 +15,7 @@ using DllGetVersionProc = std::int32_t (*)(DllVersionInfo*);
 
 } // namespace
 
-TMDateTimePicker::TMDateTimePicker(QWidget* owner) : QDateTimeEdit(owner) {}
-
-bool TMDateTimePicker::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
+TMDateTimePicker::TMDateTimePicker(QWidget* owner) : TDatePartKeys<QDateTimeEdit>(owner) {}
 
 void TMDateTimePicker::CreateParams(std::uint32_t controlsVersion) {
     const QString shortFormat = QLocale().dateFormat(QLocale::ShortFormat);

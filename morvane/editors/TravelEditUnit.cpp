@@ -92,6 +92,7 @@ TTravelEditForm::TTravelEditForm(TRecordEditorHost& host, QWidget* owner, db::TT
             }
             Memo->setPlainText(qs(t.Memo));
             setMemoColour(Memo, t.MemoUnreadable);
+            memoKept_ = t.MemoUnreadable;
         }
     }
 }
@@ -200,7 +201,12 @@ void TTravelEditForm::UArtChange(int index) {
     entries->blockSignals(false);
 }
 
-void TTravelEditForm::MemoChange() { setMemoColour(Memo, false); }
+// Typing gives an unreadable (grey) memo the normal colour back, and what is typed then replaces
+// the stored bytes.
+void TTravelEditForm::MemoChange() {
+    setMemoColour(Memo, false);
+    memoKept_ = false;
+}
 
 travel::TTravelRecord TTravelEditForm::collect() const {
     travel::TTravelRecord t;
@@ -213,6 +219,7 @@ travel::TTravelRecord TTravelEditForm::collect() const {
     }
     // Line breaks are kept as the 8-bit text files and the other editor keep them.
     t.Memo = ss(Memo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    t.MemoUnreadable = memoKept_;
     return t;
 }
 

@@ -61,5 +61,7 @@ private:
     TMemIniFile& userCnf_;
     bool isNew_;
     int storedId_ = 0;
+    // The trip's memo could not be read and has not been typed in since.
+    bool memoKept_ = false;
     album::TAlbumStage stage_;
 };

@@ -51,7 +51,8 @@ void writeFields(db::TRecord& r, const TTravelRecord& t) {
         r.FieldByName(itemKey("UArt", i)).SetAsString(StoredText(t.UArt[i], ItemLength));
         r.FieldByName(itemKey("UArtCont", i)).SetAsString(StoredText(t.UArtCont[i], ItemLength));
     }
-    r.FieldByName("Memo").SetAsString(StoredText(t.Memo, MemoLength));
+    // An unreadable memo the user left alone keeps its bytes: an empty text would erase them.
+    if (!t.MemoUnreadable) r.FieldByName("Memo").SetAsString(StoredText(t.Memo, MemoLength));
 }
 
 } // namespace

@@ -27,7 +27,9 @@ struct TTravelRecord {
     TDateTime Start = 0, End = 0;
     std::string UArt[ItemCount], UArtCont[ItemCount];
     std::string Memo;
-    bool MemoUnreadable = false; // the memo could not be read (Memo is then empty)
+    // The memo could not be read (Memo is then empty); storing leaves the stored memo as it is,
+    // until the user types one.
+    bool MemoUnreadable = false;
 };
 
 enum class TitleCheck { Ok, Empty, Taken };
@@ -47,7 +49,7 @@ std::string StoredText(const std::string& text, int length);
 bool LoadTrip(db::TTable& trips, int id, TTravelRecord& out);
 
 // Writes a trip in one transaction: a new row under NextFreeTripId (id 0) or the row of an ID
-// (1..9999). Only after the transaction committed is the album stage committed into the trip's
+// (1..9999), whose memo stays as stored when the record's memo is marked unreadable. Only after the transaction committed is the album stage committed into the trip's
 // folder, so a failed store never replaces the folder of a trip that was not written. Returns
 // the trip's ID, or 0 when nothing was stored (the transaction rolled back).
 int StoreTrip(db::TTable& trips, int id, const TTravelRecord& record, album::TAlbumStage* stage);

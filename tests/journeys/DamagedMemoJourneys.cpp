@@ -1,14 +1,20 @@
 // A log book whose table holds a memo of bytes that are no text, as a damaged table does: the
 // user is told, in the panel and at the close, and neither the table nor the backup changes
-// those bytes or any others behind the user's back.
+// those bytes or any others behind the user's back. Nor do the log and trip editors: OK stores
+// what the user changed and leaves such a memo as it is, until the user types a memo of their own.
 #include "journeys/Journey.h"
 
 #include "common/Localestring.h"
+#include "morvane/editors/LogEditUnit.h"
+#include "morvane/editors/TravelEditUnit.h"
 #include "morvane/mainwindow/InfoPanels.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace journeys {
@@ -80,6 +86,81 @@ TEST_P(DamagedMemoJourney, TheMemoIsShownAsUnreadableAndTheCloseAsksBeforeAnyBac
     EXPECT_EQ(FilesIn(logDir()), files) << "a generation was added or lost";
     db::TRecord stored = Fetch("LogNx.db", kDamagedLog);
     EXPECT_EQ(std::get<std::string>(stored.FieldByName("Memo").Value()), kDamagedMemo);
+}
+
+TEST_P(DamagedMemoJourney, TheEditorsKeepTheMemoTheUserLeftAloneAndStoreTheOneTyped) {
+    OnDesktop(GetParam());
+    book::Make(logDir());
+    // A book with its backup, as every book has one (a first open would back the damage up).
+    ASSERT_TRUE(start());
+    Settle();
+    CloseProgram();
+    {
+        db::TTable logs(logDir(), "LogNx.db");
+        logs.Open();
+        ASSERT_TRUE(logs.Locate("ID", {std::int64_t{kDamagedLog}}));
+        logs.Edit();
+        logs.FieldByName("Memo").SetAsString(kDamagedMemo);
+        logs.Post();
+        db::TTable trips(logDir(), "DiaNx.db");
+        trips.Open();
+        ASSERT_TRUE(trips.Locate("ID", {std::int64_t{book::kTripWithLogs}}));
+        trips.Edit();
+        trips.FieldByName("Memo").SetAsString(kDamagedMemo);
+        trips.Post();
+    }
+    ASSERT_TRUE(start());
+    Settle();
+    // The memo's bytes as stored; an emptied memo is none.
+    auto storedMemo = [this](const char* table, int id) {
+        const auto value = Fetch(table, id).FieldByName("Memo").Value();
+        const std::string* bytes = std::get_if<std::string>(&value);
+        return bytes ? *bytes : std::string();
+    };
+    const QColor grey = QApplication::palette().color(QPalette::Mid);
+
+    // The log editor: the memo shows empty on grey; OK stores the diver typed and not the memo.
+    boxes.expect(LocaleText(636));
+    ClickLogs({kDamagedLog});
+    boxes.expectDialog(OnDialog<TLogEditForm>([&](TLogEditForm& f) {
+        EXPECT_EQ(f.Memo->toPlainText(), QString());
+        EXPECT_EQ(f.Memo->palette().color(QPalette::Base), grey);
+        TypeInto(f.Combo(logedit::Diver), QStringLiteral("Aki"));
+        Click(f.OkButton);
+    }));
+    Trigger(main()->ActionFileEdit);
+    EXPECT_EQ(Fetch("LogNx.db", kDamagedLog).FieldByName("Diver").AsString(), "Aki");
+    EXPECT_EQ(storedMemo("LogNx.db", kDamagedLog), kDamagedMemo) << "the editor erased the memo";
+    EXPECT_EQ(main()->LogInfoPanel->LogMemo->toPlainText(), LocaleText(636));
+
+    // A memo the user types replaces the bytes.
+    boxes.expectDialog(OnDialog<TLogEditForm>([](TLogEditForm& f) {
+        TypeInto(f.Memo, QStringLiteral("Calm reef"));
+        Click(f.OkButton);
+    }));
+    Trigger(main()->ActionFileEdit);
+    EXPECT_EQ(storedMemo("LogNx.db", kDamagedLog), "Calm reef");
+    EXPECT_EQ(main()->LogInfoPanel->LogMemo->toPlainText(), QStringLiteral("Calm reef"));
+
+    // The trip editor, the same: OK stores the title typed and leaves the memo.
+    ShowTrip(book::kTripWithLogs);
+    EXPECT_EQ(main()->TravelInfoPanel->TravelMemo->toPlainText(), LocaleText(636));
+    boxes.expectDialog(OnDialog<TTravelEditForm>([&](TTravelEditForm& f) {
+        EXPECT_EQ(f.Memo->toPlainText(), QString());
+        EXPECT_EQ(f.Memo->palette().color(QPalette::Base), grey);
+        TypeInto(f.Title, QStringLiteral("Palau again"));
+        Click(f.btn_Ok);
+    }));
+    Trigger(main()->ActionFileEdit);
+    EXPECT_EQ(Fetch("DiaNx.db", book::kTripWithLogs).FieldByName("Title").AsString(), "Palau again");
+    EXPECT_EQ(storedMemo("DiaNx.db", book::kTripWithLogs), kDamagedMemo) << "the editor erased the memo";
+    boxes.expectDialog(OnDialog<TTravelEditForm>([](TTravelEditForm& f) {
+        TypeInto(f.Memo, QStringLiteral("Windy week"));
+        Click(f.btn_Ok);
+    }));
+    Trigger(main()->ActionFileEdit);
+    EXPECT_EQ(storedMemo("DiaNx.db", book::kTripWithLogs), "Windy week");
+    EXPECT_EQ(main()->TravelInfoPanel->TravelMemo->toPlainText(), QStringLiteral("Windy week"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DamagedMemoJourney, ::testing::Values(kEnglish, kJapanese),

@@ -1,6 +1,8 @@
 // The dates of the log and trip editors read as the program's other dates do, in the short form
 // of the user's desktop (11/20/2025 in the US, 20.11.2025 in Germany, 2025/11/20 in Japan), and
-// a date changed part by part is stored and listed as typed.
+// a date changed part by part is stored and listed as typed. A date typed whole, as it is shown,
+// stays in its box: each separator moves on to the next part of the date, and only Tab and
+// Backtab leave the box.
 //
 // The desktop's language is read once, before the application object exists: ctest runs this
 // program once for each desktop (LC_ALL), and on any other desktop the editors are held to the
@@ -13,7 +15,9 @@
 #include "morvane/editors/LogEditUnit.h"
 #include "morvane/editors/TravelEditUnit.h"
 #include "morvane/mainwindow/InfoPanels.h"
+#include "platform/sys/gui/Pump.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QLineEdit>
@@ -53,6 +57,31 @@ protected:
         return listed;
     }
     static QString TextOf(QDateEdit* date) { return date->findChild<QLineEdit*>()->text(); }
+    // The date in the desktop's order with no leading zeros (3/5/2017 in the US), as many type it.
+    static QString Short(const QDate& date) {
+        return date.toString(ShortDateDisplayFormat().replace(QStringLiteral("MM"), QStringLiteral("M"))
+                                 .replace(QStringLiteral("dd"), QStringLiteral("d")));
+    }
+
+    // A click into the first part of a date box, then the whole date typed key by key into
+    // whatever has the focus, as the keyboard gives it.
+    static void TypeWholeDate(QDateEdit* date, const QString& text) {
+        TypeDatePart(date, date->sectionAt(0), QString());
+        for (const QChar c : text) {
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            QTest::keyClick(focused, c.toLatin1());
+        }
+        pump::runIdleUntilDone();
+    }
+
+    // Tab leaves a date box for the next control and Backtab comes back.
+    static void ExpectTabLeavesFor(QDateEdit* date, QWidget* next) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(next->hasFocus()) << "Tab went to " << QApplication::focusWidget()->objectName().toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_TRUE(date->hasFocus()) << "Backtab went to " << QApplication::focusWidget()->objectName().toStdString();
+    }
 
     // The date cell of a log's list row.
     QString ListedDate(int logId) {
@@ -105,6 +134,38 @@ TEST_F(DateJourneys, TheLogEditorShowsAndTakesTheDesktopsDate) {
     Trigger(main()->ActionFileLogNew);
 }
 
+TEST_F(DateJourneys, TheLogEditorTakesADateTypedWithItsSeparators) {
+    std::vector<testsupport::DiveRow> dives(1);
+    dives[0].date = db::EncodeDate(2025, 11, 20);
+    testsupport::MakeLogBook(logDir(), dives);
+    ASSERT_TRUE(start());
+    Settle();
+
+    ClickLogs({1});
+    boxes.expectDialog(OnDialog<TLogEditForm>([](TLogEditForm& f) {
+        QLineEdit* repetition = f.Edit(logedit::TodayNo);
+        const QString repetitionBefore = repetition->text();
+        // Each part filled to its width, then its separator: the separator is no second step.
+        TypeWholeDate(f.Date, Shown(QDate(2017, 3, 15)));
+        EXPECT_EQ(f.Date->date(), QDate(2017, 3, 15)) << TextOf(f.Date).toStdString();
+        EXPECT_TRUE(f.Date->hasFocus());
+        EXPECT_EQ(repetition->text(), repetitionBefore);
+        EXPECT_EQ(NoticeShown(f), QString());
+        // A part of one digit goes on at its separator.
+        TypeWholeDate(f.Date, Short(QDate(2018, 1, 5)));
+        EXPECT_EQ(f.Date->date(), QDate(2018, 1, 5)) << TextOf(f.Date).toStdString();
+        EXPECT_EQ(repetition->text(), repetitionBefore);
+        EXPECT_EQ(NoticeShown(f), QString());
+        ExpectTabLeavesFor(f.Date, repetition);
+        Click(f.OkButton);
+    }));
+    Trigger(main()->ActionFileEdit);
+    int y = 0, m = 0, d = 0;
+    db::DecodeDate(Fetch("LogNx.db", 1).FieldByName("Date").AsDateTime(), y, m, d);
+    EXPECT_EQ(QDate(y, m, d), QDate(2018, 1, 5));
+    EXPECT_EQ(ListedDate(1), Shown(QDate(2018, 1, 5)));
+}
+
 TEST_F(DateJourneys, TheTripEditorShowsAndTakesTheDesktopsDates) {
     testsupport::MakeLogBook(logDir(), std::vector<testsupport::DiveRow>(1), 1);
     ASSERT_TRUE(start());
@@ -145,6 +206,33 @@ TEST_F(DateJourneys, TheTripEditorShowsAndTakesTheDesktopsDates) {
         Click(f.btn_Cancel);
     }));
     Trigger(main()->ActionFileTravelNew);
+}
+
+TEST_F(DateJourneys, TheTripEditorTakesDatesTypedWithTheirSeparators) {
+    testsupport::MakeLogBook(logDir(), std::vector<testsupport::DiveRow>(1), 1);
+    ASSERT_TRUE(start());
+    Settle();
+
+    ShowTrip(1);
+    boxes.expectDialog(OnDialog<TTravelEditForm>([](TTravelEditForm& f) {
+        TypeWholeDate(f.StartDate, Shown(QDate(2017, 3, 15)));
+        EXPECT_EQ(f.StartDate->date(), QDate(2017, 3, 15)) << TextOf(f.StartDate).toStdString();
+        EXPECT_TRUE(f.StartDate->hasFocus());
+        EXPECT_EQ(f.EndDate->date(), QDate(2004, 2, 2)) << "the typing went on in the next date";
+        ExpectTabLeavesFor(f.StartDate, f.EndDate);
+        TypeWholeDate(f.EndDate, Short(QDate(2018, 1, 5)));
+        EXPECT_EQ(f.EndDate->date(), QDate(2018, 1, 5)) << TextOf(f.EndDate).toStdString();
+        EXPECT_TRUE(f.EndDate->hasFocus());
+        EXPECT_EQ(f.StartDate->date(), QDate(2017, 3, 15));
+        Click(f.btn_Ok);
+    }));
+    Trigger(main()->ActionFileEdit);
+    db::TRecord trip = Fetch("DiaNx.db", 1);
+    int y = 0, m = 0, d = 0;
+    db::DecodeDate(trip.FieldByName("Start").AsDateTime(), y, m, d);
+    EXPECT_EQ(QDate(y, m, d), QDate(2017, 3, 15));
+    db::DecodeDate(trip.FieldByName("End").AsDateTime(), y, m, d);
+    EXPECT_EQ(QDate(y, m, d), QDate(2018, 1, 5));
 }
 
 } // namespace

@@ -8,11 +8,14 @@
 
 #include "common/Localestring.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
@@ -261,6 +264,39 @@ TEST_F(LogEditFormTest, PrevAndNextStoreAndFollowTheList) {
     EXPECT_FALSE(form->NextButton->isEnabled());
     form->CancelButton->click();
     EXPECT_EQ(form->result(), QDialog::Accepted);
+}
+
+TEST_F(LogEditFormTest, AnUnreadableMemoIsStoredOnlyOnceTheUserTypesOne) {
+    // Bytes another tool wrote in code page 932: no text, so the memo cannot be read.
+    const std::string bytes = "Reef \x82\xA0\x83\x7E end";
+    for (int id : {1, 2}) {
+        db::TRecord r = fullScubaLog(id);
+        col(r, logcol::Memo).SetAsString(bytes);
+        add(r);
+        host->rows.push_back(id);
+    }
+    auto storedMemo = [this](int id) {
+        db::TRecord r = fetch(id);
+        const auto value = col(r, logcol::Memo).Value();
+        const std::string* stored = std::get_if<std::string>(&value);
+        return stored ? *stored : std::string();
+    };
+    host->current = 0;
+    auto form = open(false);
+    EXPECT_EQ(form->Memo->toPlainText(), QString());
+
+    // Next stores the shown log with its memo left alone.
+    form->NextButton->click();
+    EXPECT_EQ(form->LogId(), 2);
+    EXPECT_EQ(storedMemo(1), bytes);
+
+    // The user types in the second log's memo: OK stores what was typed.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(form->Memo, &key);
+    form->OkButton->click();
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(storedMemo(2), "x");
+    EXPECT_EQ(storedMemo(1), bytes);
 }
 
 TEST_F(LogEditFormTest, WithoutACurrentRowTheEditorEndsCancelled) {

@@ -235,6 +235,38 @@ TEST_F(LogEditRecordTest, StoreByIdKeepsWhatAnotherWindowChangedMeanwhile) {
     other.Close();
 }
 
+TEST_F(LogEditRecordTest, AnUnreadableMemoKeepsItsBytesUntilTheUserTypesOne) {
+    // Bytes another tool wrote in code page 932: no text, so the memo cannot be read.
+    const std::string bytes = "Reef \x82\xA0\x83\x7E end";
+    db::TRecord r = fullScubaLog(7);
+    col(r, logcol::Memo).SetAsString(bytes);
+    add(r);
+    auto storedMemo = [this] {
+        db::TRecord record = fetch(7);
+        const auto value = col(record, logcol::Memo).Value();
+        const std::string* stored = std::get_if<std::string>(&value);
+        return stored ? *stored : std::string();
+    };
+
+    LogEditModel m;
+    ASSERT_TRUE(LoadLogById(log, 7, m, kToday));
+    EXPECT_TRUE(m.memoUnreadable);
+    EXPECT_EQ(m[Memo], "");
+    m[Weather] = "Rain";
+    ASSERT_TRUE(StoreLogById(log, 7, m));
+    db::TRecord stored = fetch(7);
+    EXPECT_EQ(col(stored, logcol::Weather).AsString(), "Rain");
+    EXPECT_EQ(storedMemo(), bytes);
+
+    // What the user typed, even nothing left after typing, is what is stored.
+    for (const char* typed : {"Calm", ""}) {
+        m.memoUnreadable = false;
+        m[Memo] = typed;
+        ASSERT_TRUE(StoreLogById(log, 7, m));
+        EXPECT_EQ(storedMemo(), typed);
+    }
+}
+
 TEST_F(LogEditRecordTest, AFailedStoreWritesNothing) {
     db::TRecord r = fullScubaLog(7);
     add(r);

@@ -1,6 +1,8 @@
-// The date picker: a click on a part of the date selects it, so typed digits replace it.
+// The date picker: a click on a part of the date selects it, so typed digits replace it; a date
+// typed whole with its separators stays in the box, which only Tab and Backtab leave.
 #include "platform/sys/gui/DatePicker.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -49,5 +51,89 @@ INSTANTIATE_TEST_SUITE_P(Parts, DatePickerTest,
                          ::testing::Values(ClickCase{QDateTimeEdit::YearSection, "2019", QDate(2019, 5, 3)},
                                            ClickCase{QDateTimeEdit::MonthSection, "11", QDate(2024, 11, 3)},
                                            ClickCase{QDateTimeEdit::DaySection, "28", QDate(2024, 5, 28)}));
+
+// A window with a box before the picker and one after it, the picker holding the focus on its
+// first part, as Tab brings the user there.
+struct PickerWindow {
+    QWidget window;
+    QLineEdit* before = new QLineEdit(&window);
+    TDatePicker* picker = new TDatePicker(&window);
+    QLineEdit* after = new QLineEdit(&window);
+
+    explicit PickerWindow(const char* format) {
+        auto* layout = new QVBoxLayout(&window);
+        for (QWidget* w : {static_cast<QWidget*>(before), static_cast<QWidget*>(picker), static_cast<QWidget*>(after)})
+            layout->addWidget(w);
+        picker->setDisplayFormat(QString::fromLatin1(format));
+        picker->setDate(QDate(2024, 5, 3));
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        before->setFocus();
+        press(Qt::Key_Tab);
+        EXPECT_TRUE(picker->hasFocus());
+    }
+    // Keys go where the focus is, as the keyboard's do.
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+    static void type(const char* keys) {
+        for (const char* k = keys; *k; ++k) QTest::keyClick(QApplication::focusWidget(), *k);
+    }
+};
+
+struct TypedDate {
+    const char* format;
+    const char* typed;
+    QDate expected;
+};
+
+void PrintTo(const TypedDate& c, std::ostream* os) { *os << c.typed << " into " << c.format; }
+
+class DateTypedWhole : public ::testing::TestWithParam<TypedDate> {};
+
+TEST_P(DateTypedWhole, EachSeparatorGoesOnToTheNextPartAndNeverOutOfTheBox) {
+    const TypedDate c = GetParam();
+    PickerWindow w(c.format);
+    PickerWindow::type(c.typed);
+    EXPECT_TRUE(w.picker->hasFocus());
+    EXPECT_EQ(w.after->text(), QString());
+    // A last part of one digit is taken as the box is left.
+    PickerWindow::press(Qt::Key_Tab);
+    EXPECT_TRUE(w.after->hasFocus());
+    EXPECT_EQ(w.picker->date(), c.expected) << c.typed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, DateTypedWhole,
+    ::testing::Values(TypedDate{"MM/dd/yyyy", "03/15/2017", QDate(2017, 3, 15)},
+                      TypedDate{"MM/dd/yyyy", "3/5/2017", QDate(2017, 3, 5)},
+                      TypedDate{"MM/dd/yyyy", "1/2/2018", QDate(2018, 1, 2)},
+                      TypedDate{"dd.MM.yyyy", "15.03.2017", QDate(2017, 3, 15)},
+                      TypedDate{"dd.MM.yyyy", "1.2.2018", QDate(2018, 2, 1)},
+                      TypedDate{"yyyy/MM/dd", "2017/03/15", QDate(2017, 3, 15)},
+                      TypedDate{"yyyy/MM/dd", "2018/1/2", QDate(2018, 1, 2)},
+                      // The last part has no next one: a separator more stays in it.
+                      TypedDate{"MM/dd/yyyy", "03/15/2017/", QDate(2017, 3, 15)}));
+
+TEST(DatePickerKeys, TabAndBacktabLeaveTheBoxAndCtrlArrowsStayInIt) {
+    PickerWindow w("MM/dd/yyyy");
+    PickerWindow::press(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(w.picker->currentSection(), QDateTimeEdit::DaySection);
+    PickerWindow::press(Qt::Key_Right, Qt::ControlModifier);
+    PickerWindow::press(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_TRUE(w.picker->hasFocus());
+    EXPECT_EQ(w.picker->currentSection(), QDateTimeEdit::YearSection);
+    PickerWindow::press(Qt::Key_Tab);
+    EXPECT_TRUE(w.after->hasFocus());
+    PickerWindow::press(Qt::Key_Backtab);
+    EXPECT_TRUE(w.picker->hasFocus());
+    PickerWindow::press(Qt::Key_Left, Qt::ControlModifier);
+    PickerWindow::press(Qt::Key_Left, Qt::ControlModifier);
+    PickerWindow::press(Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_TRUE(w.picker->hasFocus());
+    EXPECT_EQ(w.picker->currentSection(), QDateTimeEdit::MonthSection);
+    PickerWindow::press(Qt::Key_Backtab);
+    EXPECT_TRUE(w.before->hasFocus());
+}
 
 } // namespace

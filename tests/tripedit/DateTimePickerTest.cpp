@@ -1,5 +1,10 @@
 #include "morvane/editors/MDateTimePicker.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <qtestsupport_widgets.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +44,28 @@ TEST(DateTimePicker, StyleAndValue) {
     picker.SetDateTimeValue(when);
     EXPECT_EQ(picker.date(), QDate(2024, 2, 29));
     EXPECT_TRUE(db::SameDateTime(picker.DateTimeValue(), when));
+}
+
+TEST(DateTimePicker, ADateTypedWithItsSeparatorsStaysInThePicker) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* picker = new TMDateTimePicker(&window);
+    auto* next = new QLineEdit(&window);
+    layout->addWidget(picker);
+    layout->addWidget(next);
+    picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    picker->setDate(QDate(2024, 5, 3));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    picker->setFocus(Qt::TabFocusReason);
+    // Keys go where the focus is, as the keyboard's do.
+    for (const QChar c : QStringLiteral("1.3.2017")) {
+        QKeyEvent key(QEvent::KeyPress, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_Period, Qt::NoModifier, c);
+        QApplication::sendEvent(QApplication::focusWidget(), &key);
+    }
+    EXPECT_TRUE(picker->hasFocus());
+    EXPECT_EQ(next->text(), QString());
+    EXPECT_EQ(picker->date(), QDate(2017, 3, 1));
 }
 
 } // namespace

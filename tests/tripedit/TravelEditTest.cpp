@@ -206,6 +206,45 @@ TEST_F(TravelEditTest, AnUnreadableMemoShowsEmptyOnGreyUntilTheUserTypes) {
     EXPECT_EQ(readable.Memo->palette().color(QPalette::Base), window);
 }
 
+TEST_F(TravelEditTest, AnUnreadableMemoKeepsItsBytesUntilTheUserTypesOne) {
+    // Bytes another tool wrote in code page 932: no text, so the memo cannot be read.
+    const std::string bytes = "Reef \x82\xA0\x83\x7E end";
+    addTrip(3, "Reef week");
+    ASSERT_TRUE(table.Locate("ID", {std::int64_t{3}}));
+    table.Edit();
+    table.FieldByName("Memo").SetAsString(bytes);
+    table.Post();
+    host.tripId = 3;
+    auto storedMemo = [this] {
+        db::TRecord r;
+        EXPECT_TRUE(table.FetchRecord("ID", db::TValue(std::int64_t(3)), r));
+        const auto value = r.FieldByName("Memo").Value();
+        const std::string* stored = std::get_if<std::string>(&value);
+        return stored ? *stored : std::string();
+    };
+
+    // The core: a record loaded with its memo unreadable stores everything else and not the memo.
+    travel::TTravelRecord t = trip(3);
+    ASSERT_TRUE(t.MemoUnreadable);
+    t.Title = "Reef weeks";
+    EXPECT_EQ(travel::StoreTrip(table, 3, t, nullptr), 3);
+    EXPECT_EQ(trip(3).Title, "Reef weeks");
+    EXPECT_EQ(storedMemo(), bytes);
+
+    // The editor: OK with the memo left alone keeps it; a memo typed replaces it.
+    {
+        TTravelEditForm form(host, nullptr, table, *userCnf, false);
+        form.btn_OkClick();
+        EXPECT_EQ(form.StoredId(), 3);
+        EXPECT_EQ(storedMemo(), bytes);
+    }
+    TTravelEditForm form(host, nullptr, table, *userCnf, false);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(form.Memo, &key);
+    form.btn_OkClick();
+    EXPECT_EQ(storedMemo(), "x");
+}
+
 TEST_F(TravelEditTest, CancelStoresNothingAndLeavesTheAlbumAsItWas) {
     addTrip(2, "Keep");
     writeFile(host.logDir + "Qnnx0002.nxt/quen.alb", "[List]\r\nCount=0\r\n");

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
-TDatePicker::TDatePicker(QWidget* parent) : QDateEdit(parent) {
+TDatePicker::TDatePicker(QWidget* parent) : TDatePartKeys<QDateEdit>(parent) {
     setCalendarPopup(true);
     lineEdit()->installEventFilter(this);
 }
@@ -17,7 +17,5 @@ bool TDatePicker::eventFilter(QObject* watched, QEvent* event) {
         if (!lineEdit()->hasSelectedText()) setSelectedSection(currentSection());
         return true;
     }
-    return QDateEdit::eventFilter(watched, event);
+    return TDatePartKeys<QDateEdit>::eventFilter(watched, event);
 }
-
-bool TDatePicker::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
