@@ -10,7 +10,7 @@
 #include "common/Qncommon.h"
 #include "morvane/core/DiveFolder.h"
 #include "morvane/core/Managedirunit.h"
-#include "morvane/graph/GraphUnit.h"
+#include "morvane/mainwindow/ClosedProfileTables.h"
 #include "morvane/mainwindow/TravelSelectUnit.h"
 #include "platform/db/Table.h"
 #include "platform/sys/gui/DialogService.h"
@@ -163,19 +163,7 @@ void TMainForm::DeleteSelectedLogs() {
     }
 
     // The profile tables may stand on files in the folders about to go.
-    struct Kept {
-        db::TTable* table;
-        bool open;
-    };
-    std::vector<Kept> kept;
-    if (GraphForm)
-        for (int s = 0; s < TGraphForm::kSlots; ++s) {
-            kept.push_back({GraphForm->DepthTable[s].get(), GraphForm->DepthTable[s]->Active()});
-            kept.push_back({GraphForm->WaterTable[s].get(), GraphForm->WaterTable[s]->Active()});
-        }
-    kept.push_back({MainDepthTable.get(), MainDepthTable->Active()});
-    kept.push_back({MainWaterTable.get(), MainWaterTable->Active()});
-    for (const Kept& k : kept) k.table->Close();
+    TClosedProfileTables profiles(*this);
 
     std::exception_ptr failure;
     {
@@ -217,15 +205,7 @@ void TMainForm::DeleteSelectedLogs() {
 
     if (LogList->RowCount() > 0) SelectOnlyRow(LogList->Row(0));
     RestartLogUpdateTimer();
-    for (const Kept& k : kept) {
-        std::error_code ec;
-        if (k.open && !k.table->TableName().empty() && fs::exists(k.table->FilePath(), ec)) {
-            try {
-                k.table->Open();
-            } catch (const std::exception&) {
-            }
-        }
-    }
+    profiles.Reopen();
     SetBufferedCount(BufferedCount);
     RefreshTables();
     // The failure reaches the standard error box once the window is whole again.
