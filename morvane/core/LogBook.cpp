@@ -346,20 +346,17 @@ bool TLogBook::placeRebuiltTables() {
 }
 
 TLogBook::TRestore TLogBook::restoreGeneration(db::TTable& log, db::TTable& trip) {
-    std::FILE* logFile = sys::OpenRegularFileStream(pathOf(kNewest.log));
-    std::FILE* tripFile = logFile ? sys::OpenRegularFileStream(pathOf(kNewest.trip)) : nullptr;
-    if (!logFile || !tripFile) {
-        if (logFile) std::fclose(logFile);
-        return TRestore::Unreadable;
-    }
-    services_.SetProgressMax(progressCount(fileSize(tripFile) / kTripBackupRecordLength +
-                                           fileSize(logFile) / kLogBackupRecordLength));
+    const sys::TUniqueFile logFile = sys::OpenRegularFileStream(pathOf(kNewest.log));
+    const sys::TUniqueFile tripFile = logFile ? sys::OpenRegularFileStream(pathOf(kNewest.trip)) : nullptr;
+    if (!logFile || !tripFile) return TRestore::Unreadable;
+    services_.SetProgressMax(progressCount(fileSize(tripFile.get()) / kTripBackupRecordLength +
+                                           fileSize(logFile.get()) / kLogBackupRecordLength));
     services_.SetWorkMessage(services_.Message(637));
     TRestore result = TRestore::Restored;
     const TRestoreReport before = lastRestore_;
     try {
-        restoreFile(logFile, kLogBackupRecordLength, log, LogFieldTable, kLogFieldCount);
-        restoreFile(tripFile, kTripBackupRecordLength, trip, TripFieldTable, kTripFieldCount);
+        restoreFile(logFile.get(), kLogBackupRecordLength, log, LogFieldTable, kLogFieldCount);
+        restoreFile(tripFile.get(), kTripBackupRecordLength, trip, TripFieldTable, kTripFieldCount);
     } catch (const TBackupFormatError&) {
         result = TRestore::Unreadable;
     } catch (const std::exception&) {
@@ -372,8 +369,6 @@ TLogBook::TRestore TLogBook::restoreGeneration(db::TTable& log, db::TTable& trip
         lastRestore_.SetAside = aside;
     }
     services_.SetWorkMessage(std::string());
-    std::fclose(logFile);
-    std::fclose(tripFile);
     return result;
 }
 

@@ -172,7 +172,8 @@ int ReadDiverList(const std::string& uconfDir, std::vector<std::string>& out) {
     out.clear();
     const auto found = sys::findNoCase(uconfDir, DiverListFileName);
     if (!found) return ResultOk;
-    std::FILE* f = sys::OpenRegularFileStream(*found);
+    const sys::TUniqueFile file = sys::OpenRegularFileStream(*found);
+    std::FILE* const f = file.get();
     // A folder under the list's name counts as a list that cannot be read.
     if (!f) return errno == EISDIR ? ErrRead : ErrOpenRead;
     std::string line;
@@ -206,7 +207,6 @@ int ReadDiverList(const std::string& uconfDir, std::vector<std::string>& out) {
             line = rest;
         }
     }
-    std::fclose(f);
     if (out.size() > static_cast<size_t>(MaxDivers)) out.resize(MaxDivers);
     return failed ? ErrRead : ResultOk;
 }

@@ -233,7 +233,7 @@ std::string NextThumbName(const std::string& folder) {
 
 bool ReadJpegFile(const std::string& path, Picture& out, std::string& error, int wantWidth, int wantHeight) {
     out = Picture();
-    std::FILE* file = sys::OpenRegularFileStream(path);
+    const sys::TUniqueFile file = sys::OpenRegularFileStream(path);
     if (!file) {
         error = "The file cannot be opened.";
         return false;
@@ -241,13 +241,12 @@ bool ReadJpegFile(const std::string& path, Picture& out, std::string& error, int
     auto state = std::make_unique<DecodeState>();
     bool ok = false;
     try {
-        ok = decode(file, *state, out, error, wantWidth, wantHeight);
+        ok = decode(file.get(), *state, out, error, wantWidth, wantHeight);
     } catch (const std::bad_alloc&) {
         error = "Not enough memory for the picture.";
         ok = false;
     }
     if (state->created) jpeg_destroy_decompress(&state->cinfo);
-    std::fclose(file);
     if (!ok) out = Picture();
     return ok;
 }

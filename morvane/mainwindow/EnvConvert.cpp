@@ -8,6 +8,7 @@
 #include "platform/sys/Codepage.h"
 #include "platform/sys/FileHandle.h"
 #include "platform/sys/FileNames.h"
+#include "platform/sys/FolderTree.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/RegularFile.h"
@@ -130,24 +131,27 @@ bool HoldsFiles(const std::string& folder) {
 }
 
 TKeptFolder::TKeptFolder(std::string folder, std::string keep) : folder_(std::move(folder)), keep_(std::move(keep)) {
-    std::error_code ec;
-    fs::remove_all(keep_, ec);
-    fs::create_directories(keep_, ec);
-    if (ec) return;
-    fs::copy(folder_, keep_, fs::copy_options::recursive | fs::copy_options::skip_symlinks, ec);
-    kept_ = !ec;
+    sys::DeleteFolderTree(keep_); // a copy left by an earlier run, if any
+    sys::FolderCopy how;
+    how.missingSourceIsEmpty = false;
+    kept_ = sys::CopyFolderTree(folder_, keep_, how);
 }
 
 TKeptFolder::~TKeptFolder() {
-    std::error_code ec;
-    fs::remove_all(keep_, ec);
+    // A copy that could not be put back is all that is left of the user's settings.
+    if (!restoreFailed_) sys::DeleteFolderTree(keep_);
 }
 
-void TKeptFolder::Restore() {
-    if (!kept_) return;
+bool TKeptFolder::Restore() {
+    if (!kept_) return false;
     std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder_, ec)) fs::remove_all(e.path(), ec);
-    fs::copy(keep_, folder_, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    sys::FolderDeletion empty;
+    empty.keepFolder = true;
+    const bool emptied = !fs::exists(fs::symlink_status(folder_, ec)) || sys::DeleteFolderTree(folder_, empty);
+    // Put back whatever stands in the way, so that the user's files are there in any case.
+    const bool copied = sys::CopyFolderTree(keep_, folder_);
+    restoreFailed_ = !(emptied && copied);
+    return !restoreFailed_;
 }
 
 } // namespace envconvert

@@ -60,16 +60,18 @@ class TKeptFolder {
 public:
     // Copies the files of `folder` (with a trailing '/') to `keep`; symbolic links are skipped.
     TKeptFolder(std::string folder, std::string keep);
-    ~TKeptFolder(); // removes the kept copy
+    ~TKeptFolder(); // removes the kept copy, unless it could not be put back
     TKeptFolder(const TKeptFolder&) = delete;
     TKeptFolder& operator=(const TKeptFolder&) = delete;
     bool Kept() const { return kept_; }
-    // Empties the folder and puts the kept files back.
-    void Restore();
+    // Empties the folder and puts the kept files back. False when either failed: the kept copy
+    // then stays where it is.
+    bool Restore();
 
 private:
     std::string folder_, keep_;
     bool kept_ = false;
+    bool restoreFailed_ = false;
 };
 
 // Whether `folder` holds a file of its own (the copy fails without one).

@@ -7,8 +7,6 @@
 #include <QString>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace loglist {
@@ -72,51 +70,8 @@ char* formatShortDecimal(double value, char* out) {
 
 char* FormatGeneral15(double value, char* out) {
     if (char* end = formatShortDecimal(value, out)) return end;
-    // The shortest digits that read back as the value: when there are at most fifteen, they
-    // are what rounding to fifteen digits gives too, with its trailing zeros dropped as "%g"
-    // drops them. Only "%g"'s choice between the two notations is left to make. A subnormal
-    // has fewer significant bits, and its shortest digits say less than fifteen would.
-    char sci[40];
-    const auto s = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
-    if (s.ec != std::errc() || !(value == 0 || std::isnormal(value)))
-        return std::to_chars(out, out + 32, value, std::chars_format::general, 15).ptr;
-    // "-d.ddde+XX": the sign, the digits and the exponent.
-    const char* p = sci;
-    const bool negative = *p == '-';
-    if (negative) ++p;
-    char digits[24];
-    int count = 0;
-    for (; p < s.ptr && *p != 'e'; ++p)
-        if (*p != '.' && count < static_cast<int>(sizeof digits)) digits[count++] = *p;
-    int exponent = 0;
-    if (p < s.ptr) {
-        ++p;
-        const bool below = *p == '-';
-        ++p;
-        for (; p < s.ptr; ++p) exponent = exponent * 10 + (*p - '0');
-        if (below) exponent = -exponent;
-    }
-    if (count > 15) return std::to_chars(out, out + 32, value, std::chars_format::general, 15).ptr;
-    if (exponent < -4 || exponent >= 15) {
-        const size_t size = static_cast<size_t>(s.ptr - sci);
-        std::memcpy(out, sci, size);
-        return out + size;
-    }
-    char* o = out;
-    if (negative) *o++ = '-';
-    if (exponent < 0) {
-        *o++ = '0';
-        *o++ = '.';
-        for (int i = -1; i > exponent; --i) *o++ = '0';
-        for (int i = 0; i < count; ++i) *o++ = digits[i];
-        return o;
-    }
-    for (int i = 0; i <= exponent; ++i) *o++ = i < count ? digits[i] : '0';
-    if (count > exponent + 1) {
-        *o++ = '.';
-        for (int i = exponent + 1; i < count; ++i) *o++ = digits[i];
-    }
-    return o;
+    // Anything else as the standard writes "%.15g" in the C locale.
+    return std::to_chars(out, out + 32, value, std::chars_format::general, 15).ptr;
 }
 
 char* FormatHMMSS(TDateTime t, char* out) {

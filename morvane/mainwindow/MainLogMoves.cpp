@@ -10,7 +10,7 @@
 #include "common/Qncommon.h"
 #include "morvane/core/DiveFolder.h"
 #include "morvane/core/Managedirunit.h"
-#include "morvane/graph/GraphUnit.h"
+#include "morvane/mainwindow/ClosedProfileTables.h"
 #include "morvane/mainwindow/TravelSelectUnit.h"
 #include "platform/db/Table.h"
 #include "platform/sys/gui/DialogService.h"
@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -109,13 +110,47 @@ struct BusyListUpdate {
     }
 };
 
-// Rolls an open transaction back when the job leaves by an exception.
-void rollbackOpen(db::TDatabase& database) noexcept {
-    try {
-        if (database.InTransaction()) database.Rollback();
-    } catch (...) {
+// The transactions of a batch job on many logs: one is open from the start, committed every
+// kCommitInterval logs and at the end, each commit told to `onCommit` with the logs done so far
+// after `committed` has done what may only follow it. A job that leaves before its end (by an
+// exception) rolls the open one back.
+class BatchCommits {
+public:
+    BatchCommits(db::TDatabase& database, const std::function<void(int done)>& onCommit,
+                 std::function<void()> committed = {})
+        : database_(database), onCommit_(onCommit), committed_(std::move(committed)) {
+        database_.StartTransaction();
     }
-}
+    ~BatchCommits() {
+        try {
+            if (database_.InTransaction()) database_.Rollback();
+        } catch (...) {
+        }
+    }
+    BatchCommits(const BatchCommits&) = delete;
+    BatchCommits& operator=(const BatchCommits&) = delete;
+
+    // One more log is done.
+    void Step() {
+        if (++done_ % TMainForm::kCommitInterval != 0) return;
+        commit();
+        database_.StartTransaction();
+    }
+    // The job is done.
+    void Finish() { commit(); }
+
+private:
+    void commit() {
+        database_.Commit();
+        if (committed_) committed_();
+        if (onCommit_) onCommit_(done_);
+    }
+
+    db::TDatabase& database_;
+    const std::function<void(int)>& onCommit_;
+    std::function<void()> committed_;
+    int done_ = 0;
+};
 
 } // namespace
 
@@ -128,19 +163,7 @@ void TMainForm::DeleteSelectedLogs() {
     }
 
     // The profile tables may stand on files in the folders about to go.
-    struct Kept {
-        db::TTable* table;
-        bool open;
-    };
-    std::vector<Kept> kept;
-    if (GraphForm)
-        for (int s = 0; s < TGraphForm::kSlots; ++s) {
-            kept.push_back({GraphForm->DepthTable[s].get(), GraphForm->DepthTable[s]->Active()});
-            kept.push_back({GraphForm->WaterTable[s].get(), GraphForm->WaterTable[s]->Active()});
-        }
-    kept.push_back({MainDepthTable.get(), MainDepthTable->Active()});
-    kept.push_back({MainWaterTable.get(), MainWaterTable->Active()});
-    for (const Kept& k : kept) k.table->Close();
+    TClosedProfileTables profiles(*this);
 
     std::exception_ptr failure;
     {
@@ -148,21 +171,16 @@ void TMainForm::DeleteSelectedLogs() {
         db::TTable& logs = LogTable();
         TableState state(logs);
         if (!logs.Active()) logs.Open();
-        db::TDatabase& database = logs.Database();
         SetProgressMax(static_cast<std::int16_t>(std::min(LogList->SelectedCount(), 32767)));
         std::vector<std::string> folders; // of the batch not yet committed
-        auto commitBatch = [&](int done) {
-            database.Commit();
-            for (const std::string& folder : folders) {
-                DeleteImportedAlbumFiles(folder, this);
-                DeleteFolder(folder, true);
-            }
-            folders.clear();
-            if (OnBatchCommit) OnBatchCommit(done);
-        };
         try {
-            database.StartTransaction();
-            int done = 0;
+            BatchCommits batch(logs.Database(), OnBatchCommit, [&] {
+                for (const std::string& folder : folders) {
+                    DeleteImportedAlbumFiles(folder, this);
+                    DeleteFolder(folder, true);
+                }
+                folders.clear();
+            });
             for (;;) {
                 const std::vector<TLogListItem*> selected = LogList->SelectedRows();
                 if (selected.empty()) break;
@@ -174,14 +192,10 @@ void TMainForm::DeleteSelectedLogs() {
                     if (isRealFolder(folder)) folders.push_back(folder);
                 }
                 DeleteLogRow(row);
-                if (++done % kCommitInterval == 0) {
-                    commitBatch(done);
-                    database.StartTransaction();
-                }
+                batch.Step();
             }
-            commitBatch(done);
+            batch.Finish();
         } catch (...) {
-            rollbackOpen(database);
             // Rows of the rolled-back batch were taken off the list; the rebuild brings them back.
             RequestLogListRebuild();
             failure = std::current_exception();
@@ -191,15 +205,7 @@ void TMainForm::DeleteSelectedLogs() {
 
     if (LogList->RowCount() > 0) SelectOnlyRow(LogList->Row(0));
     RestartLogUpdateTimer();
-    for (const Kept& k : kept) {
-        std::error_code ec;
-        if (k.open && !k.table->TableName().empty() && fs::exists(k.table->FilePath(), ec)) {
-            try {
-                k.table->Open();
-            } catch (const std::exception&) {
-            }
-        }
-    }
+    profiles.Reopen();
     SetBufferedCount(BufferedCount);
     RefreshTables();
     // The failure reaches the standard error box once the window is whole again.
@@ -292,31 +298,19 @@ void TMainForm::MoveLogsToTrip() {
     }
 
     // Change pass.
-    db::TDatabase& database = logs.Database();
-    try {
-        database.StartTransaction();
-        int done = 0;
-        for (TLogListItem* row : LogList->SelectedRows()) {
-            const int id = row->Data.logId;
-            if (!logs.Locate("ID", {std::int64_t{id}})) continue;
-            logs.Edit();
-            logs.FieldByName("TravelID").SetAsInteger(target);
-            logs.Post();
-            bool removed = false;
-            RefreshLogRow(id, removed);
-            pump::pumpMessages();
-            if (++done % kCommitInterval == 0) {
-                database.Commit();
-                if (OnBatchCommit) OnBatchCommit(done);
-                database.StartTransaction();
-            }
-        }
-        database.Commit();
-        if (OnBatchCommit) OnBatchCommit(done);
-    } catch (...) {
-        rollbackOpen(database);
-        throw;
+    BatchCommits batch(logs.Database(), OnBatchCommit);
+    for (TLogListItem* row : LogList->SelectedRows()) {
+        const int id = row->Data.logId;
+        if (!logs.Locate("ID", {std::int64_t{id}})) continue;
+        logs.Edit();
+        logs.FieldByName("TravelID").SetAsInteger(target);
+        logs.Post();
+        bool removed = false;
+        RefreshLogRow(id, removed);
+        pump::pumpMessages();
+        batch.Step();
     }
+    batch.Finish();
 }
 
 void TMainForm::RemoveLogsFromTrip() {
@@ -326,10 +320,8 @@ void TMainForm::RemoveLogsFromTrip() {
         db::TTable& logs = LogTable();
         TableState state(logs);
         if (!logs.Active()) logs.Open();
-        db::TDatabase& database = logs.Database();
         try {
-            database.StartTransaction();
-            int done = 0;
+            BatchCommits batch(logs.Database(), OnBatchCommit);
             for (TLogListItem* row : LogList->SelectedRows()) {
                 const int id = row->Data.logId;
                 DeleteLogRow(row);
@@ -338,16 +330,11 @@ void TMainForm::RemoveLogsFromTrip() {
                 logs.FieldByName("TravelID").SetAsInteger(0);
                 logs.Post();
                 pump::pumpMessages();
-                if (++done % kCommitInterval == 0) {
-                    database.Commit();
-                    if (OnBatchCommit) OnBatchCommit(done);
-                    database.StartTransaction();
-                }
+                batch.Step();
             }
-            database.Commit();
-            if (OnBatchCommit) OnBatchCommit(done);
+            batch.Finish();
         } catch (...) {
-            rollbackOpen(database);
+            // The batch rolled back: its rows come back with the rebuild.
             RequestLogListRebuild();
             throw;
         }

@@ -9,6 +9,7 @@
 #include "morvane/core/Managedirunit.h"
 #include "morvane/core/ProfileTables.h"
 #include "morvane/graph/GraphUnit.h"
+#include "morvane/mainwindow/ClosedProfileTables.h"
 #include "morvane/mainwindow/InfoPanels.h"
 #include "morvane/mainwindow/SplashUnit.h"
 #include "morvane/mainwindow/WorkingUnit.h"
@@ -21,17 +22,6 @@
 #include "platform/sys/gui/Pump.h"
 
 #include <QApplication>
-#include <filesystem>
-
-namespace {
-
-void reopenIfFileExists(db::TTable& table, bool wasOpen) {
-    if (!wasOpen || table.TableName().empty()) return;
-    std::error_code ec;
-    if (std::filesystem::exists(table.FilePath(), ec)) table.Open();
-}
-
-} // namespace
 
 int TMainForm::CsvIntAt(const std::string& text, int index, int def) { return graph::CsvIntAt(text, index, def); }
 
@@ -66,31 +56,8 @@ bool TMainForm::DeleteFolder(const std::string& folder, bool removeFolder) {
     std::string dir = folder;
     if (dir.empty() || dir.back() != '/') dir += '/';
 
-    struct Kept {
-        db::TTable* table;
-        bool open;
-    };
-    std::vector<Kept> kept;
-    if (GraphForm) {
-        for (int s = 0; s < TGraphForm::kSlots; ++s) {
-            kept.push_back({GraphForm->DepthTable[s].get(), GraphForm->DepthTable[s]->Active()});
-            kept.push_back({GraphForm->WaterTable[s].get(), GraphForm->WaterTable[s]->Active()});
-        }
-    }
-    kept.push_back({MainDepthTable.get(), MainDepthTable->Active()});
-    kept.push_back({MainWaterTable.get(), MainWaterTable->Active()});
-    for (const Kept& k : kept) k.table->Close();
-
-    const bool result = DeleteDirectory(dir, removeFolder);
-
-    for (const Kept& k : kept) {
-        try {
-            reopenIfFileExists(*k.table, k.open);
-        } catch (const std::exception&) {
-            // A table that cannot be reopened stays closed, as one whose file went.
-        }
-    }
-    return result;
+    const TClosedProfileTables profiles(*this);
+    return DeleteDirectory(dir, removeFolder);
 }
 
 std::string TMainForm::Message(int id) const { return LocaleText(id).toStdString(); }

@@ -29,9 +29,9 @@ int OpenRegularFile(const std::string& path, bool followLinks) {
     return fd.release();
 }
 
-std::FILE* OpenRegularFileStream(const std::string& path) {
+TUniqueFile OpenRegularFileStream(const std::string& path) {
     TUniqueFd fd(OpenRegularFile(path));
-    std::FILE* f = fd ? ::fdopen(fd.get(), "rb") : nullptr;
+    TUniqueFile f(fd ? ::fdopen(fd.get(), "rb") : nullptr);
     if (f) fd.release(); // the stream closes it now
     return f;
 }

@@ -3,7 +3,8 @@
 // also stand for a folder, a device or a named pipe, and opening a pipe waits for a writer that
 // never comes. Every reader of a named file goes through these, which open regular files only
 // and refuse anything else at once.
-#include <cstdio>
+#include "platform/sys/FileHandle.h"
+
 #include <string>
 
 namespace sys {
@@ -13,8 +14,8 @@ namespace sys {
 // final link.
 int OpenRegularFile(const std::string& path, bool followLinks = true);
 
-// The same as a C stream in byte mode; null when refused.
-std::FILE* OpenRegularFileStream(const std::string& path);
+// The same as a C stream in byte mode, closed by its owner; null when refused.
+TUniqueFile OpenRegularFileStream(const std::string& path);
 
 // The whole content of the regular file `path`; false when it is refused or cannot be read.
 bool ReadRegularFile(const std::string& path, std::string& bytes);

@@ -6,6 +6,8 @@
 #include "morvane/graph/html/HTMLWriter.h"
 #include "html/HtmlFixtures.h"
 #include "platform/sys/Codepage.h"
+#include "support/MaySkip.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempFolders.h"
 
 #include <QImage>
@@ -15,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <tuple>
-#include <unistd.h>
 
 using namespace html;
 using namespace htmltest;
@@ -360,15 +361,16 @@ TEST_F(HtmlWriterTest, FailuresAreReported) {
     EXPECT_EQ(THTMLWriter(in).WritePage(""), WriteResult::FolderFailed);
     EXPECT_EQ(MessageOf(WriteResult::FolderFailed), 528);
 
-    // A failed save leaves an earlier page of that name as it was.
+    // A failed save leaves an earlier page of that name as it was. Root would write into the
+    // folder it may not write to.
+    testsupport::AsOrdinaryUser user(folders.root());
+    if (!user.Active()) SKIP_ON_THIS_MACHINE("runs as root and may not become an ordinary user");
     testsupport::writeFile(out + "/kept.htm", "old");
     fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec);
     const WriteResult result = THTMLWriter(in).WritePage(out + "/kept.htm");
     fs::permissions(out, fs::perms::owner_all);
-    if (::geteuid() != 0) {
-        EXPECT_NE(result, WriteResult::Written);
-        EXPECT_EQ(readFile(out + "/kept.htm"), "old");
-    }
+    EXPECT_NE(result, WriteResult::Written);
+    EXPECT_EQ(readFile(out + "/kept.htm"), "old");
 }
 
 TEST_F(HtmlWriterTest, PreviewReplacesTheLastPreview) {

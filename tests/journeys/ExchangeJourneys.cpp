@@ -7,7 +7,6 @@
 #include "morvane/core/DiveFolder.h"
 #include "morvane/editors/Albunit.h"
 #include "morvane/transfer/CopyUnit.h"
-#include "morvane/dialogs/DirSelectUnit.h"
 #include "morvane/transfer/ExpUnit.h"
 #include "morvane/transfer/ImpUnit.h"
 #include "journeys/Journey.h"
@@ -32,8 +31,10 @@
 
 using namespace testsupport;
 using exchangetest::FilesHolding;
+using journeys::ChooseFolder;
 using journeys::Click;
 using journeys::GoToFolder;
+using journeys::OnDialog;
 using journeys::ShowModal;
 using exchangetest::Jpeg;
 using exchangetest::UserItem;
@@ -81,48 +82,24 @@ protected:
     // after OK (the dialog stays open when the export did not end).
     void scriptExport(BoxScript& s, const std::string& folder, std::function<void(TExportForm&)> choose,
                       std::function<void(TExportForm&)> whileOpen = {}) {
-        s.expectDialog([choose, whileOpen](QDialog& d) {
-            auto* form = dynamic_cast<TExportForm*>(&d);
-            if (!form) {
-                ADD_FAILURE() << "not the export dialog: " << d.metaObject()->className();
-                return int(dialogs::mrCancel);
-            }
-            ShowModal(*form);
-            choose(*form);
-            Click(form->OkButton);
-            if (whileOpen) whileOpen(*form);
-            return form->result();
-        });
-        s.expectDialog([folder](QDialog& d) {
-            auto* chooser = dynamic_cast<TDirSelectForm*>(&d);
-            if (!chooser) {
-                ADD_FAILURE() << "not the folder chooser: " << d.metaObject()->className();
-                return int(dialogs::mrCancel);
-            }
-            ShowModal(*chooser);
-            GoToFolder(chooser->DirectoryListBox, folder);
-            Click(chooser->OkButton);
-            return chooser->result();
-        });
+        s.expectDialog(OnDialog<TExportForm>([choose, whileOpen](TExportForm& form) {
+            choose(form);
+            Click(form.OkButton);
+            if (whileOpen) whileOpen(form);
+        }));
+        s.expectDialog(ChooseFolder(folder));
     }
 
     // Data > Import: the dialog's folder list goes to `folder`, the kind shows, OK is clicked,
     // and the question of the kind is answered Yes.
     void scriptImport(BoxScript& s, const std::string& folder) {
-        s.expectDialog([folder](QDialog& d) {
-            auto* form = dynamic_cast<TImpForm*>(&d);
-            if (!form) {
-                ADD_FAILURE() << "not the import dialog: " << d.metaObject()->className();
-                return int(dialogs::mrCancel);
-            }
-            ShowModal(*form);
-            GoToFolder(form->DirectoryListBox, folder);
+        s.expectDialog(OnDialog<TImpForm>([folder](TImpForm& form) {
+            GoToFolder(form.DirectoryListBox, folder);
             // The status line names the kind of the folder.
-            EXPECT_EQ(form->statusBar->currentMessage(), LocaleText(SourceKindMessage(importkind::kExchange)));
-            EXPECT_TRUE(form->OkButton->isEnabled());
-            Click(form->OkButton);
-            return form->result();
-        });
+            EXPECT_EQ(form.statusBar->currentMessage(), LocaleText(SourceKindMessage(importkind::kExchange)));
+            EXPECT_TRUE(form.OkButton->isEnabled());
+            Click(form.OkButton);
+        }));
         s.expect(LocaleText(389), msgbox::IDYES);
     }
 

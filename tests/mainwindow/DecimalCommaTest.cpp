@@ -1,14 +1,17 @@
 // A user whose numbers take a decimal comma (LC_NUMERIC=de_DE.UTF-8, set before the program's
-// application object exists; Qt carries the locale's data itself): the list and the log panel
-// show "12,5", a search typed as "12,5" finds the log, the printed sheet says "12,5", and the
+// application object exists; Qt carries the locale's data itself): a float cell is printf's text
+// in those settings, the list and the log panel show "12,5", a search typed as "12,5" finds the log, the printed sheet says "12,5", and the
 // exchange data file keeps its '.' while the CSV list takes the comma.
 #include "common/DecimalText.h"
 #include "common/Localestring.h"
+#include "morvane/core/FieldTables.h"
 #include "morvane/mainwindow/InfoPanels.h"
+#include "morvane/mainwindow/LogCellText.h"
 #include "morvane/mainwindow/SearchUnit.h"
 #include "morvane/transfer/ExportLogs.h"
 #include "platform/report/Printers.h"
 #include "report/PdfTools.h"
+#include "tests/mainwindow/FloatSamples.h"
 #include "tests/mainwindow/MainWindowHarness.h"
 
 #include <QAction>
@@ -22,6 +25,8 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <gtest/gtest.h>
@@ -100,6 +105,24 @@ TEST_F(DecimalCommaTest, TheListAndThePanelShowTheCommaAndASearchTypedWithItFind
         main()->ActionViewSearchLog->trigger(); // the search off again
         idle();
     }
+}
+
+// A float cell of the list is what printf's "%.15g" writes with the user's own number settings,
+// the comma included, whichever road the list's formatter takes.
+TEST(DecimalCommaCells, AFloatCellIsWhatPrintfWritesWithTheUsersNumberSettings) {
+    ASSERT_TRUE(kDecimalComma);
+    ASSERT_EQ(UserDecimalSeparator(), ',');
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, ""), nullptr);
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    loglist::CellScratch scratch;
+    for (const double v : FloatSamples(35, 20000)) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.15g", v);
+        EXPECT_EQ(std::string(loglist::ValueText(db::CellOf(db::TValue{v}), logcol::MaxDepth, scratch)),
+                  std::string(expected));
+    }
+    std::setlocale(LC_NUMERIC, before.c_str());
 }
 
 // What the sheets and pages read back from a record: the comma is the decimal separator, and a

@@ -4,14 +4,13 @@
 #include "platform/db/Table.h"
 #include "tests/mainwindow/MainWindowHarness.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
-#include <set>
 
 using namespace testsupport;
 namespace fs = std::filesystem;
@@ -47,32 +46,47 @@ protected:
     }
 };
 
-TEST_F(LogListFillTest, StatusTextFollowsTheFillAndIsShownAFewTimesASecond) {
+TEST_F(LogListFillTest, StatusTextFollowsTheFillAndWaitsOutAPauseBetweenChanges) {
     withHelpFolder();
     MakeLogBook(logDir(), dives(400));
     ASSERT_TRUE(start());
     untilListed();
     ASSERT_EQ(list().RowCount(), 400);
-    ASSERT_LT(main()->BufferedCount, 400);
+    ASSERT_LT(main()->BufferedCount, 398);
     const QRegularExpression counting("^Buffered : \\d+\\(\\d+\\)$");
     EXPECT_TRUE(counting.match(status()).hasMatch()) << status().toStdString();
 
-    // Row by row the count changes; what the status bar shows changes a few times a second.
-    std::set<QString> shown{status()};
-    QElapsedTimer clock;
-    clock.start();
+    // Each change of the text lays the status bar out again, so a count that changes right
+    // after it was shown waits for a pause to end; the pause's end shows the count of then.
+    // Messages are let through without idle passes, which would fill on meanwhile; the rows on
+    // screen are drawn, and so filled, first.
+    list().viewport()->repaint();
+    const auto text = [this](int count) {
+        return QString::fromStdString(loglist::BufferedText(count, main()->FillCursor, list().RowCount()));
+    };
+    const auto shownAfterAPause = [this](const QString& wanted) {
+        for (const QDeadlineTimer limit(10000); status() != wanted && !limit.hasExpired();) pump::pumpMessages();
+        return status() == wanted;
+    };
+    const int filled = main()->BufferedCount;
+    main()->SetBufferedCount(filled + 1);
+    ASSERT_TRUE(shownAfterAPause(text(filled + 1))) << status().toStdString();
+    main()->SetBufferedCount(filled + 2);
+    EXPECT_EQ(status(), text(filled + 1)) << "shown again at once";
+    main()->SetBufferedCount(filled);
+    EXPECT_EQ(status(), text(filled + 1));
+    EXPECT_TRUE(shownAfterAPause(text(filled))) << status().toStdString();
+
+    // Row by row the count changes; the text keeps counting to the last row.
     int passes = 0;
     while (main()->BufferedCount < list().RowCount() && passes++ < 100000) {
         pump::runIdleUntilDone(1);
         if (main()->BufferedCount < list().RowCount()) {
             EXPECT_TRUE(counting.match(status()).hasMatch()) << status().toStdString();
-            shown.insert(status());
         }
     }
-    const qint64 ms = clock.elapsed();
     EXPECT_EQ(main()->BufferedCount, 400);
     EXPECT_EQ(status(), "All Buffered."); // at once when the last row is filled
-    EXPECT_LE(static_cast<qint64>(shown.size()), 2 + ms / 250) << ms << " ms";
 
     // A row emptied again is counted at once.
     bool removed = true;

@@ -5,15 +5,12 @@
 #include "morvane/core/FieldTables.h"
 #include "morvane/mainwindow/LogListRules.h"
 #include "morvane/mainwindow/MainUnit.h"
+#include "tests/mainwindow/FloatSamples.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <limits>
-#include <random>
 
 using namespace loglist;
 
@@ -81,41 +78,7 @@ struct CompareCase {
 
 // The list's numbers are written as "%.15g" writes them, whichever road the value takes.
 TEST(FormatGeneral15, WritesWhatPrintfWrites) {
-    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 25.3, 0.1, 0.1 + 0.2, 1.0 / 3.0, 2.0 / 3.0,
-                                  1e-4, 1.5e-4, 9.99999e-5, 1e-5, 123456789012345.0, 1e14, 1e15, 1e16,
-                                  999999999999999.0, 9999999999999999.0, 0.000123456789012345,
-                                  1234567890123456789.0, 5e-324, 2.2250738585072014e-308,
-                                  1.7976931348623157e308, -273.15, 3.14159265358979, 100.0, 1e21,
-                                  std::numeric_limits<double>::infinity(),
-                                  -std::numeric_limits<double>::infinity(),
-                                  std::numeric_limits<double>::quiet_NaN()};
-    // The edges of the short road: where "%g" turns to an exponent, fifteen digits, six
-    // fraction digits, and the neighbours of each.
-    for (const double edge : {1e-4, 1e-5, 1e-6, 1.2e-5, 0.00012, 0.000123, 0.0001234567, 1e15, 1e15 - 1, 1e14 + 0.5,
-                              999999999999999.9, 99999999999999.99, 0.123456, 0.1234567, 1234567.123456,
-                              123456789.123456, 0.5, 2.5, 1e-4 * 3, 4503599627370496.0, 9007199254740993.0}) {
-        for (const double v : {edge, -edge, std::nextafter(edge, 0.0), std::nextafter(edge, 2 * edge)}) {
-            values.push_back(v);
-            values.push_back(-v);
-        }
-    }
-    // And a spread of depths, temperatures, short decimals of every size and random bit patterns.
-    std::mt19937_64 random(24);
-    for (int i = 0; i < 2000; ++i) values.push_back(static_cast<double>(random() % 100000) / 100.0 - 50.0);
-    constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7};
-    for (int i = 0; i < 20000; ++i) {
-        const int k = static_cast<int>(random() % 8);
-        const std::int64_t digits = static_cast<std::int64_t>(random() % 1'000'000'000'000'000ULL) >>
-                                    static_cast<int>(random() % 50);
-        const double v = static_cast<double>(digits) / kPowers[k];
-        values.push_back(random() % 2 ? -v : v);
-    }
-    for (int i = 0; i < 2000; ++i) {
-        const std::uint64_t bits = random();
-        double v;
-        std::memcpy(&v, &bits, sizeof v);
-        values.push_back(v);
-    }
+    const std::vector<double> values = testsupport::FloatSamples(24, 100000);
     // printf's decimal point follows the process locale; the list's number does not.
     const std::string locale = std::setlocale(LC_NUMERIC, nullptr);
     std::setlocale(LC_NUMERIC, "C");

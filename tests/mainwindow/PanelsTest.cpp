@@ -15,7 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -43,11 +43,14 @@ protected:
         logs.Post();
         logs.Close();
     }
-    // Lets the timers run out (the log panel follows 50 ms after a selection), then idles.
-    void settle(int ms = 120) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Lets the program's pauses run out (the log panel follows 50 ms after a selection, the
+    // trip box decides half a second after its last change), then idles.
+    void settle() {
+        const TMainForm& m = *main();
+        const auto pausing = [&m] { return m.LogUpdateTimer->isActive() || m.TravelDecideTimer->isActive(); };
+        for (const QDeadlineTimer limit(10000); pausing() && !limit.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        EXPECT_FALSE(pausing()) << "a pause of the window did not end";
         idle();
     }
     TLogListItem* rowOf(int logId) {
@@ -268,9 +271,11 @@ TEST_F(PanelsTest, TheTripComboDecidesHalfASecondAfterTheLastChange) {
     m.TravelSelectComboChange();
     EXPECT_TRUE(m.TravelDecideTimer->isActive());
     EXPECT_EQ(m.TravelDecideTimer->interval(), 500);
-    settle(100);
+    idle(); // the idle passes leave the choice to the pause
+    EXPECT_TRUE(m.TravelDecideTimer->isActive());
     EXPECT_EQ(m.CurrentTripId, 0); // still deciding
-    settle(600);
+    settle();
+    EXPECT_FALSE(m.TravelDecideTimer->isActive());
     EXPECT_EQ(m.CurrentTripId, 2);
     EXPECT_TRUE(m.IsTripMode());
     EXPECT_EQ(listedIds(), std::vector<int>{3});

@@ -184,9 +184,7 @@ TEST_F(ReplaceFileTest, ReadersOpenOnlyRegularFilesAndNeverWaitOnAPipe) {
         std::string bytes = "stale";
         EXPECT_EQ(sys::ReadRegularFile(at(c.name), bytes), c.opens);
         EXPECT_EQ(bytes, c.opens ? "text" : "");
-        std::FILE* f = sys::OpenRegularFileStream(at(c.name));
-        EXPECT_EQ(f != nullptr, c.opens);
-        if (f) std::fclose(f);
+        EXPECT_EQ(sys::OpenRegularFileStream(at(c.name)) != nullptr, c.opens);
     }
     EXPECT_LT(sys::OpenRegularFile(at("link"), false), 0);
 }

@@ -5,12 +5,13 @@
 #include "morvane/editors/UconfFix.h"
 #include "morvane/formats/ListTextFile.h"
 #include "platform/sys/IniFile.h"
+#include "support/MaySkip.h"
+#include "support/OrdinaryUser.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTabWidget>
-#include <unistd.h>
 
 namespace listtest {
 namespace {
@@ -272,15 +273,6 @@ TEST_F(UConfFixTest, DialogThatCannotStartShowsItsMessageAndAborts) {
         EXPECT_EQ(form.Execute(), dialogs::mrAbort);
         std::filesystem::remove_all(conf + "/DIVER.LST");
     }
-    if (geteuid() != 0) {
-        put("DIVER.LST", kDivers);
-        std::filesystem::permissions(conf + "/DIVER.LST", std::filesystem::perms::none);
-        testsupport::BoxScript script;
-        script.expect(QStringLiteral("File can't open"));
-        F form(nullptr);
-        EXPECT_EQ(form.Execute(), dialogs::mrAbort);
-        std::filesystem::remove(conf + "/DIVER.LST");
-    }
     {
         std::filesystem::remove(folders.windowsDir() + "/QUENTARO.INI");
         testsupport::BoxScript script;
@@ -288,6 +280,18 @@ TEST_F(UConfFixTest, DialogThatCannotStartShowsItsMessageAndAborts) {
         F form(nullptr);
         EXPECT_EQ(form.Execute(), dialogs::mrAbort);
     }
+}
+
+TEST_F(UConfFixTest, DialogWhoseDiverListMayNotBeReadShowsItsMessageAndAborts) {
+    // Root would read the list.
+    testsupport::AsOrdinaryUser user(folders.root());
+    if (!user.Active()) SKIP_ON_THIS_MACHINE("runs as root and may not become an ordinary user");
+    put("DIVER.LST", kDivers);
+    std::filesystem::permissions(conf + "/DIVER.LST", std::filesystem::perms::none);
+    testsupport::BoxScript script;
+    script.expect(QStringLiteral("File can't open"));
+    F form(nullptr);
+    EXPECT_EQ(form.Execute(), dialogs::mrAbort);
 }
 
 TEST_F(UConfFixTest, FailedDiverListKeepsEarlierWritesAndStops) {
