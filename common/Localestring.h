@@ -35,6 +35,8 @@ enum class Added : int32_t {
     ReplaceFile,             // "%s": a file the user named that exists already
     PngFileFilter,           // the album's file dialog: PNG pictures
     AboutNote,               // the about box's line under the product name
+    BackgroundColorChoice,   // the HTML dialog's background choices, as a screen reader says them
+    BackgroundImageChoice,
     Count
 };
 inline constexpr int32_t kAddedCount = static_cast<int32_t>(Added::Count);

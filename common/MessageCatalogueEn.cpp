@@ -668,6 +668,8 @@ constinit const std::string_view kEnglishAdded[kAddedCount] = {
     "%s already exists.\nDo you want to replace it?",
     "PNG File (*.png)|*.png",
     "Dive log book",
+    "Background color",
+    "Background image",
 };
 // clang-format on
 

@@ -669,6 +669,8 @@ constinit const std::string_view kJapaneseAdded[kAddedCount] = {
     "%s は既に存在します。\n置き換えますか?",
     "PNG ファイル (*.png)|*.png",
     "ダイビングログブック",
+    "背景色",
+    "背景画像",
 };
 // clang-format on
 

@@ -15,8 +15,25 @@ namespace album {
 // name; null when it cannot be read or is larger than MaxPictureSide / MaxPicturePixels.
 QImage ReadPicture(const std::string& path);
 
-// The picture's pixels as R, G, B rows; an empty picture for a null image. An alpha channel is
-// dropped, not blended.
+// True when ReadPicture finds a picture of a type it decodes in the file, judged from its
+// header without decoding it: the album shows such a file as a picture whatever its name.
+bool IsPictureFile(const std::string& path);
+
+// True when the file's content is a JPEG picture (a file that may be copied as a JPEG as it is).
+bool IsJpegFile(const std::string& path);
+
+// The picture as 24-bit colour; transparent parts lie on white, as the album and the printed
+// sheet show them. A picture without transparency is only converted.
+QImage OnWhite(const QImage& image);
+
+// The picture's pixels as R, G, B rows, transparent parts on white; an empty picture for a null
+// image.
 Picture PictureOfImage(const QImage& image);
+
+// Makes the thumbnail of the picture file `source` of any type ReadPicture decodes (a JPEG
+// through libjpeg's scaled decoding). As WriteThumbnail; false with a message when the picture
+// cannot be read.
+bool MakePictureThumbnail(const std::string& source, const std::string& target, int boxWidth, int boxHeight,
+                          std::string& error, bool* diskFull = nullptr);
 
 } // namespace album

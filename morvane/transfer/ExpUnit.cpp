@@ -242,6 +242,7 @@ int TExportForm::ExportLogs(bool withAlbum) {
         }
         break;
     }
+    Export.ClearLeftovers();
     if (!Export.CheckRoom(Export.LogExportNeed(withAlbum))) return exchange::kExportNoRoom;
     return runExport([&] { return Export.WriteLogExport(true, withAlbum); });
 }
@@ -253,6 +254,7 @@ int TExportForm::ExportTrip() {
         msgbox::show(text(exchange::expmsg::FolderHoldsExport), text(exchange::expmsg::Caption), msgbox::MB_OK, this);
         return exchange::kExportCancelled;
     }
+    Export.ClearLeftovers();
     if (!Export.CheckRoom(Export.TripExportNeed())) return exchange::kExportNoRoom;
     return runExport([&] { return Export.WriteTripExport(); });
 }

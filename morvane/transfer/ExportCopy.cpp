@@ -1,6 +1,8 @@
 #include "morvane/transfer/ExportCopy.h"
 
 #include "morvane/core/DiveFolder.h"
+#include "morvane/core/Managedirunit.h"
+#include "morvane/formats/AlbumImage.h"
 #include "morvane/transfer/ExchangeFormat.h"
 #include "pellivar/Pellivar.h"
 #include "platform/sys/FileNames.h"
@@ -90,6 +92,7 @@ std::string TExportCopies::resolveItem(const std::string& entry, const std::stri
 
 void TExportCopies::ResetRun() {
     FinishRun();
+    pendingAlbums_.clear();
     madeFolders_.clear();
     LeftOutItems = 0;
     DiskFull = false;
@@ -106,13 +109,19 @@ bool TExportCopies::makeRecordFolder(const std::string& path) {
     return true;
 }
 
-void TExportCopies::DropMadeFolders() {
-    std::error_code ec;
-    for (const std::string& folder : madeFolders_) fs::remove_all(folder, ec);
+bool TExportCopies::DropMadeFolders() {
+    bool all = true;
+    for (const std::string& folder : madeFolders_) all = DeleteDirectory(folder, true) && all;
     madeFolders_.clear();
+    return all;
 }
 
 void TExportCopies::RestoreReplacedAlbums() {
+    for (const PendingAlbum& album : pendingAlbums_) {
+        std::error_code ec;
+        if (!album.written.empty()) fs::remove(album.written, ec);
+    }
+    pendingAlbums_.clear();
     for (const ReplacedAlbum& album : replacedAlbums_) {
         std::error_code ec;
         if (!album.existed) {
@@ -210,25 +219,8 @@ int TExportCopies::ExportAlbum(int recordId, int number, int kind) {
     if (!makeRecordFolder(targetFolder)) return -1011;
     const std::string targetAlbum = targetFolder + kAlbumFile;
     std::error_code ec;
-    // In a record folder that was there before, the album it held is kept until the run ends
-    // whole: its bytes, and the file itself under a second name, which costs no room on a full
-    // disk when the run has to put it back.
     const bool folderIsNew = std::find(madeFolders_.begin(), madeFolders_.end(), targetFolder) != madeFolders_.end();
     const auto earlier = sys::findNoCase(targetFolder, kAlbumFile);
-    if (!folderIsNew) {
-        ReplacedAlbum replaced{targetAlbum, false, std::string(), std::string()};
-        if (earlier && isRegularFile(*earlier)) {
-            std::ifstream in(*earlier, std::ios::binary);
-            replaced.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            replaced.existed = static_cast<bool>(in) || in.eof();
-            replaced.path = *earlier;
-            const std::string kept = targetFolder + kAlbumFile + ".keep";
-            fs::remove(kept, ec);
-            if (replaced.existed && ::link(earlier->c_str(), kept.c_str()) == 0) replaced.kept = kept;
-        }
-        replacedAlbums_.push_back(std::move(replaced));
-        if (replacedAlbums_.back().path != targetAlbum) replacedAlbums_.push_back({targetAlbum, false, {}, {}});
-    }
 
     // The new album is written aside and takes the album's name only once it is complete.
     const std::string scratch = targetAlbum + ".new";
@@ -256,7 +248,10 @@ int TExportCopies::ExportAlbum(int recordId, int number, int kind) {
             continue;
         }
         std::string newName;
-        if (AlbumKindOfExtension(extensionOf(path)) == 1) {
+        // A picture is what the album shows as one, told by its content when its name is none
+        // of a picture's or a movie's (a PNG): it travels as a picture and gets its thumbnail.
+        const int fileKind = AlbumKindOfExtension(extensionOf(path));
+        if (fileKind == 1 || (fileKind != 2 && album::IsPictureFile(path))) {
             newName = QueuePictureCopy(path, targetFolder, n);
             std::memset(item.ImageIndex, 0, sizeof item.ImageIndex);
         } else {
@@ -273,19 +268,98 @@ int TExportCopies::ExportAlbum(int recordId, int number, int kind) {
         ++n;
         if (Pump) Pump();
     }
-    if (ok && n > 1 && sys::PlaceFile(scratch, targetAlbum) != sys::ReplaceStatus::Ok) {
-        error = errno;
-        ok = false;
-    }
     if (!ok) {
         fs::remove(scratch, ec);
         if (sys::IsDiskFullError(error)) DiskFull = true;
         return -1011;
     }
-    // One album in any spelling: an earlier one of another spelling goes, as does an earlier
-    // one when no item came along.
-    if (earlier && (n == 1 || *earlier != targetAlbum)) fs::remove(*earlier, ec);
+    // The album takes its name once the files it names are copied (PlaceAlbums).
+    pendingAlbums_.push_back({n > 1 ? scratch : std::string(), targetAlbum, earlier ? *earlier : std::string(),
+                              folderIsNew});
     return 0;
+}
+
+int TExportCopies::PlaceAlbums() {
+    for (const PendingAlbum& album : pendingAlbums_) {
+        std::error_code ec;
+        const std::string targetFolder = sys::FolderOfPath(album.target) + "/";
+        // In a record folder that was there before, the album it held is kept until the run
+        // ends whole: its bytes, and the file itself under a second name, which costs no room
+        // on a full disk when the run has to put it back.
+        if (!album.folderIsNew) {
+            ReplacedAlbum replaced{album.target, false, std::string(), std::string()};
+            if (!album.earlier.empty() && isRegularFile(album.earlier)) {
+                std::ifstream in(album.earlier, std::ios::binary);
+                replaced.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                replaced.existed = static_cast<bool>(in) || in.eof();
+                replaced.path = album.earlier;
+                const std::string kept = targetFolder + kAlbumFile + ".keep";
+                fs::remove(kept, ec);
+                if (replaced.existed && ::link(album.earlier.c_str(), kept.c_str()) == 0) {
+                    replaced.kept = kept;
+                    sys::SyncFolder(sys::FolderOfPath(kept));
+                }
+            }
+            replacedAlbums_.push_back(std::move(replaced));
+            if (replacedAlbums_.back().path != album.target) replacedAlbums_.push_back({album.target, false, {}, {}});
+        }
+        if (!album.written.empty() && sys::PlaceFile(album.written, album.target) != sys::ReplaceStatus::Ok) {
+            if (sys::IsDiskFullError(errno)) DiskFull = true;
+            return -1011;
+        }
+        // One album in any spelling: an earlier one of another spelling goes, as does an
+        // earlier one when no item came along.
+        if (!album.earlier.empty() && (album.written.empty() || album.earlier != album.target))
+            fs::remove(album.earlier, ec);
+    }
+    pendingAlbums_.clear();
+    return 0;
+}
+
+namespace {
+
+// A name the export gives a record folder: "Qnnx" four digits ".nxl" or ".nxt", any case.
+bool isRecordFolderName(const std::string& name) {
+    if (name.size() != 12 || !sys::equalsNoCase(name.substr(0, 4), "Qnnx") || name[8] != '.') return false;
+    for (size_t i = 4; i < 8; ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return sys::equalsNoCase(name.substr(8), ".nxl") || sys::equalsNoCase(name.substr(8), ".nxt");
+}
+
+void removeScratchFiles(const std::string& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (sys::IsScratchName(name) && isRegularFile(it->path().string())) {
+            std::error_code removed;
+            fs::remove(it->path(), removed);
+        }
+    }
+}
+
+} // namespace
+
+void TExportCopies::ClearLeftovers() {
+    if (TargetFolder.empty()) return;
+    removeScratchFiles(TargetFolder);
+    std::error_code ec;
+    for (fs::directory_iterator it(TargetFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeEc;
+        if (!isRecordFolderName(name) || it->symlink_status(typeEc).type() != fs::file_type::directory) continue;
+        const std::string folder = it->path().string() + "/";
+        removeScratchFiles(folder);
+        std::error_code removed;
+        if (isRegularFile(folder + kAlbumFile + ".new")) fs::remove(folder + kAlbumFile + ".new", removed);
+        // A kept album is the one the folder held before a run that never finished: it is
+        // the album again. When it is still the album itself, only its second name goes.
+        const std::string kept = folder + kAlbumFile + ".keep";
+        if (!isRegularFile(kept)) continue;
+        const auto album = sys::findNoCase(folder, kAlbumFile);
+        const std::string target = album ? *album : folder + kAlbumFile;
+        if (::rename(kept.c_str(), target.c_str()) == 0) sys::SyncFolder(sys::FolderOfPath(target));
+        if (isRegularFile(kept) && album && fs::equivalent(kept, *album, removed)) fs::remove(kept, removed);
+    }
 }
 
 } // namespace exchange

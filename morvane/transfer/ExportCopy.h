@@ -1,8 +1,10 @@
 #pragma once
 // Profiles and albums of exported records, put into the exchange folder. The profile step and
-// the album step create the record's folder there and write the exported "Quen.alb" at once;
-// the files themselves are only queued, and one batch copy at the end of the export copies
-// the whole queue.
+// the album step create the record's folder there and write the exported album aside
+// ("Quen.alb.new"); the files themselves are only queued, and one batch copy at the end of the
+// export copies the whole queue. Only then do the albums take their name "Quen.alb", so an
+// album in the exchange folder never names a picture that is not there, and a run cut short
+// (even by a crash) leaves the album the folder held before in place.
 //
 // An album names its items by the full path of the user's own files, wherever they lie; those
 // are exported, also through a symbolic link the user made (the album shows it): the file it
@@ -44,10 +46,20 @@ public:
     // full; the album step then fails and the run must end.
     bool DiskFull = false;
 
-    // Removes every record folder this run made in the exchange folder, with what it holds.
-    void DropMadeFolders();
-    // Puts back the albums this run replaced in record folders that were there before it (and
-    // removes the ones it wrote there new). An earlier album that can be put back neither way
+    // Removes every record folder this run made in the exchange folder, with what it holds,
+    // never following a link. False when one of them could not be removed whole.
+    bool DropMadeFolders();
+    // Puts the albums this run wrote aside in place, once the files they name are copied. 0,
+    // or -1011 when one cannot take its name (DiskFull tells a full disk); the albums placed
+    // before it are put back by RestoreReplacedAlbums.
+    int PlaceAlbums();
+    // Tidies the exchange folder after a run of the program that ended without finishing (a
+    // crash, a kill): in the folder and its record folders, the scratch files of cut
+    // replacements and the albums written aside go, and an earlier album kept aside as
+    // "Quen.alb.keep" takes its name again. Only names the export itself makes are touched.
+    void ClearLeftovers();
+    // Drops the albums this run wrote aside, puts back the albums it replaced in record folders
+    // that were there before it (and removes the ones it wrote there new). An earlier album that can be put back neither way
     // stays beside the run's album as "Quen.alb.keep".
     void RestoreReplacedAlbums();
     // Ends a run that went through whole: the earlier albums it replaced are let go.
@@ -90,6 +102,13 @@ private:
         std::string kept;     // the earlier album under a second name, when it could be kept so
     };
     std::vector<ReplacedAlbum> replacedAlbums_;
+    struct PendingAlbum {
+        std::string written;  // the album written aside; empty when no item came along
+        std::string target;   // its name in the record folder
+        std::string earlier;  // the album the folder held before, in its own spelling
+        bool folderIsNew = false;
+    };
+    std::vector<PendingAlbum> pendingAlbums_;
 };
 
 } // namespace exchange

@@ -198,6 +198,7 @@ int TExchangeExport::WriteLogExport(bool withRecords, bool withAlbum) {
         return kExportRefused;
     }
     const bool exchange = withRecords || withAlbum;
+    if (exchange) ClearLeftovers();
 
     // First pass: the logs are read before the file is made.
     std::vector<_tagDIVELOGSTRUCT> records;
@@ -254,11 +255,18 @@ int TExchangeExport::WriteLogExport(bool withRecords, bool withAlbum) {
 }
 
 int TExchangeExport::finishRun(TAsideFile& file) {
-    // The data file takes its name only once every file it names is in place.
+    // The albums take their names only once the files they name are copied, and the data
+    // file only once every file it names is in place.
     if (const int copied = Copies.RunPendingCopies(); copied != 0) {
         rollBack();
         ReportCopyFailure(copied);
         return copied;
+    }
+    if (Copies.PlaceAlbums() != 0) {
+        const int result = Copies.DiskFull ? kCopyDiskFull : kCopyFailed;
+        rollBack();
+        ReportCopyFailure(result);
+        return result;
     }
     if (!file.Commit()) throw TDataFileFailure(file.DiskFull());
     Copies.FinishRun();
@@ -280,11 +288,17 @@ void TExchangeExport::ReportDataFileFailure(const std::exception& e) {
         box(expmsg::FileFailed, MessageText(expmsg::FileFailed), msgbox::MB_OK | msgbox::MB_ICONWARNING);
 }
 
-void TExchangeExport::rollBack() {
+bool TExchangeExport::rollBack() {
     Copies.Queue.Clear();
     Copies.RestoreReplacedAlbums();
-    Copies.DropMadeFolders();
+    const bool whole = Copies.DropMadeFolders();
     ResetCounters();
+    return whole;
+}
+
+void TExchangeExport::ClearLeftovers() {
+    Copies.TargetFolder = TargetFolder;
+    Copies.ClearLeftovers();
 }
 
 } // namespace exchange

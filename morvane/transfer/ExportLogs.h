@@ -139,6 +139,9 @@ public:
     std::uint64_t LogExportNeed(bool withAlbum) const;
     std::uint64_t CsvExportNeed() const;
     std::uint64_t TripExportNeed() const;
+    // Tidies what a run of the program that never finished left in the exchange folder
+    // TargetFolder (TExportCopies::ClearLeftovers), so the space check counts the room it took.
+    void ClearLeftovers();
     // Message 494 and false when the target folder's volume has less than `need`.
     bool CheckRoom(std::uint64_t need);
     // Shows why a run's copies ended: message 496 for a full disk, else 604.
@@ -161,8 +164,9 @@ public:
     bool HasTravelTable() const { return travelTable_ != nullptr; }
 
 private:
-    // Undoes a run that did not end whole: the queue, the record folders it made, the counts.
-    void rollBack();
+    // Undoes a run that did not end whole: the queue, the albums, the record folders it made,
+    // the counts. False when a record folder it made could not be removed whole.
+    bool rollBack();
     // Ends a run whose records are all written: the queued files are copied, then the data
     // file takes its name. 0; or the copy's result, after the run was rolled back and the user
     // told why. A data file that cannot take its name throws TDataFileFailure.

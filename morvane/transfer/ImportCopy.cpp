@@ -16,8 +16,6 @@
 #include "platform/sys/FileNames.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
-#include <QImage>
-#include <QImageReader>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -261,10 +259,15 @@ int TImportSession::copyAlbum(const std::string& albumIni, const std::string& fi
         e.Item.ImportFlag = 1;
         e.Item.DeleteFlag = 0;
         std::string thumb;
-        if (AlbumKindOfExtension(fs::path(e.Path).extension().string()) == 1) {
+        // A picture is what the album can show as one, a PNG too, whatever its name says.
+        const int kind = AlbumKindOfExtension(fs::path(e.Path).extension().string());
+        if (kind == 1 || (kind != 2 && album::IsPictureFile(e.Path))) {
             thumb = album::ThumbName(s.place);
-            MakeThumbnail(e.Path, recordFolder + thumb, album::ThumbBox, album::ThumbBox);
+            // A picture that cannot be read gets no thumbnail; naming one never written would
+            // bring the thumbnail message at every opening of the album.
+            if (MakeThumbnail(e.Path, recordFolder + thumb, album::ThumbBox, album::ThumbBox) != 1) thumb.clear();
             if (DiskFull) return dropFolders(importresult::kShellFailed);
+            e.Item.Kind = thumb.empty() ? album::KindOwnFile : album::KindThumbnail;
         } else if (!s.frame.empty() && isRealFile(recordFolder + s.frame)) {
             thumb = s.frame;
             // The album shows JPEG thumbnails only: a frame of another kind (an older
@@ -320,7 +323,9 @@ std::uint64_t TImportSession::AlbumWritesNeed(const std::string& sourceFolder) c
         for (int i = 1; i <= n; ++i) {
             char entry[kAlbumEntryBytes] = {};
             get_album_prof_idx_data(0, album::ListSection, i, sizeof entry, entry, ini.c_str());
-            if (AlbumKindOfExtension(fs::path(entry).extension().string()) > 0) ++thumbnails;
+            // Any item but a movie may be a picture (a PNG by its content); a movie brings its
+            // frame. So every item may take a thumbnail.
+            if (entry[0] != '\0') ++thumbnails;
         }
         std::error_code sizeEc;
         const std::uint64_t iniBytes = fs::file_size(ini, sizeEc);
@@ -380,21 +385,9 @@ int TImportSession::MakeThumbnail(const std::string& picture, const std::string&
     const auto dot = picture.rfind('.');
     if (dot == std::string::npos) return 0;
     std::string error;
-    bool ok = false;
     bool full = false;
-    if (AlbumKindOfExtension(picture.substr(dot)) == 1 && sys::equalsNoCase(picture.substr(dot), ".bmp")) {
-        QImageReader reader(QString::fromStdString(picture), "bmp");
-        const QSize size = reader.size();
-        if (size.isValid() && size.width() <= album::MaxPictureSide && size.height() <= album::MaxPictureSide &&
-            static_cast<long long>(size.width()) * size.height() <= album::MaxPicturePixels) {
-            const QImage image = reader.read();
-            ok = !image.isNull() &&
-                 album::WriteThumbnail(album::PictureOfImage(image), thumbnail, width, height, error, &full);
-        }
-    } else {
-        ok = album::MakeJpegThumbnail(picture, thumbnail, width, height, error, &full);
-    }
-    if (ok) return 1;
+    // Read by content, as the album reads its pictures: a bitmap, a JPEG, a PNG.
+    if (album::MakePictureThumbnail(picture, thumbnail, width, height, error, &full)) return 1;
     // A full disk is no fault of the picture: the import ends and its report names the disk.
     if (full) {
         DiskFull = true;

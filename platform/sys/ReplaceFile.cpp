@@ -45,6 +45,17 @@ std::string uniqueName() {
     return name;
 }
 
+} // namespace
+
+bool IsScratchName(std::string_view name) {
+    if (name.size() != 12 || name.substr(0, 2) != ".~") return false;
+    for (const char c : name.substr(2))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+namespace {
+
 std::string inFolder(const std::string& folder, const std::string& name) {
     if (folder == ".") return name;
     if (folder == "/") return "/" + name;

@@ -93,6 +93,10 @@ ReplaceStatus ReplaceFileFrom(const std::string& target, int sourceFd, const std
 // permissions and renames it over the target. The file is removed when that fails.
 ReplaceStatus PlaceFile(const std::string& written, const std::string& target);
 
+// True for a scratch name this unit takes when none is given (".~" and ten hexadecimal
+// digits): what a replacement cut short by a crash leaves behind under that name is ours.
+bool IsScratchName(std::string_view name);
+
 // Flushes a folder's entries (a rename or a new name in it) to the disk.
 void SyncFolder(const std::string& folder);
 

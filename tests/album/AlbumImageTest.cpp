@@ -70,4 +70,21 @@ TEST(AlbumImageTest, GreyAndTwoColourPicturesAndNoPicture) {
     EXPECT_FALSE(album::EncodeJpeg(picture, bytes, error));
 }
 
+// Transparent parts lie on white, as the album and the printed sheet show them; a half
+// transparent pixel is blended, an opaque one kept.
+TEST(AlbumImageTest, TransparentPartsLieOnWhite) {
+    QImage image(3, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    image.setPixel(1, 0, qRgba(0, 0, 200, 128));
+    image.setPixel(2, 0, qRgba(10, 20, 30, 255));
+    const album::Picture picture = album::PictureOfImage(image);
+    ASSERT_EQ(picture.Rgb.size(), 9u);
+    EXPECT_EQ(std::vector<unsigned char>(picture.Rgb.begin(), picture.Rgb.begin() + 3),
+              (std::vector<unsigned char>{255, 255, 255}));
+    EXPECT_NEAR(picture.Rgb[3], 127, 2);
+    EXPECT_NEAR(picture.Rgb[5], 227, 2);
+    EXPECT_EQ(std::vector<unsigned char>(picture.Rgb.begin() + 6, picture.Rgb.end()),
+              (std::vector<unsigned char>{10, 20, 30}));
+}
+
 } // namespace

@@ -12,6 +12,8 @@
 #include "platform/db/DateTime.h"
 #include "platform/sys/Codepage.h"
 
+#include <QColor>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,6 +140,62 @@ TEST_F(ExchangeAlbumTest, UsersOwnFilesTravelWithTheirCommentsAndThumbnails) {
                   readFile(folderOf(source, 5) + had[i].Item.ImageIndex));
     }
     EXPECT_EQ(readFile(folderOf(target, 1) + "Quen.log"), "M,2024,5,5\r\n");
+}
+
+// A picture travels as one when the album shows it as one, told by its content (a PNG), and
+// gets its thumbnail, its transparent parts on white; a picture that cannot be read gets an
+// item without thumbnail rather than one naming a thumbnail never written.
+TEST_F(ExchangeAlbumTest, PicturesTravelByWhatTheAlbumShowsAndOnlyWrittenThumbnailsAreNamed) {
+    const std::string pictures = folders.makeDir("Pictures") + "/";
+    QImage pond(320, 240, QImage::Format_ARGB32);
+    pond.fill(Qt::transparent);
+    for (int y = 100; y < 140; ++y)
+        for (int x = 140; x < 180; ++x) pond.setPixel(x, y, qRgba(0, 0, 255, 255));
+    ASSERT_TRUE(pond.save(QString::fromStdString(pictures + "Pond.png"), "PNG"));
+    writeFile(pictures + "broken.jpg", "no picture, though named like one");
+    writeFile(pictures + "DSC0003.JPG", Jpeg(320, 240, 30));
+    Book source(folders.makeDir("Source"));
+    addLog(source, 5);
+    fs::create_directories(folderOf(source, 5));
+    ASSERT_EQ(album::WriteAlbum(folderOf(source, 5),
+                                {{pictures + "Pond.png", album::MakeAlbumItem(album::KindOwnFile, "pond", "")},
+                                 {pictures + "broken.jpg", album::MakeAlbumItem(album::KindOwnFile, "broken", "")},
+                                 {pictures + "DSC0003.JPG", album::MakeAlbumItem(album::KindOwnFile, "shell", "")}}),
+              0);
+
+    const std::string out = folders.makeDir("Out") + "/";
+    TExchangeExport exp(source.log, &source.trip, source.logDir);
+    exp.TargetFolder = out;
+    exp.LogItems = {{5, true, true}};
+    ASSERT_EQ(exp.WriteLogExport(true, true), 0);
+    std::vector<std::string> listed;
+    for (const auto& e : albumOf(out + "Qnnx0001.nxl/")) listed.push_back(e.Path);
+    EXPECT_EQ(listed, (std::vector<std::string>{"pic0001.png", "pic0002.jpg", "pic0003.JPG"}));
+    EXPECT_EQ(readFile(out + "Qnnx0001.nxl/pic0001.png"), readFile(pictures + "Pond.png"));
+
+    Book target(folders.makeDir("Target"));
+    const Imported r = import(target, out);
+    ASSERT_EQ(r.result, 0);
+    const std::string record = folderOf(target, 1);
+    const std::vector<album::AlbumEntry> got = albumOf(record);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_STREQ(got[0].Item.ImageIndex, "thumb01.jpg");
+    EXPECT_EQ(got[0].Item.Kind, album::KindThumbnail);
+    EXPECT_STREQ(got[1].Item.ImageIndex, "") << "names a thumbnail that was never written";
+    EXPECT_EQ(got[1].Item.Kind, album::KindOwnFile);
+    EXPECT_FALSE(fs::exists(record + "thumb02.jpg"));
+    EXPECT_STREQ(got[2].Item.ImageIndex, "thumb03.jpg");
+    // The import says once that the one picture could not be made a thumbnail.
+    EXPECT_EQ(std::count_if(r.boxes.begin(), r.boxes.end(),
+                            [](const std::string& b) { return b.find("pic0002.jpg") != std::string::npos; }),
+              1);
+    const QImage thumb(QString::fromStdString(record + "thumb01.jpg"), "JPG");
+    ASSERT_FALSE(thumb.isNull());
+    EXPECT_EQ(thumb.size(), QSize(224, 168));
+    const QColor corner = thumb.pixelColor(2, 2), middle = thumb.pixelColor(112, 84);
+    EXPECT_GT(std::min({corner.red(), corner.green(), corner.blue()}), 230) << "transparent parts lie on white";
+    EXPECT_GT(middle.blue(), 200);
+    EXPECT_LT(middle.red() + middle.green(), 60);
 }
 
 // The user's own items travel, a link to a picture included (the album shows it); what cannot

@@ -12,6 +12,7 @@
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QMouseEvent>
@@ -219,6 +220,41 @@ TEST_F(HtmlFormTest, FailedSaveAndCancelledPictureKeepTheDialogOpen) {
     f->PictureButton->click();
     EXPECT_TRUE(f->BackPicturePath.empty());
     EXPECT_EQ(f->PageInput().BackgroundMode, html::Background::None);
+}
+
+// The background choices without a caption of their own have names a screen reader says, in
+// the dialog's language, and the picture chooser offers PNG pictures, which the page takes.
+TEST_F(HtmlFormTest, BackgroundChoicesHaveNamesAndThePictureChooserOffersPng) {
+    prepare(1, false, false);
+    const std::string png = folders.root() + "/back.png";
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    ASSERT_TRUE(picture.save(QString::fromStdString(png), "PNG"));
+    const struct {
+        int lcid;
+        const char* colour;
+        const char* image;
+        const char* pngType;
+    } cases[] = {{1033, "Background color", "Background image", "PNG File (*.png)"},
+                 {1041, "背景色", "背景画像", "PNG ファイル (*.png)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lcid);
+        data->LanguageId = c.lcid;
+        auto f = form(1);
+        EXPECT_EQ(f->ColorRadioButton->accessibleName(), QString::fromUtf8(c.colour));
+        EXPECT_EQ(f->PictureRadioButton->accessibleName(), QString::fromUtf8(c.image));
+        f->PictureRadioButton->click();
+        BoxScript script;
+        script.expectFile(QString::fromStdString(png));
+        f->PictureButton->click();
+        ASSERT_EQ(script.fileRequests().size(), 1u);
+        const QStringList types = script.fileRequests()[0].filter.split(QStringLiteral(";;"));
+        ASSERT_FALSE(types.isEmpty());
+        EXPECT_TRUE(types.first().contains(QStringLiteral("*.png"))) << types.first().toStdString();
+        EXPECT_TRUE(types.contains(QString::fromUtf8(c.pngType))) << types.join(" | ").toStdString();
+        EXPECT_EQ(f->BackPicturePath, png);
+        EXPECT_EQ(f->PageInput().BackgroundMode, html::Background::Picture);
+    }
 }
 
 TEST_F(HtmlFormTest, PreviewOpensThePageInTheBrowser) {

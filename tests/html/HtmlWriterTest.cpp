@@ -284,6 +284,63 @@ TEST_F(HtmlWriterTest, EveryAlbumPictureIsWrittenAndAnUnwritableOneLeavesItsCell
     EXPECT_EQ(readFile(out + "/log00001.jpg"), readFile(folder + "/first.jpg")); // a JPEG as it is
 }
 
+// A picture with transparent parts goes onto the page as the album shows it, on white; a file
+// that is no picture stays off the page whatever its name, in the album as in the background.
+TEST_F(HtmlWriterTest, TransparentPicturesLieOnWhiteAndAFileThatIsNoPictureIsLeftOut) {
+    const std::string folder = logs + "/" + DiveFolderName(4);
+    fs::create_directories(folder);
+    // Transparent all over but for an opaque red middle.
+    QImage clear(40, 40, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    for (int y = 15; y < 25; ++y)
+        for (int x = 15; x < 25; ++x) clear.setPixel(x, y, qRgba(255, 0, 0, 255));
+    ASSERT_TRUE(clear.save(QString::fromStdString(folder + "/clear.png"), "PNG"));
+    testsupport::writeFile(folder + "/fake.jpg", "no picture, though named like one");
+    ASSERT_TRUE(clear.save(QString::fromStdString(folder + "/named.jpg"), "PNG")); // a PNG named .jpg
+    std::vector<album::AlbumEntry> entries;
+    for (const char* file : {"clear.png", "fake.jpg", "named.jpg"})
+        entries.push_back({folder + "/" + file, album::MakeAlbumItem(album::KindOwnFile, file, "")});
+    ASSERT_EQ(album::WriteAlbum(folder, entries), 0);
+    _tagDIVELOGSTRUCT log = makeLog(4);
+    in.Logs = &log;
+    in.RecordCount = 1;
+    in.Layout = LoGrAl::Al;
+    in.BackgroundMode = Background::Picture;
+    in.BackPicturePath = folder + "/clear.png";
+
+    const auto onWhite = [&](const std::string& name) {
+        SCOPED_TRACE(name);
+        const QImage image(QString::fromStdString(out + "/" + name), "JPG"); // a JPEG in fact
+        ASSERT_FALSE(image.isNull());
+        for (const QPoint corner : {QPoint(1, 1), QPoint(38, 1), QPoint(1, 38), QPoint(38, 38)}) {
+            const QColor c = image.pixelColor(corner);
+            EXPECT_GT(std::min({c.red(), c.green(), c.blue()}), 230) << corner.x() << "," << corner.y();
+        }
+        const QColor middle = image.pixelColor(20, 20);
+        EXPECT_GT(middle.red(), 200);
+        EXPECT_LT(middle.green() + middle.blue(), 60);
+    };
+    std::string page = write();
+    EXPECT_NE(page.find("<BODY BACKGROUND=\"log00001.jpg\">"), std::string::npos) << page;
+    EXPECT_EQ(imageSources(page), (std::vector<std::string>{"log00002.jpg", "log00003.jpg"}));
+    EXPECT_NE(page.find("<TD><IMG SRC=\"log00002.jpg\" WIDTH=\"192\" ALT=\"clear.png\"></TD>\r\n"
+                        "\t\t<TD></TD>\r\n"
+                        "\t\t<TD><IMG SRC=\"log00003.jpg\" WIDTH=\"192\" ALT=\"named.jpg\"></TD>"),
+              std::string::npos)
+        << page;
+    for (const char* name : {"log00001.jpg", "log00002.jpg", "log00003.jpg"}) onWhite(name);
+    EXPECT_FALSE(fs::exists(out + "/log00004.jpg"));
+
+    // A background file that is no picture: the page has its body tag without a background.
+    in.BackPicturePath = folder + "/fake.jpg";
+    in.Layout = LoGrAl::Lo;
+    records = {makeLog(4)};
+    in.Logs = records.data();
+    page = write("fake.htm");
+    EXPECT_EQ(page.find("BACKGROUND="), std::string::npos) << page;
+    EXPECT_FALSE(fs::exists(out + "/log00004.jpg"));
+}
+
 TEST_F(HtmlWriterTest, BackgroundColourAndPicture) {
     prepareLogs(1);
     in.Layout = LoGrAl::Lo;

@@ -246,6 +246,62 @@ TEST_F(ExchangeJourneyTest, LogsAndTripWithTheirAlbumsTravelToASecondInstallatio
     expectSameAlbum(sourceLog + TripFolderName(1) + "/", showAlbum(), targetLog + TripFolderName(1) + "/");
 }
 
+// A PNG of the album (shown from its own file) goes to a second installation as a picture and
+// shows there by its thumbnail, its transparent parts on white; a picture that cannot be read
+// brings the thumbnail message once, at the import, and never again when the album is opened.
+TEST_F(ExchangeJourneyTest, APngTravelsAsAPictureAndAnUnreadablePictureAsksNothingLater) {
+    MakeLogBook(logDir(), std::vector<DiveRow>{{.id = 1}});
+    QImage pond(320, 240, QImage::Format_ARGB32);
+    pond.fill(Qt::transparent);
+    for (int y = 100; y < 140; ++y)
+        for (int x = 140; x < 180; ++x) pond.setPixel(x, y, qRgba(0, 0, 255, 255));
+    ASSERT_TRUE(pond.save(QString::fromStdString(pictures + "Pond.png"), "PNG"));
+    writeFile(pictures + "broken.jpg", "no picture, though named like one");
+    fs::create_directories(DiveFolderPath(logDir(), 1));
+    ASSERT_EQ(album::WriteAlbum(DiveFolderPath(logDir(), 1),
+                                {{pictures + "Pond.png", album::MakeAlbumItem(album::KindOwnFile, "Pond", "")},
+                                 {pictures + "broken.jpg", album::MakeAlbumItem(album::KindOwnFile, "Broken", "")}}),
+              0);
+    const std::string out = folders.makeDir("Exports/pictures");
+    ASSERT_TRUE(start());
+    idle();
+    selectOnly(1);
+    {
+        BoxScript s;
+        scriptExport(s, out, [](TExportForm& f) { Click(f.JandLandARadioButton); });
+        s.expect(counts(1, 1, 1)).expect(filled(610, "1"));
+        Trigger(main()->ActionDataExport);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(startSecondInstallation());
+    {
+        BoxScript s;
+        scriptImport(s, out);
+        s.expect(LocaleText(544).replace(QStringLiteral("%s"), QString()));
+        s.expect(QStringLiteral("1 new profile data received"));
+        Trigger(main()->ActionDataImport);
+    }
+    idle();
+    ASSERT_EQ(list().RowCount(), 1);
+    const std::string record = DiveFolderPath(main()->LogDir(), 1);
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        BoxScript none; // any box here fails the journey
+        selectOnly(1);
+        const TAlbum* shown = showAlbum();
+        ASSERT_EQ(shown->GetCount(), 2);
+        const _tagTAlbumClip& png = shown->Clip(0);
+        EXPECT_EQ(png.ThumbName, "thumb01.jpg");
+        const QImage thumb(QString::fromStdString(record + "thumb01.jpg"), "JPG");
+        ASSERT_FALSE(thumb.isNull());
+        EXPECT_EQ(png.Picture.size(), thumb.size());
+        const QColor corner = thumb.pixelColor(2, 2);
+        EXPECT_GT(std::min({corner.red(), corner.green(), corner.blue()}), 230);
+        EXPECT_TRUE(shown->Clip(1).ThumbName.empty());
+        showList();
+    }
+}
+
 // The copy of an export is cancelled half way in the copy window: message 604, the dialog
 // stays open for another try, the chosen folder holds nothing of the export, and nothing is
 // reported as exported.

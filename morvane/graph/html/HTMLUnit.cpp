@@ -60,6 +60,11 @@ QString qtFilter(const QString& vcl) {
     return filters.join(QStringLiteral(";;"));
 }
 
+QString addedText(int lcid, catalogue::Added id) {
+    const std::string_view text = catalogue::text(lcid, id);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 // The small drawing of a layout: its sections from top to bottom, a several-log layout as
 // two blocks of heading and sections, then the combined graph.
 QPixmap layoutPicture(int code) {
@@ -121,6 +126,12 @@ THTMLForm::THTMLForm(QWidget* owner, int count, const void* records, int kind, c
     GraphCheckBox->setText(Text(332));
     PictureCheckBox->setText(Text(308));
     NothingRadioButton->setText(Text(321));
+    // The colour and picture choices have no caption of their own (their buttons stand beside
+    // them), so a screen reader gets their names here.
+    ColorRadioButton->setAccessibleName(
+        addedText(lcid_, catalogue::Added::BackgroundColorChoice));
+    PictureRadioButton->setAccessibleName(
+        addedText(lcid_, catalogue::Added::BackgroundImageChoice));
     ColorButton->setText(Text(322));
     PictureButton->setText(Text(323));
     SaveButton->setText(Text(324));
@@ -442,7 +453,12 @@ QSize THTMLForm::BackImageBox(int w, int h, int W, int H) {
 }
 
 void THTMLForm::PictureButtonClick() {
-    const QString filter = qtFilter(Text(617) + u'|' + Text(614) + u'|' + Text(616));
+    // The page takes a PNG as a picture (converted to JPEG), so the choices list it: among the
+    // image files and as a type of its own.
+    const QString png = addedText(lcid_, catalogue::Added::PngFileFilter);
+    const QString pngPattern = png.mid(png.lastIndexOf(u'|') + 1);
+    const QString filter =
+        qtFilter(Text(617) + u';' + pngPattern + u'|' + Text(614) + u'|' + Text(616) + u'|' + png);
     const QString file = dialogs::getOpenFileName(this, QString(), QString(), filter);
     if (file.isEmpty()) {
         BackPicturePath.clear();

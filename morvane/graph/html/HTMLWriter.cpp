@@ -117,18 +117,19 @@ bool CopyPicture(const std::string& source, const std::string& folder, const cha
     name = candidate;
     if (!found) return false;
     const std::string target = withSlash(folder) + name;
-    const std::string ext = lower(extensionOf(source));
     // The name is a free one, so nothing is replaced; the file appears whole or not at all.
     // Only a name whose file was written is handed out: a page that named a file never written
     // would show the next picture, which takes the same free number, twice.
     if (exists(target)) return false;
-    if (ext == ".jpg" || ext == ".jpeg") {
+    // What goes onto the page is what the album shows, told by the file's content, not its
+    // name: a JPEG as it is, any other picture it can read (a bitmap, a PNG) as a JPEG with its
+    // transparent parts on white, and a file that is no picture not at all.
+    if (album::IsJpegFile(source)) {
+        if (album::ReadPicture(source).isNull()) return false;
         const sys::TUniqueFd in(sys::OpenRegularFile(source, false));
         return in && sys::ReplaceFileFrom(target, in.get()) == sys::ReplaceStatus::Ok;
     }
-    // Any other picture the album view shows from its own file (a bitmap, a PNG) goes onto the
-    // page as a JPEG.
-    const QImage image = album::ReadPicture(source);
+    const QImage image = album::OnWhite(album::ReadPicture(source));
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPG")) return false;

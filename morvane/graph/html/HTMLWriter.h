@@ -50,9 +50,11 @@ std::string MakeHeading(const _tagTRAVELLOGSTRUCT& trip, int lcid);
 int AlbumFileKind(std::string_view extension);
 
 // Copies a picture into the folder under the first free name of the pattern (numbers 1 to
-// 99999): a JPEG as it is, any other picture that can be read (a bitmap, a PNG) converted to
-// JPEG. True with the name only when that file was written; false when the source does not
-// exist, cannot be read or written, or every number is taken (the name is then not to be used).
+// 99999), its kind told by its content as the album tells it: a JPEG as it is, any other
+// picture that can be read (a bitmap, a PNG) converted to JPEG with its transparent parts on
+// white. True with the name only when that file was written; false when the source does not
+// exist, is no picture that can be read (whatever its name), cannot be written, or every
+// number is taken (the name is then not to be used).
 bool CopyPicture(const std::string& source, const std::string& folder, const char* pattern, std::string& name);
 
 // Saves a bitmap as a JPEG beside it (same name up to its last '.', then ".jpg"), replacing a

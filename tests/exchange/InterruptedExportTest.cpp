@@ -1,0 +1,164 @@
+// An export killed before it ends: the album it was to replace stays in place until the pictures
+// the new one names are copied, and the next export into that folder tidies what the killed run
+// left (scratch files, albums written or kept aside) before it counts the room it needs.
+#include "exchange/ExchangeBook.h"
+#include "exchange/UserAlbum.h"
+#include "morvane/core/DiveFolder.h"
+#include "morvane/transfer/ExchangeFormat.h"
+#include "morvane/transfer/ExportLogs.h"
+#include "platform/db/DateTime.h"
+#include "platform/sys/Codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace exchange;
+using exchangetest::Book;
+using exchangetest::Jpeg;
+using exchangetest::WriteUserAlbum;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+const std::string kEarlier = "[List]\r\nCount=1\r\n1=pic0001.jpg\r\n[pic0001.jpg]\r\nComment=earlier\r\n";
+
+class InterruptedExportTest : public testsupport::TempFolderTest {
+protected:
+    void SetUp() override { sys::setAnsiCodePage(1252); }
+    void TearDown() override { sys::setAnsiCodePage(0); }
+
+    // A log book of one log (ID 3) whose album names two pictures of the user's own.
+    std::string sourceBook() {
+        const std::string dir = folders.makeDir("Source");
+        Book source(dir);
+        source.log.Append();
+        source.logCol(logcol::ID).SetAsInteger(3);
+        source.logCol(logcol::Mode).SetAsInteger(1);
+        source.logCol(logcol::DiveCount).SetAsInteger(1);
+        source.logCol(logcol::Date).SetAsDateTime(db::EncodeDate(2024, 5, 3));
+        source.log.Post();
+        const std::string pictures = folders.makeDir("Pictures") + "/";
+        writeFile(pictures + "a.jpg", Jpeg(320, 240, 10));
+        writeFile(pictures + "b.jpg", Jpeg(240, 320, 90));
+        WriteUserAlbum(DiveFolderPath(source.logDir, 3), {{pictures + "a.jpg", "a"}, {pictures + "b.jpg", "b"}});
+        return dir;
+    }
+
+    static int exportInto(const std::string& bookDir, const std::string& out,
+                          const std::function<void(TExchangeExport&)>& prepare = {}) {
+        Book source(bookDir, false);
+        TExchangeExport exp(source.log, &source.trip, source.logDir);
+        exp.TargetFolder = out;
+        exp.LogItems = {{3, true, true}};
+        exp.Box = [](int, const std::string&, unsigned) { return 1; };
+        if (prepare) prepare(exp);
+        return exp.WriteLogExport(true, true);
+    }
+
+    // Runs the export in a child process that kills itself where its hooks say so.
+    static void exportKilled(const std::string& bookDir, const std::string& out,
+                             const std::function<void(TExchangeExport&)>& killPoint) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            exportInto(bookDir, out, killPoint);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the export ended before its kill";
+    }
+
+    static std::vector<std::string> namesUnder(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(folder))
+            names.push_back(fs::relative(e.path(), folder).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(InterruptedExportTest, AKilledExportLeavesTheEarlierAlbumAndTheNextOneTidiesUp) {
+    const std::string bookDir = sourceBook();
+    struct Case {
+        const char* name;
+        std::function<void(TExchangeExport&)> killPoint;
+    } cases[] = {
+        {"killed in the middle of the first picture's copy",
+         [](TExchangeExport& exp) {
+             exp.Copies.Queue.Progress = [](std::int64_t done, std::int64_t) {
+                 if (done > 0) ::raise(SIGKILL);
+                 return true;
+             };
+         }},
+        {"killed once the pictures are copied, before the album",
+         [](TExchangeExport& exp) {
+             exp.Copies.Queue.Progress = [](std::int64_t, std::int64_t) { return true; };
+             exp.Copies.Queue.Finished = [] { ::raise(SIGKILL); };
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = folders.makeDir("Out" + std::to_string(++n)) + "/";
+        const std::string album = out + "Qnnx0001.nxl/Quen.alb";
+        writeFile(album, kEarlier);
+
+        exportKilled(bookDir, out, c.killPoint);
+        // The album in the folder is still the earlier one: none names a picture never copied.
+        EXPECT_EQ(readFile(album), kEarlier);
+        EXPECT_FALSE(fs::exists(out + kDataFileName));
+
+        ASSERT_EQ(exportInto(bookDir, out), kExportOk);
+        EXPECT_EQ(namesUnder(out),
+                  (std::vector<std::string>{kDataFileName, "Qnnx0001.nxl", "Qnnx0001.nxl/Quen.alb",
+                                            "Qnnx0001.nxl/pic0001.jpg", "Qnnx0001.nxl/pic0002.jpg"}));
+        EXPECT_NE(readFile(album).find("2=pic0002.jpg"), std::string::npos);
+    }
+}
+
+// What a run killed after its album took the name left: the new album in place, the earlier one
+// kept aside, scratch files. The next export puts the earlier album back and removes its own
+// names only, before its space check.
+TEST_F(InterruptedExportTest, TheLeftoversOfAKilledRunGoAndOnlyThey) {
+    const std::string out = folders.makeDir("Out") + "/";
+    const std::string rec = out + "Qnnx0002.nxl/";
+    fs::create_directories(rec);
+    writeFile(rec + "Quen.alb", "[List]\r\nCount=1\r\n1=pic0009.jpg\r\n");
+    writeFile(rec + "Quen.alb.keep", kEarlier);
+    writeFile(rec + "Quen.alb.new", "half an album");
+    writeFile(rec + ".~0123456789", std::string(4096, 'x'));
+    writeFile(out + ".~abcdef0123", "half a data file");
+    // Names the export never makes stay, as does everything outside record folders of its names.
+    writeFile(rec + ".~notours", "user");
+    writeFile(rec + "notes.keep", "user");
+    fs::create_directories(out + "Holiday");
+    writeFile(out + "Holiday/.~0123456789", "user");
+    writeFile(out + "Holiday/Quen.alb.keep", "user");
+    // An album kept aside that is still the album itself loses only its second name.
+    const std::string same = out + "Qnnx0003.nxt/";
+    fs::create_directories(same);
+    writeFile(same + "Quen.alb", kEarlier);
+    ASSERT_EQ(::link((same + "Quen.alb").c_str(), (same + "Quen.alb.keep").c_str()), 0);
+
+    Book book(folders.makeDir("Book"));
+    TExchangeExport exp(book.log, &book.trip, book.logDir);
+    exp.TargetFolder = out;
+    exp.ClearLeftovers();
+    EXPECT_EQ(namesUnder(out),
+              (std::vector<std::string>{"Holiday", "Holiday/.~0123456789", "Holiday/Quen.alb.keep", "Qnnx0002.nxl",
+                                        "Qnnx0002.nxl/.~notours", "Qnnx0002.nxl/Quen.alb", "Qnnx0002.nxl/notes.keep",
+                                        "Qnnx0003.nxt", "Qnnx0003.nxt/Quen.alb"}));
+    EXPECT_EQ(readFile(rec + "Quen.alb"), kEarlier);
+    EXPECT_EQ(readFile(same + "Quen.alb"), kEarlier);
+}
+
+} // namespace
