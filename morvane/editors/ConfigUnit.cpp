@@ -241,6 +241,14 @@ void TConfigForm::build() {
     tabStopAtCheckedChoice({SolidColorRadio, GradationRadio, PictureRadio});
     graphLayout->addWidget(GraphBackgroundGroup, 0, 1, 5, 1);
     PageControl->addTab(graph, text(333));
+    // Tab goes down the left column and then through the background beside it, line by line,
+    // as the page reads; a choice not taken is passed by (tabStopAtCheckedChoice).
+    const std::vector<QWidget*> graphKeys = {
+        btn_PanelColor,   btn_LegendColor, Check3D,           btn_CurColor,   CheckGrid,
+        btn_GridColor,    SolidColorRadio, btn_SolidColor,    GradationRadio, btn_GradStartColor,
+        btn_GradEndColor, PictureRadio,    btn_PictureSelect, ImageModeGroup->Button(0),
+        ImageModeGroup->Button(1),         ImageModeGroup->Button(2)};
+    for (std::size_t k = 1; k < graphKeys.size(); ++k) setTabOrder(graphKeys[k - 1], graphKeys[k]);
 
     // Profile lines.
     auto* lines = new QWidget;

@@ -20,12 +20,22 @@ QLabel* value(QWidget* parent) {
     return l;
 }
 
-// A caption, its value and an optional unit on one line of the grid.
+// A caption, its value and an optional unit on one line of the grid. The unit follows its
+// value on the value's own line, so a long value on another line, which widens the values'
+// column, does not take it away; a value cut at the panel's edge keeps its unit in view.
 void addRow(QGridLayout* grid, QLabel* caption, QLabel* val, QLabel* unit = nullptr) {
     const int r = grid->rowCount();
     grid->addWidget(caption, r, 0);
-    grid->addWidget(val, r, 1);
-    if (unit) grid->addWidget(unit, r, 2);
+    if (!unit) {
+        grid->addWidget(val, r, 1);
+        return;
+    }
+    auto* line = new QHBoxLayout;
+    line->setSpacing(3);
+    line->addWidget(val);
+    line->addWidget(unit);
+    line->addStretch(1);
+    grid->addLayout(line, r, 1);
 }
 
 // One panel of the dive picture: its caption above, its value (and units) below. The panels
@@ -105,7 +115,7 @@ TLogInfoPanel::TLogInfoPanel(QWidget* parent) : QWidget(parent) {
 
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(1);
-    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(1, 1);
     auto caption = [this] { return new QLabel(this); };
     lbl_DiveNoLabel = caption();
     lbl_DiveNo = value(this);
@@ -196,7 +206,7 @@ TLogInfoPanel::TLogInfoPanel(QWidget* parent) : QWidget(parent) {
     PressureInTank = new QGroupBox(this);
     auto* tank = new QGridLayout(PressureInTank);
     tank->setVerticalSpacing(1);
-    tank->setColumnStretch(3, 1);
+    tank->setColumnStretch(1, 1);
     lbl_CapacityLabel = caption();
     lbl_Capacity = value(this);
     lbl_SizeUnit = new QLabel(this);

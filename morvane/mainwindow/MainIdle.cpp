@@ -221,6 +221,9 @@ void TMainForm::RunFirstIdleJob() {
     }
     setEnabled(wasEnabled);
     IdleJobRunning = false;
+    // Nothing could take the keyboard while the window stood disabled under the splash window:
+    // it opens with the keyboard in the list, so the arrow keys move from the first key on.
+    if (isEnabled() && !IsAlbumShown()) LogList->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::RequestTripComboRebuild() { TripComboDirty = true; }

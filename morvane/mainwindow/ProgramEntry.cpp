@@ -41,6 +41,7 @@ bool TProgram::Start() {
         return false;
     }
     MorvaneApplication::setTitle(QString::fromUtf8(kApplicationTitle));
+    sys::anchorFolderVariables();
 
     // Only a holder means another program of the family; a lock that cannot be made at all
     // (a settings folder that cannot be written) lets the program run on without it.

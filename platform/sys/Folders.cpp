@@ -43,6 +43,17 @@ std::string programDir() {
     return v.empty() ? xdg("XDG_DATA_HOME", ".local/share") : stripSlash(v);
 }
 
+void anchorFolderVariables() {
+    for (const char* name : {"MORVANE_WINDOWS_DIR", "MORVANE_PROGRAM_DIR"}) {
+        const std::string v = envOr(name);
+        if (v.empty() || v.front() == '/') continue;
+        const std::string here = currentFolder();
+        if (here.empty()) continue;
+        const std::string absolute = stripSlash((fs::path(here) / v).lexically_normal().string());
+        ::setenv(name, absolute.c_str(), 1);
+    }
+}
+
 std::string executableDir() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);

@@ -11,6 +11,10 @@ namespace sys {
 std::string windowsDir();
 // $MORVANE_PROGRAM_DIR, else $XDG_DATA_HOME/morvane (~/.local/share/morvane). No trailing '/'.
 std::string programDir();
+// Makes a relative $MORVANE_WINDOWS_DIR or $MORVANE_PROGRAM_DIR absolute in the environment,
+// against the current folder. The program calls it once as it starts: it changes its current
+// folder later (the close goes into the program folder), and its folders must not move with it.
+void anchorFolderVariables();
 // The folder of the running executable, where read-only resources and the libraries lie.
 std::string executableDir();
 // Creates a folder and its parents; true when it exists afterwards.

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,6 +17,8 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <vector>
 
 namespace journeys {
 namespace {
@@ -139,6 +142,36 @@ TEST_F(DialogKeyJourneys, GeneralSettingsTabEntersTheBackgroundChoicesAtTheCheck
         EXPECT_EQ(nameOf(press(Qt::Key_Backtab, Qt::ShiftModifier)), nameOf(f.SolidColorRadio));
         EXPECT_EQ(nameOf(press(Qt::Key_Backtab, Qt::ShiftModifier)), nameOf(f.btn_GridColor));
         EXPECT_TRUE(f.SolidColorRadio->isChecked());
+        press(Qt::Key_Escape);
+    }));
+    Trigger(main()->ActionConfigMain);
+}
+
+// On the panel page Tab goes down the left column (the panel's colours, the 3D look, the
+// cursor line, the grid) and then into the background beside it, line by line, and Shift+Tab
+// comes back the same way: never to and fro between the two columns.
+TEST_F(DialogKeyJourneys, GeneralSettingsPanelPageTabGoesDownOneColumnThenTheNext) {
+    boxes.expectDialog(OnDialog<TConfigForm>([](TConfigForm& f) {
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        ASSERT_EQ(f.PageControl->currentIndex(), 2) << "Ctrl+Tab did not reach the panel page";
+        ASSERT_TRUE(f.GradationRadio->isChecked());
+        ASSERT_TRUE(tabTo(f.btn_PanelColor));
+        QWidget* const mode = f.ImageModeGroup->Button(f.ImageModeGroup->ItemIndex());
+        const std::vector<QWidget*> down = {f.btn_PanelColor,  f.btn_LegendColor,    f.Check3D,
+                                            f.btn_CurColor,    f.CheckGrid,          f.btn_GridColor,
+                                            f.btn_SolidColor,  f.GradationRadio,     f.btn_GradStartColor,
+                                            f.btn_GradEndColor, f.btn_PictureSelect, mode};
+        std::vector<std::string> expected, seen;
+        for (QWidget* w : down) expected.push_back(nameOf(w));
+        seen.push_back(nameOf(QApplication::focusWidget()));
+        for (std::size_t i = 1; i < down.size(); ++i) seen.push_back(nameOf(press(Qt::Key_Tab)));
+        EXPECT_EQ(seen, expected) << "Tab went another way";
+        std::vector<std::string> back;
+        back.push_back(nameOf(QApplication::focusWidget()));
+        for (std::size_t i = 1; i < down.size(); ++i) back.push_back(nameOf(press(Qt::Key_Backtab, Qt::ShiftModifier)));
+        std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(back, expected) << "Shift+Tab went another way";
         press(Qt::Key_Escape);
     }));
     Trigger(main()->ActionConfigMain);

@@ -1,5 +1,6 @@
-// The end of the program: the user's close with the graph window on screen, File > Exit, and
-// the end of the desktop session while the program runs or while it starts.
+// The end of the program: the user's close with the graph window on screen, File > Exit, the
+// end of the desktop session while the program runs or while it starts, and the close of a
+// program whose folders were given relative to the folder it was started in.
 #include "journeys/Journey.h"
 
 #include "morvane/graph/GraphUnit.h"
@@ -15,6 +16,8 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
 
 namespace journeys {
 namespace {
@@ -134,6 +137,57 @@ TEST_P(SessionEndJourneys, TheProgramEndsCleanlyWithItsBackupAndSettings) {
     sys::InstanceLock lock;
     EXPECT_TRUE(lock.acquire(entry::kMutexName)) << "the single-instance lock is still held";
 }
+
+// Folders given to the program relative to the folder it starts in stay those folders for the
+// whole run: the close, which goes into the program folder, writes its backup without asking
+// about the disk, the settings go into the Windows folder given, and they hold the log folder
+// whole, so that a start from another folder finds the same book.
+struct RelativeFolders {
+    const char* name;
+    const char* program; // relative to the start's folder; empty: absolute
+    const char* windows;
+};
+
+class RelativeFolderJourneys : public journeys::Program, public ::testing::WithParamInterface<RelativeFolders> {
+protected:
+    // The value of a key of the settings file's text ("" when missing).
+    static std::string valueIn(const std::string& ini, const std::string& key) {
+        std::istringstream lines(ini);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+        }
+        return {};
+    }
+};
+
+TEST_P(RelativeFolderJourneys, TheCloseWritesItsBackupAndTheSettingsHoldTheWholeLogFolder) {
+    namespace fs = std::filesystem;
+    const RelativeFolders& c = GetParam();
+    book::Make(logDir());
+    // The user starts the program in the folder above both.
+    ASSERT_EQ(::chdir(folders.root().c_str()), 0);
+    if (*c.program) ::setenv("MORVANE_PROGRAM_DIR", c.program, 1);
+    if (*c.windows) ::setenv("MORVANE_WINDOWS_DIR", c.windows, 1);
+    ASSERT_TRUE(start());
+    Settle();
+    ASSERT_EQ(list().RowCount(), book::kDives) << "the book in the program folder was not opened";
+    // No box is expected: a question about the disk fails the journey.
+    CloseProgram();
+    EXPECT_TRUE(fs::exists(logDir() + "LogNx.nxb")) << "no backup at the close";
+    EXPECT_TRUE(fs::exists(logDir() + "DiaNx.nxb")) << "no backup at the close";
+    const std::string ini = testsupport::readFile(sys::iniFilePath(folders.windowsDir() + "/QUENTARO.INI"));
+    EXPECT_NE(ini.find("Main="), std::string::npos) << "the window placement was not saved in the Windows folder";
+    EXPECT_EQ(valueIn(ini, "Nx Log Dir"), logDir());
+    EXPECT_EQ(valueIn(ini, "Nx Top Dir"), folders.programDir() + "/");
+    EXPECT_FALSE(fs::exists(folders.programDir() + "/windows")) << "settings were written below the program folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(Given, RelativeFolderJourneys,
+                         ::testing::Values(RelativeFolders{"ProgramFolder", "program", ""},
+                                           RelativeFolders{"WindowsFolder", "", "./windows/"},
+                                           RelativeFolders{"Both", "./program/", "windows"}),
+                         [](const ::testing::TestParamInfo<RelativeFolders>& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(When, SessionEndJourneys,
                          ::testing::Values(SessionEnd{"DuringAStartUpBox", true}, SessionEnd{"WhileTheWindowRuns", false}),

@@ -1,18 +1,23 @@
 // The program on an English and on a Japanese desktop: its question boxes are the platform's
 // real ones with the buttons in the user's language, and the log panel's captions stand whole,
-// on the journey's book and on an empty one.
+// on the journey's book and on an empty one. On a desktop of another language the program
+// speaks English, and so do the platform's boxes and file dialogs inside it.
 #include "journeys/Journey.h"
 
+#include "morvane/editors/ConfigUnit.h"
 #include "morvane/editors/LogEditUnit.h"
 #include "morvane/mainwindow/InfoPanels.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -128,6 +133,78 @@ TEST_P(LanguageJourneys, TheLogPanelsCaptionsStandWholeOnABookAndOnAnEmptyOne) {
     startSecondInstallation();
     Settle();
     expectCaptionsWhole(*main(), "the empty book");
+}
+
+// What the user saw of the platform's own file dialog: its captions and buttons.
+struct SeenFileDialog {
+    bool shown = false;
+    QString lookIn, fileName, fileType;
+    QStringList buttons;
+};
+
+// While `act` runs, the program's file dialogs are the platform's real ones; the user reads the
+// first and cancels it.
+SeenFileDialog cancelRealFileDialog(const std::function<void()>& act) {
+    const dialogs::FileHandler script = dialogs::fileHandler();
+    dialogs::setFileHandler({});
+    SeenFileDialog seen;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        watch.stop();
+        seen.shown = true;
+        const auto label = [dialog](const char* name) {
+            const QLabel* l = dialog->findChild<QLabel*>(QString::fromLatin1(name));
+            return l && l->isVisible() ? l->text() : QString();
+        };
+        seen.lookIn = label("lookInLabel");
+        seen.fileName = label("fileNameLabel");
+        seen.fileType = label("fileTypeLabel");
+        if (auto* box = dialog->findChild<QDialogButtonBox*>())
+            for (QAbstractButton* b : box->buttons()) seen.buttons << b->text();
+        dialog->reject();
+    });
+    watch.start();
+    act();
+    watch.stop();
+    dialogs::setFileHandler(script);
+    return seen;
+}
+
+// A desktop whose language the program does not speak.
+constexpr Desktop kGerman{"German", "de_DE.UTF-8", 1252};
+
+class OtherDesktopJourneys : public Journey {
+protected:
+    void SetUp() override {
+        OnDesktop(kGerman);
+        Journey::SetUp();
+    }
+};
+
+TEST_F(OtherDesktopJourneys, BoxesAndFileDialogsSpeakEnglishAsTheProgramDoes) {
+    ClickLogs({2});
+    const SeenBox box = answerRealBox(QMessageBox::Cancel, [this] { ClickToolButton(main()->ActionFileDel); });
+    ASSERT_TRUE(box.shown);
+    EXPECT_EQ(box.buttons.join('|').toStdString(), "OK|Cancel");
+    EXPECT_EQ(box.defaultButton.toStdString(), "Cancel");
+    EXPECT_EQ(list().RowCount(), book::kDives) << "Cancel deletes nothing";
+
+    // The picture chooser of the panel page.
+    SeenFileDialog chooser;
+    boxes.expectDialog(OnDialog<TConfigForm>([&chooser](TConfigForm& f) {
+        ClickTab(f.PageControl, f.btn_PictureSelect->parentWidget()->parentWidget());
+        chooser = cancelRealFileDialog([&f] { Click(f.btn_PictureSelect); });
+        Click(f.btn_Cancel);
+    }));
+    Trigger(main()->ActionConfigMain);
+    ASSERT_TRUE(chooser.shown) << "the file dialog did not come";
+    EXPECT_EQ(chooser.lookIn.toStdString(), "Look in:");
+    EXPECT_EQ(chooser.fileName.toStdString(), "File &name:");
+    EXPECT_EQ(chooser.fileType.toStdString(), "Files of type:");
+    EXPECT_EQ(chooser.buttons.join('|').toStdString(), "&Open|Cancel");
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, LanguageJourneys, ::testing::ValuesIn(kWords),

@@ -1,13 +1,17 @@
 // The log list's keys after the program was busy: a sort by a click on a column heading and
 // the delete of a log show the "Working.." window, which disables the main window; when it
-// goes, the arrow keys and End move in the list again without a click on a row first.
+// goes, the arrow keys and End move in the list again without a click on a row first. So do
+// they straight after the start, whose splash window kept the main window disabled, in both
+// languages.
 #include "journeys/Journey.h"
 
 #include "common/Localestring.h"
 #include "morvane/core/FieldTables.h"
+#include "morvane/editors/LogEditUnit.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -17,6 +21,7 @@ namespace {
 class ListKeyJourneys : public Journey {
 protected:
     void SetUp() override {
+        if (desktop_) OnDesktop(*desktop_);
         Journey::SetUp();
         // The user works in the main window.
         main()->activateWindow();
@@ -61,7 +66,66 @@ protected:
         EXPECT_EQ(HighlightedLog(), LogAtRow(0)) << "Home did not go to the first row";
         EXPECT_EQ(list().SelectedCount(), 1);
     }
+
+    // Down from the highlighted row moves the selection to the next one (Up from the last row
+    // to the one before it), with no click on a row before.
+    void ExpectAnArrowKeyMoves(const char* after) {
+        SCOPED_TRACE(after);
+        const int log = HighlightedLog();
+        ASSERT_NE(log, 0) << "no row is highlighted";
+        const int row = rowOf(log);
+        const bool last = row + 1 == list().RowCount();
+        Press(last ? Qt::Key_Up : Qt::Key_Down);
+        EXPECT_EQ(HighlightedLog(), LogAtRow(last ? row - 1 : row + 1))
+            << (last ? "Up" : "Down") << " did not move the selection";
+        EXPECT_EQ(list().SelectedCount(), 1);
+    }
+
+    const Desktop* desktop_ = nullptr;
 };
+
+// The start on an English and on a Japanese desktop.
+class StartKeyJourneys : public ListKeyJourneys, public ::testing::WithParamInterface<const Desktop*> {
+protected:
+    void SetUp() override {
+        desktop_ = GetParam();
+        ListKeyJourneys::SetUp();
+    }
+};
+
+TEST_P(StartKeyJourneys, StraightAfterTheStartTheKeysMoveInTheList) {
+    EXPECT_EQ(QApplication::focusWidget(), &list()) << "the list does not have the keyboard";
+    ExpectAnArrowKeyMoves("the start");
+    // End and Home as well.
+    Press(Qt::Key_End);
+    EXPECT_EQ(HighlightedLog(), LogAtRow(list().RowCount() - 1)) << "End did not go to the last row";
+    Press(Qt::Key_Home);
+    EXPECT_EQ(HighlightedLog(), LogAtRow(0)) << "Home did not go to the first row";
+}
+
+TEST_P(StartKeyJourneys, AHeadingClickBeforeAnyRowClickLeavesTheKeysInTheList) {
+    ClickHeading(LocaleText(LogFieldTable[logcol::DiveNo].captionId));
+    ExpectAnArrowKeyMoves("a sort by a heading");
+}
+
+TEST_P(StartKeyJourneys, ANewLogBeforeAnyRowClickLeavesTheKeysInTheList) {
+    boxes.expectDialog(OnDialog<TLogEditForm>([](TLogEditForm& f) {
+        TypeInto(f.Edit(logedit::TodayNo), "1");
+        TypeInto(f.Edit(logedit::DiveNo), "31");
+        Click(f.OkButton);
+    }));
+    boxes.expect("", msgbox::IDNO); // no further registration
+    ClickToolButton(main()->ActionFileLogNew);
+    ASSERT_EQ(list().RowCount(), book::kDives + 1);
+    ASSERT_EQ(HighlightedLog(), book::kDives + 1);
+    // The desktop gives the window the user worked in back its activation once the editor goes.
+    main()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return main()->isActiveWindow(); }));
+    ExpectAnArrowKeyMoves("a new log");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, StartKeyJourneys, ::testing::Values(&kEnglish, &kJapanese),
+                         [](const auto& info) { return std::string(info.param->name); });
 
 TEST_F(ListKeyJourneys, AfterASortByAHeadingTheKeysMoveInTheList) {
     ClickLogs({3});

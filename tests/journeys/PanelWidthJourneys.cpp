@@ -1,5 +1,6 @@
 // The log panel keeps its column whatever the log holds: a value longer than the panel is cut
-// at its edge, and the small profile chart with its right axis stays whole in view.
+// at its edge, and the small profile chart with its right axis stays whole in view. The units
+// stand beside their values, however long the values of the other lines are.
 #include "journeys/Journey.h"
 
 #include "morvane/core/FieldTables.h"
@@ -77,6 +78,70 @@ TEST_P(PanelWidthJourneys, ValuesAsLongAsTheLogHoldsAreCutAndTheChartStaysInView
     ClickLogs({1});
     EXPECT_EQ(panel.width(), width);
     EXPECT_TRUE(inView(panel.MainGraph));
+}
+
+TEST_P(PanelWidthJourneys, UnitsStandBesideTheirValuesBesideLongValues) {
+    const WideCase c = GetParam();
+    OnDesktop(c.desktop);
+    std::vector<testsupport::DiveRow> dives = book::Dives();
+    dives.resize(2);
+    testsupport::MakeLogBook(logDir(), dives);
+    // Both logs: the values that carry a unit. Log 2: the diver's and the site's names as long
+    // as the log holds them.
+    {
+        db::TTable logs(logDir(), "LogNx.db");
+        logs.Open();
+        for (const int id : {1, 2}) {
+            ASSERT_TRUE(logs.Locate("ID", {std::int64_t{id}}));
+            logs.Edit();
+            for (const auto& [field, number] : {std::pair{"Temp", 28.5}, {"AveWater", 27.0}, {"MinWater", 26.5},
+                                                {"ClarityH", 15.0}, {"ClarityV", 10.0}, {"Weight", 4.0},
+                                                {"TankCapa", 10.0}, {"StartPres", 200.0}, {"EndPres", 50.0},
+                                                {"Consum", 12.25}})
+                logs.FieldByName(field).SetAsFloat(number);
+            if (id == 2)
+                for (const int field : {logcol::Diver, logcol::Point}) {
+                    const FieldDesc& f = LogFieldTable[field];
+                    logs.FieldByName(f.name).SetAsString(repeated(c.letter, f.width / c.bytes).toStdString());
+                }
+            logs.Post();
+        }
+    }
+    ASSERT_TRUE(start());
+    Settle();
+    TLogInfoPanel& p = *main()->LogInfoPanel;
+    auto* scroll = main()->InfoPanel->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const QWidget* view = scroll->viewport();
+    const std::pair<QLabel*, QLabel*> withUnits[] = {
+        {p.lbl_Nitrox, p.lbl_NitroxUnit},         {p.lbl_OxigenPressure, p.lbl_OxigenPressUnit},
+        {p.lbl_Alt, p.lbl_LengthUnit3},           {p.lbl_Temp, p.img_TempUnit},
+        {p.lbl_AveWater, p.img_AveWaterUnit},     {p.lbl_MinWater, p.img_MinWaterUnit},
+        {p.lbl_VisibilityH, p.lbl_VisibilityHUnit}, {p.lbl_VisibilityV, p.lbl_VisibilityVUnit},
+        {p.lbl_Weight, p.lbl_WeightUnit},         {p.lbl_Capacity, p.lbl_SizeUnit},
+        {p.lbl_StartPressure, p.lbl_PressUnit1},  {p.lbl_EndPressure, p.lbl_PressUnit2},
+        {p.lbl_AirConsumption, p.lbl_ConsumpUnit}};
+    for (const int log : {1, 2}) {
+        ClickLogs({log});
+        SCOPED_TRACE("log " + std::to_string(log));
+        if (log == 2) {
+            ASSERT_EQ(p.lbl_DiverName->text(), repeated(c.letter, LogFieldTable[logcol::Diver].width / c.bytes));
+        }
+        int checked = 0;
+        for (const auto& [value, unit] : withUnits) {
+            if (value->text().isEmpty() || !unit->isVisible()) continue;
+            SCOPED_TRACE(value->text().toStdString() + " " + unit->text().toStdString());
+            ++checked;
+            // Where the value's text ends and where its unit begins, as the user sees them.
+            const int textEnd = value->mapTo(view, QPoint(value->contentsRect().left(), 0)).x() +
+                                value->fontMetrics().horizontalAdvance(value->text());
+            const QRect u(unit->mapTo(view, QPoint(0, 0)), unit->size());
+            EXPECT_GE(u.left(), textEnd) << "the unit covers its value";
+            EXPECT_LE(u.left() - textEnd, 8) << "the unit stands away from its value";
+            EXPECT_TRUE(u.left() >= 0 && u.right() < view->width()) << "the unit lies beyond the panel's edge";
+        }
+        EXPECT_GE(checked, 8) << "too few values with units shown to judge";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, PanelWidthJourneys,

@@ -22,6 +22,35 @@ TEST_F(FoldersTest, EnvironmentChoosesTheFoldersElseXdg) {
     ::unsetenv("XDG_DATA_HOME");
 }
 
+// Folders given relative to the current folder are made absolute once, and stay where they
+// were when the current folder changes afterwards; absolute ones are kept as given.
+TEST_F(FoldersTest, RelativeFoldersOfTheEnvironmentAreAnchoredAtTheCurrentFolder) {
+    const std::string before = std::filesystem::current_path().string();
+    const std::string here = folders.makeDir("here");
+    ASSERT_EQ(::chdir(here.c_str()), 0);
+    const struct {
+        const char* given;
+        std::string anchored;
+    } cases[] = {{"program", here + "/program"},
+                 {"./a/b/", here + "/a/b"},
+                 {"../up", folders.root() + "/up"},
+                 {".", here},
+                 {"/abs/olute/", "/abs/olute"}};
+    for (const auto& c : cases) {
+        ::setenv("MORVANE_PROGRAM_DIR", c.given, 1);
+        ::setenv("MORVANE_WINDOWS_DIR", c.given, 1);
+        sys::anchorFolderVariables();
+        ASSERT_EQ(::chdir(folders.root().c_str()), 0);
+        EXPECT_EQ(sys::programDir(), c.anchored) << c.given;
+        EXPECT_EQ(sys::windowsDir(), c.anchored) << c.given;
+        ASSERT_EQ(::chdir(here.c_str()), 0);
+    }
+    ::unsetenv("MORVANE_PROGRAM_DIR");
+    sys::anchorFolderVariables();
+    EXPECT_EQ(std::getenv("MORVANE_PROGRAM_DIR"), nullptr) << "an unset folder stays unset";
+    ASSERT_EQ(::chdir(before.c_str()), 0);
+}
+
 TEST_F(FoldersTest, FreeSpaceOfAMissingPathIsItsVolumesAndCanBeFaked) {
     EXPECT_GT(sys::freeDiskSpace(folders.root() + "/not/yet/there"), 0u);
     sys::setFreeDiskSpaceOverride([](const std::string&) { return std::uint64_t(1234); });

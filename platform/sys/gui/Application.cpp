@@ -37,9 +37,10 @@ MorvaneApplication::MorvaneApplication(int& argc, char** argv) : QApplication(ar
 
 void MorvaneApplication::loadPlatformTexts() {
     removeTranslator(&platformTexts_);
-    const QString language = QString::fromStdString(sys::userLanguage());
-    if (language != QLatin1String("en") &&
-        platformTexts_.load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    // The program speaks Japanese or English; Qt's own texts follow it, so a desktop of a third
+    // language never puts its words into the program's English windows.
+    if (sys::userLocaleId() == sys::kLocaleJapanese &&
+        platformTexts_.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&platformTexts_);
 }
 

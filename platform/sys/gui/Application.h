@@ -3,8 +3,8 @@
 // An exception that escapes an event handler ends that action in the standard error box, and
 // the program goes on, as on Windows. The end of the desktop session (SIGTERM, SIGHUP) is
 // delivered on the main thread, so the main window can close as if the user closed it. The
-// platform's own dialogs (file choosers, standard buttons) speak the user's language, as the
-// desktop's own dialogs do.
+// platform's own dialogs (file choosers, standard buttons) speak the program's language:
+// Japanese on a Japanese desktop, English on every other.
 #include <QApplication>
 #include <QTranslator>
 #include <functional>
@@ -27,7 +27,7 @@ public:
     static void setTitle(const QString& title);
     static QString title();
 
-    // Loads Qt's own translations for the user's language (again after the language changed).
+    // Loads Qt's own translations for the program's language (again after the language changed).
     void loadPlatformTexts();
 
     // Called on the main thread when SIGTERM or SIGHUP arrives.

@@ -38,6 +38,7 @@ int exec(QDialog& dialog) {
 void setModalHandler(ModalHandler handler) { modalRef() = std::move(handler); }
 bool hasModalHandler() { return static_cast<bool>(modalRef()); }
 void setFileHandler(FileHandler handler) { fileRef() = std::move(handler); }
+FileHandler fileHandler() { return fileRef(); }
 
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
     if (fileRef()) return fileRef()(FileRequest{FileKind::Open, caption, dir, filter, true, QString()});

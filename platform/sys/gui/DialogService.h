@@ -50,5 +50,7 @@ QString getSaveFileName(QWidget* parent, const QString& caption, const QString& 
                         bool confirmOverwrite = true, const QString& defaultSuffix = QString());
 QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir);
 void setFileHandler(FileHandler handler);
+// The handler in place (empty: the platform's own file dialogs).
+FileHandler fileHandler();
 
 } // namespace dialogs
