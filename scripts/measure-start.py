@@ -1,27 +1,44 @@
 #!/usr/bin/env python3
-"""Starts the real program twice side by side, on an empty log book and on a large one, and
-reports when each has gone idle: the time from its start to the end of the last moment it used
-the processor, and the processor time it used until then.
+"""Measures the real program's start: how long from its launch until it is through, that is
+until every row of its list is filled and its window is usable, as the program itself tells
+(MORVANE_START_REPORT, which makes it write "morvane: started" to its standard error then).
 
-    scripts/measure-start.py [--build build] [--logs 9999] [--trips 500] [--platform xcb|offscreen]
-                             [--from-backup]
+    scripts/measure-start.py [--runs 5] [--logs 9999] [--trips 500] [--platform xcb|offscreen]
+                             [BUILD ...]            # e.g. build, or old=../h-start-old/build new=build
 
-Each program gets folders of its own (MORVANE_PROGRAM_DIR, MORVANE_WINDOWS_DIR) under a temporary
-folder; the large book is written by build/bench/make_bench_book. With --from-backup the large
-book's tables are taken away first, so that its start is the first start from the text backup. Under "xcb" both run on one
-virtual X display (Xvfb). A program counts as idle once it has used less than --quiet-ms of
-processor time over --window seconds; its idle time is where that quiet stretch began.
+Each BUILD is a build tree (its bin/Morvane and bench/make_bench_book), optionally labelled
+"label=path"; several are measured side by side in one run, turn about, so that the machine's
+load falls on each alike. Each run of each build starts the program:
+  empty      on an empty log book, its folders older than the coarsest file-system tick;
+  later      on the large book (--logs logs, --trips trips), its folders older than that tick,
+             as a user's later start finds them;
+  afterclose on the large book again right after the program's own close of the "later" start
+             (the close writes the text backup into the log folder);
+  backup     on a copy of the large book with no table files, only its text backup: the first
+             start from the backup.
+Every start ends with the program's own close (MORVANE_START_REPORT=close). Reported per build:
+median [min-max] over the runs of the time to "started", and as second signals the processor
+time and the peak resident memory at that moment; then each start over the empty start, with
+the machine's load average while it ran.
 """
 import argparse
 import os
 import shutil
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 TICK = os.sysconf("SC_CLK_TCK")
+# The coarsest tick a file system stamps changes with (FAT keeps 2 s), with room for the lag of
+# its clock: a start later than this after the last change finds the folders as a later start does.
+SETTLED_S = 2.5
+LINE = b"morvane: started"
+KINDS = ("empty", "later", "afterclose", "backup")
+TARGETS = {"later": 1.5, "afterclose": 1.5, "backup": 3.0}
 
 
 def cpu_seconds(pid):
@@ -39,93 +56,189 @@ def peak_rss_kb(pid):
     return 0
 
 
-def prepare(root, name, build, logs, trips):
+def load1():
+    with open("/proc/loadavg") as f:
+        return float(f.read().split()[0])
+
+
+class Build:
+    def __init__(self, spec, root, index):
+        label, _, path = spec.rpartition("=")
+        self.path = os.path.abspath(path)
+        self.label = label or os.path.basename(os.path.dirname(self.path)) + "/" + os.path.basename(self.path)
+        self.binary = os.path.join(self.path, "bin", "Morvane")
+        self.maker = os.path.join(self.path, "bench", "make_bench_book")
+        for f in (self.binary, self.maker):
+            if not os.access(f, os.X_OK):
+                sys.exit(f"{f} is missing: build the tree first (scripts/build.sh {os.path.basename(self.path)})")
+        self.root = os.path.join(root, f"b{index}")
+        self.results = {k: [] for k in KINDS}
+        self.closes = []
+
+
+def make_home(root, name):
     home = os.path.join(root, name)
-    program = os.path.join(home, "program")
-    os.makedirs(os.path.join(program, "help"))
+    os.makedirs(os.path.join(home, "program", "help"))
     os.makedirs(os.path.join(home, "windows"))
-    log = os.path.join(program, "Log")
-    subprocess.run([os.path.join(build, "bench", "make_bench_book"), log, str(logs), str(trips)], check=True)
-    env = dict(os.environ, MORVANE_PROGRAM_DIR=program, MORVANE_WINDOWS_DIR=os.path.join(home, "windows"),
-               XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_DATA_HOME=os.path.join(home, "data"))
+    return home
+
+
+def env_of(home, platform, display):
+    env = dict(os.environ, MORVANE_PROGRAM_DIR=os.path.join(home, "program"),
+               MORVANE_WINDOWS_DIR=os.path.join(home, "windows"), XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_DATA_HOME=os.path.join(home, "data"), MORVANE_START_REPORT="close", QT_QPA_PLATFORM=platform)
+    if display:
+        env["DISPLAY"] = display
     return env
 
 
-def watch(procs, window, quiet_ms, limit):
-    """Samples each process until it has been quiet for `window` seconds."""
-    start = time.monotonic()
-    samples = {name: [(0.0, 0.0)] for name in procs}
-    idle = {}
-    while len(idle) < len(procs) and time.monotonic() - start < limit:
-        time.sleep(0.01)
-        now = time.monotonic() - start
-        for name, p in procs.items():
-            if name in idle:
-                continue
-            if p.poll() is not None:
-                sys.exit(f"{name}: the program ended with code {p.returncode}")
-            s = samples[name]
-            s.append((now, cpu_seconds(p.pid)))
-            # The quiet stretch: the earliest sample from which on the processor time grew by
-            # less than quiet_ms, reaching back at least `window` seconds.
-            first = len(s) - 1
-            while first > 0 and s[-1][1] - s[first - 1][1] < quiet_ms / 1000:
-                first -= 1
-            if now - s[first][0] >= window:
-                idle[name] = (s[first][0], s[first][1], peak_rss_kb(p.pid))
-    return idle
+def settle(home):
+    """Waits until the home's folders were last changed longer ago than the coarsest tick."""
+    newest = 0.0
+    for folder in (home, os.path.join(home, "program"), os.path.join(home, "program", "Log"),
+                   os.path.join(home, "windows")):
+        try:
+            newest = max(newest, os.stat(folder).st_mtime)
+        except FileNotFoundError:
+            pass
+    wait = newest + SETTLED_S - time.time()
+    if wait > 0:
+        time.sleep(wait)
+
+
+def start(build, home, platform, display, limit):
+    """One start to its "started" line and the close after it: (wall s, processor s, peak KiB, load)."""
+    load = load1()
+    began = time.monotonic()
+    p = subprocess.Popen([build.binary], env=env_of(home, platform, display), stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE)
+    seen = {}
+    ready = threading.Event()
+
+    def read():
+        for line in p.stderr:
+            if LINE in line and not ready.is_set():
+                seen["at"] = time.monotonic()
+                try:
+                    seen["cpu"] = cpu_seconds(p.pid)
+                    seen["rss"] = peak_rss_kb(p.pid)
+                except OSError:
+                    pass
+                ready.set()
+            elif not ready.is_set():
+                seen.setdefault("said", []).append(line.decode(errors="replace").rstrip())
+
+    reader = threading.Thread(target=read, daemon=True)
+    reader.start()
+    try:
+        if not ready.wait(limit) or "cpu" not in seen:
+            said = "; ".join(seen.get("said", [])[-5:])
+            raise RuntimeError(f"{build.label}: no start within {limit:g} s (code {p.poll()}) {said}")
+        closing = time.monotonic()
+        p.wait(timeout=limit)
+        build.closes.append(time.monotonic() - closing)
+        if p.returncode != 0:
+            raise RuntimeError(f"{build.label}: the program ended with code {p.returncode}")
+    finally:
+        if p.poll() is None:
+            p.send_signal(signal.SIGKILL)
+            p.wait()
+        reader.join(timeout=5)
+    return (seen["at"] - began, seen["cpu"], seen["rss"], (load + load1()) / 2)
+
+
+def fig(values, scale=1000.0, fmt="{:.0f}"):
+    vs = [v * scale for v in values]
+    return (fmt.format(statistics.median(vs)) + " [" + fmt.format(min(vs)) + "-" + fmt.format(max(vs)) + "]")
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--build", default="build")
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("builds", nargs="*", default=["build"], help="build trees, optionally label=path")
+    ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--logs", type=int, default=9999)
     ap.add_argument("--trips", type=int, default=500)
     ap.add_argument("--platform", choices=["xcb", "offscreen"], default="xcb" if shutil.which("Xvfb") else "offscreen")
-    ap.add_argument("--window", type=float, default=2.0)
-    ap.add_argument("--quiet-ms", type=float, default=20.0)
-    ap.add_argument("--limit", type=float, default=60.0)
-    ap.add_argument("--from-backup", action="store_true")
+    ap.add_argument("--limit", type=float, default=120.0, help="seconds a start or a close may take")
     a = ap.parse_args()
-    build = os.path.abspath(a.build)
-    binary = os.path.join(build, "bin", "Morvane")
+    if a.runs < 5:
+        print(f"note: {a.runs} runs; a figure wants at least 5", file=sys.stderr)
     root = tempfile.mkdtemp(prefix="morvane-start-")
     xvfb = None
-    procs = {}
+    display = None
     try:
-        envs = {"empty": prepare(root, "empty", build, 0, 0), "book": prepare(root, "book", build, a.logs, a.trips)}
-        if a.from_backup:
-            for table in ("LogNx.db", "DiaNx.db"):
-                os.remove(os.path.join(envs["book"]["MORVANE_PROGRAM_DIR"], "Log", table))
-        # A later start comes long after the book was last written: the folders' times lie
-        # past the coarsest tick a file system keeps (FAT's 2 s), as they do for a user.
-        time.sleep(2.5)
+        builds = [Build(spec, root, i) for i, spec in enumerate(a.builds)]
+        # Each build its own books, each made by its own maker: the empty one, the large one, and
+        # one copy of the large one without its tables for each run of the first start from the backup.
+        for b in builds:
+            b.empty = make_home(b.root, "empty")
+            subprocess.run([b.maker, os.path.join(b.empty, "program", "Log"), "0", "0"], check=True)
+            b.book = make_home(b.root, "book")
+            log = os.path.join(b.book, "program", "Log")
+            subprocess.run([b.maker, log, str(a.logs), str(a.trips)], check=True)
+            b.backups = []
+            for r in range(a.runs):
+                home = make_home(b.root, f"backup{r}")
+                copy = os.path.join(home, "program", "Log")
+                shutil.copytree(log, copy, symlinks=True)
+                for table in ("LogNx.db", "DiaNx.db"):
+                    os.remove(os.path.join(copy, table))
+                b.backups.append(home)
+        os.sync()
         if a.platform == "xcb":
             display = ":%d" % (90 + os.getpid() % 100)
             xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(1.0)
-        for env in envs.values():
-            env["QT_QPA_PLATFORM"] = a.platform
-            if xvfb:
-                env["DISPLAY"] = display
-        for name, env in envs.items():
-            procs[name] = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        idle = watch(procs, a.window, a.quiet_ms, a.limit)
-        print(f"platform {a.platform}; idle = less than {a.quiet_ms:g} ms of processor time in {a.window:g} s")
-        for name in procs:
-            if name not in idle:
-                print(f"{name:6} not idle within {a.limit:g} s")
-                continue
-            t, cpu, rss = idle[name]
-            print(f"{name:6} idle after {t * 1000:7.0f} ms wall, {cpu * 1000:6.0f} ms processor, peak RSS {rss / 1024:6.1f} MiB")
-        if len(idle) == 2:
-            print(f"ratio  {idle['book'][0] / idle['empty'][0]:.2f} (book over empty)")
+        began = time.strftime("%Y-%m-%d %H:%M:%S")
+        load_before = open("/proc/loadavg").read().split()[:3]
+        for r in range(a.runs):
+            # Turn about: each kind of start of every build before the next kind.
+            for b in builds:
+                settle(b.empty)
+                b.results["empty"].append(start(b, b.empty, a.platform, display, a.limit))
+            for b in builds:
+                settle(b.book)
+                b.results["later"].append(start(b, b.book, a.platform, display, a.limit))
+                b.results["afterclose"].append(start(b, b.book, a.platform, display, a.limit))
+            for b in builds:
+                settle(b.backups[r])
+                b.results["backup"].append(start(b, b.backups[r], a.platform, display, a.limit))
+            print(f"run {r + 1} of {a.runs} done", file=sys.stderr)
+        load_after = open("/proc/loadavg").read().split()[:3]
+
+        print(f"measure-start: {a.runs} runs, {a.logs} logs and {a.trips} trips, platform {a.platform}, "
+              f"{os.cpu_count()} processors; started {began}")
+        print(f"load average (1, 5, 15 min): {' '.join(load_before)} before, {' '.join(load_after)} after")
+        print("time to \"started\", ms: median [min-max]")
+        width = max(12, max(len(b.label) for b in builds) + 2)
+        cell = 30
+        print(f"{'':{width}}" + "".join(f"{k:>{cell}}" for k in KINDS))
+        for b in builds:
+            print(f"{b.label:{width}}" + "".join(f"{fig([x[0] for x in b.results[k]]):>{cell}}" for k in KINDS))
+        print("processor time until then, ms")
+        for b in builds:
+            print(f"{b.label:{width}}" + "".join(f"{fig([x[1] for x in b.results[k]]):>{cell}}" for k in KINDS))
+        print("peak resident memory then, MiB")
+        for b in builds:
+            print(f"{b.label:{width}}" + "".join(
+                f"{fig([x[2] for x in b.results[k]], 1 / 1024, '{:.1f}'):>{cell}}" for k in KINDS))
+        print("load average (1 min) during the starts")
+        for b in builds:
+            print(f"{b.label:{width}}" + "".join(
+                f"{fig([x[3] for x in b.results[k]], 1, '{:.1f}'):>{cell}}" for k in KINDS))
+        print("over the empty start (medians; target)")
+        for b in builds:
+            empty = statistics.median(x[0] for x in b.results["empty"])
+            parts = []
+            for k in KINDS[1:]:
+                ratio = statistics.median(x[0] for x in b.results[k]) / empty
+                parts.append(f"{k} {ratio:.2f} (<= {TARGETS[k]:g}{'' if ratio <= TARGETS[k] else ' MISSED'})")
+            print(f"{b.label:{width}}" + ", ".join(parts))
+        print("the program's close after the start, ms")
+        for b in builds:
+            print(f"{b.label:{width}}{fig(b.closes)}")
     finally:
-        for p in procs.values():
-            if p.poll() is None:
-                p.send_signal(signal.SIGKILL)
-                p.wait()
         if xvfb:
             xvfb.terminate()
             xvfb.wait()
@@ -133,4 +246,7 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    except RuntimeError as e:
+        sys.exit(str(e))

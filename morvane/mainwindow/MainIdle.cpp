@@ -16,6 +16,10 @@
 #include <QDate>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 
 constexpr int kMsgUpdatingTrips = 642; // "Updating the list of Trip Summaries ..."
@@ -79,6 +83,7 @@ void TMainForm::ApplicationEventsIdle(bool& done) {
         const bool pending = TripComboDirty || LogListDirty || TripInfoDirty || LogInfoDirty || FirstIdlePending;
         const bool unfilled = BufferedCount < LogList->RowCount() && fillMisses_ < LogList->RowCount();
         if (pending || unfilled) done = false;
+        else if (startReport_ != StartReport::None) ReportStartWhenThrough();
     } catch (const std::exception& e) {
         // Nothing may leave the handler: the platform's idle pass would stay marked as running.
         inIdle_ = false;
@@ -259,4 +264,20 @@ void TMainForm::StrokeRepeatTimerTimer() {
 
 void TMainForm::AlbumPanelResize() {
     if (Album) Album->ArrangeClips(AlbumPanel);
+}
+
+TMainForm::StartReport TMainForm::StartReportWanted() {
+    const char* wanted = std::getenv("MORVANE_START_REPORT");
+    if (!wanted || !*wanted) return StartReport::None;
+    return std::strcmp(wanted, "close") == 0 ? StartReport::LineAndClose : StartReport::Line;
+}
+
+void TMainForm::ReportStartWhenThrough() {
+    // The log panel follows the list after a pause of its own.
+    if (StartingUp || BusyLevel > 0 || IdleJobRunning || !isEnabled() || LogUpdateTimer->isActive()) return;
+    const bool closeNow = startReport_ == StartReport::LineAndClose;
+    startReport_ = StartReport::None;
+    std::fputs("morvane: started\n", stderr);
+    std::fflush(stderr);
+    if (closeNow) QTimer::singleShot(0, this, [this] { close(); });
 }

@@ -510,6 +510,14 @@ private:
     // Shows the fill's count in the status bar a few times a second, and at once when the
     // fill ends or starts again.
     void ShowBufferedText(bool allFilled);
+    // For the start measure (scripts/measure-start.py): with MORVANE_START_REPORT set when the
+    // window is made, one line "morvane: started" on the standard error once the start is
+    // through (every row of the list filled, nothing pending, the window usable); set to
+    // "close", the window then closes as its user closes it.
+    enum class StartReport { None, Line, LineAndClose };
+    static StartReport StartReportWanted();
+    void ReportStartWhenThrough();
+    StartReport startReport_ = StartReportWanted();
 
     bool inIdle_ = false;
     bool rebuilding_ = false;

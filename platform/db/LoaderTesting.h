@@ -20,6 +20,9 @@ int ReadAheadTakenCount();
 // before its readers start, and each time that connection has read one range; an empty
 // function for none.
 void SetBetweenRanges(std::function<void()> hook);
+// Called on the thread of a check beside the rows just before the check's first step; an empty
+// function for none.
+void SetBeforeCheck(std::function<void()> hook);
 // Whether a read ahead of `path` is kept or running, and waiting for its end while keeping it.
 bool ReadAheadPending(const std::string& path);
 void AwaitReadAhead(const std::string& path);

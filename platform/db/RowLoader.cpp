@@ -21,15 +21,18 @@ std::atomic<int> gChecksApart{0};
 
 std::mutex gHookLock;
 std::function<void()> gBetweenRanges;
+std::function<void()> gBeforeCheck;
 
-void betweenRanges() {
+void callHook(const std::function<void()>& kept) {
     std::function<void()> hook;
     {
         const std::lock_guard lock(gHookLock);
-        hook = gBetweenRanges;
+        hook = kept;
     }
     if (hook) hook();
 }
+
+void betweenRanges() { callHook(gBetweenRanges); }
 
 [[noreturn]] void interrupted() { throw EDatabaseError("The read was stopped", SQLITE_INTERRUPT); }
 
@@ -61,6 +64,11 @@ int CheckApartCount() { return gChecksApart.load(); }
 void SetBetweenRanges(std::function<void()> hook) {
     const std::lock_guard lock(gHookLock);
     gBetweenRanges = std::move(hook);
+}
+
+void SetBeforeCheck(std::function<void()> hook) {
+    const std::lock_guard lock(gHookLock);
+    gBeforeCheck = std::move(hook);
 }
 
 int UsableParts() {
@@ -218,7 +226,14 @@ std::optional<std::string> TRowLoader::checkApart(const std::string& path) noexc
     try {
         conn = openReaderConnection(path);
         enlist(conn);
-        if (!ended()) problems = quickCheckProblems(conn, "main");
+        // An interrupt reaches only the statements under way on a connection, and is forgotten
+        // when the first one starts: a statement kept under way from before the last look at
+        // the stop keeps a stop that comes after that look in force for the check.
+        Statement held(conn, "SELECT 1");
+        if (sqlite3_step(held.get()) == SQLITE_ROW && !ended()) {
+            callHook(gBeforeCheck);
+            problems = quickCheckProblems(conn, "main");
+        }
     } catch (...) {
         problems.reset();
     }

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <mutex>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
+#include <unordered_map>
 
 namespace sys {
 namespace {
@@ -55,6 +59,113 @@ bool stampedHere(const std::string& folder) {
     }
 }
 
+// A file system on a disk of this machine, whose every change passes through this system, so
+// that a watch on one of its folders sees each change of the folder's names as it happens.
+bool changesSeenHere(const std::string& folder) {
+    struct statfs fs {};
+    if (::statfs(folder.empty() ? "." : folder.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53UL:     // ext2, ext3, ext4
+    case 0x58465342UL: // XFS
+    case 0x9123683EUL: // Btrfs
+    case 0x01021994UL: // tmpfs
+    case 0x4D44UL:     // FAT
+    case 0x2011BAB0UL: // exFAT
+    case 0x5346544EUL: // NTFS
+    case 0x7366746EUL: // NTFS (ntfs3)
+    case 0xF2F52010UL: // F2FS
+    case 0x482BUL:     // HFS+
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Watches on folders (inotify) for listings read within the coarsest tick of their folder's
+// last change: a watch set before the names are read sees every later change of the folder's
+// names, whoever makes it and however the folder's time is stamped. The watches of the process
+// share one descriptor; a folder's watch goes with the last listing that uses it.
+class TWatches {
+public:
+    // A watch on `folder` and the changes it has seen so far; false where none can be set.
+    bool Watch(const std::string& folder, int& wd, std::uint64_t& seen) {
+        const std::lock_guard<std::mutex> guard(lock_);
+        if (fd_ < 0 && !opened_) {
+            opened_ = true;
+            fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        }
+        if (fd_ < 0) return false;
+        constexpr std::uint32_t kNames = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                         IN_MOVE_SELF | IN_ONLYDIR;
+        wd = ::inotify_add_watch(fd_, folder.empty() ? "." : folder.c_str(), kNames);
+        if (wd < 0) return false;
+        drain();
+        Kept& kept = watches_[wd];
+        ++kept.users;
+        // A number the system gave again after dropping a watch: the listings of the dropped
+        // one stay behind by the change that told the drop.
+        kept.gone = false;
+        seen = kept.changes + overflows_;
+        return true;
+    }
+    // True while the watch `wd` has seen no change since `seen`.
+    bool Unchanged(int wd, std::uint64_t seen) {
+        const std::lock_guard<std::mutex> guard(lock_);
+        drain();
+        const auto it = watches_.find(wd);
+        return it != watches_.end() && !it->second.gone && it->second.changes + overflows_ == seen;
+    }
+    void Release(int wd) noexcept {
+        const std::lock_guard<std::mutex> guard(lock_);
+        const auto it = watches_.find(wd);
+        if (it == watches_.end() || --it->second.users > 0) return;
+        if (!it->second.gone) ::inotify_rm_watch(fd_, wd);
+        watches_.erase(it);
+    }
+
+private:
+    struct Kept {
+        std::uint64_t changes = 0;
+        int users = 0;
+        bool gone = false; // the system dropped the watch (the folder went, its disk was unmounted)
+    };
+    // Counts the changes every event tells; a queue that overflowed may have lost any of them.
+    void drain() {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0) {
+                if (n < 0 && errno == EINTR) continue;
+                return;
+            }
+            for (ssize_t at = 0; at < n;) {
+                inotify_event event;
+                std::memcpy(&event, buffer + at, sizeof event);
+                at += static_cast<ssize_t>(sizeof event + event.len);
+                if (event.mask & IN_Q_OVERFLOW) {
+                    ++overflows_;
+                    continue;
+                }
+                const auto it = watches_.find(event.wd);
+                if (it == watches_.end()) continue;
+                ++it->second.changes;
+                if (event.mask & IN_IGNORED) it->second.gone = true;
+            }
+        }
+    }
+
+    std::mutex lock_;
+    int fd_ = -1;
+    bool opened_ = false;
+    std::uint64_t overflows_ = 0;
+    std::unordered_map<int, Kept> watches_;
+};
+
+TWatches& watches() {
+    static TWatches* all = new TWatches; // never destroyed: listings may outlive static destruction
+    return *all;
+}
+
 std::string join(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
     return folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -85,11 +196,25 @@ std::optional<std::string> findNoCase(const std::string& folder, std::string_vie
 }
 
 struct TFolderNames::Listing {
+    Listing() = default;
+    Listing(const Listing&) = delete;
+    Listing& operator=(const Listing&) = delete;
+    ~Listing() {
+        if (watched) watches().Release(wd);
+    }
+    // Kept for lookups while the folder's time stays `changed`: settled, or watched with no
+    // change seen since.
+    bool Trusted() const { return settled || (watched && watches().Unchanged(wd, seen)); }
+
     std::string folder; // as the folder was named, without a trailing '/'
     timespec changed{};
     // A folder changed within the coarsest tick before it was read may change again under the
-    // same modification time; its names are not kept then.
+    // same modification time: its names are kept only while a watch set before the reading has
+    // seen no change.
     bool settled = false;
+    bool watched = false;
+    int wd = -1;
+    std::uint64_t seen = 0;
     // The names one after another, each ended by a NUL, where each begins and whether it is a
     // folder, in the folder's order: a log folder holds thousands of names.
     std::string names;
@@ -117,7 +242,7 @@ std::vector<std::shared_ptr<const TFolderNames::Listing>> gShared;
 std::shared_ptr<const TFolderNames::Listing> sharedListing(const std::string& key, const timespec& changed) {
     const std::lock_guard<std::mutex> guard(gSharedLock);
     for (const auto& l : gShared)
-        if (l->folder == key && l->settled && sameTime(l->changed, changed)) return l;
+        if (l->folder == key && sameTime(l->changed, changed) && l->Trusted()) return l;
     return nullptr;
 }
 
@@ -130,9 +255,13 @@ void share(std::shared_ptr<const TFolderNames::Listing> listing) {
 
 std::shared_ptr<const TFolderNames::Listing> readListing(const std::string& folder, const std::string& key,
                                                          const timespec& before, const timespec& readAt) {
+    auto l = std::make_shared<TFolderNames::Listing>();
+    l->settled = settled(before, readAt) && stampedHere(folder);
+    // The watch stands before the names are read: any change it sees came after the reading,
+    // or during it.
+    if (!l->settled && changesSeenHere(folder)) l->watched = watches().Watch(folder, l->wd, l->seen);
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return nullptr;
-    auto l = std::make_shared<TFolderNames::Listing>();
     while (const dirent* e = ::readdir(dir)) {
         const std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
@@ -148,7 +277,6 @@ std::shared_ptr<const TFolderNames::Listing> readListing(const std::string& fold
     // A change while the folder was read is caught by the next Find.
     l->folder = key;
     l->changed = before;
-    l->settled = settled(before, readAt) && stampedHere(folder);
     return l;
 }
 
@@ -170,8 +298,8 @@ void TFolderNames::Clear() {
 
 bool TFolderNames::current(const std::string& folder) const {
     timespec now{};
-    return listing_ && listing_->settled && keyOf(folder) == listing_->folder && changedAt(folder, now) &&
-           sameTime(now, listing_->changed);
+    return listing_ && keyOf(folder) == listing_->folder && changedAt(folder, now) &&
+           sameTime(now, listing_->changed) && listing_->Trusted();
 }
 
 void TFolderNames::obtain(const std::string& folder) {

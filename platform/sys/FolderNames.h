@@ -8,9 +8,11 @@
 // takes them instead of reading it again, so the log book, the table files and the log list
 // list the log folder once between them.
 // A folder's modification time proves it unchanged only once it lies further back than the
-// coarsest tick of any file system the folder may be on (a FAT stick stamps in steps of 2 s):
-// names read within that tick of the folder's last change, or from a file system whose times
-// come from another machine's clock, are read again at every lookup.
+// coarsest tick of any file system the folder may be on (a FAT stick stamps in steps of 2 s).
+// Names read within that tick of the folder's last change (as a start right after the program's
+// own close finds the log folder) are kept only on a disk of this machine, while a watch on the
+// folder set before the reading (inotify) has seen no change of its names; elsewhere, and from a
+// file system whose times come from another machine's clock, they are read again at every lookup.
 #include <ctime>
 #include <functional>
 #include <memory>

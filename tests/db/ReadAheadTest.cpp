@@ -4,9 +4,13 @@
 #include "DbFixture.h"
 #include "RawRows.h"
 #include "SlowReads.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Integrity.h"
 #include "platform/db/LoaderTesting.h"
 #include "platform/db/ReadAhead.h"
+#include "platform/db/RowLoader.h"
+#include "platform/db/Sqlite.h"
+#include "platform/db/TableFile.h"
 #include "support/TablePages.h"
 
 #include <sqlite3.h>
@@ -372,4 +376,39 @@ TEST_F(ReadAheadTest, TheEndOfAReadAheadStopsItsReadersAndItsCheckAtOnce) {
     const Opened opened = openNow("LogNx.db");
     ASSERT_TRUE(opened.check.Ok()) << opened.check.Message;
     EXPECT_EQ(opened.check.Rows, 3000);
+}
+
+// A read ahead is stopped the moment its check beside the rows is about to take its first step:
+// the stop holds for the check all the same, which ends at its first pages instead of reading
+// the whole file.
+TEST_F(ReadAheadTest, AStopJustBeforeTheChecksFirstStepEndsTheCheck) {
+    std::mt19937 rng(35);
+    make("LogNx.db", randomRows(rng, rowidRange(1, 3000)));
+    const long pages = static_cast<long>(std::filesystem::file_size(path("LogNx.db")) / 4096);
+    ASSERT_GT(pages, 150);
+    Reading checkedBeside(kWhole, 0);
+    SlowReads disk; // counts the pages read
+    detail::TRowLoader loader;
+    long atStop = -1;
+    detail::SetBeforeCheck([&] {
+        atStop = disk.Reads();
+        loader.Stop();
+    });
+    struct Unhook {
+        ~Unhook() { detail::SetBeforeCheck({}); }
+    } unhook;
+    const int checksBefore = detail::CheckApartCount();
+    sqlite3* conn = detail::openReaderConnection(path("LogNx.db"));
+    try {
+        const TFields fields(detail::readLayout(conn, "main").fields.Items());
+        loader.Load(conn, "main", path("LogNx.db"), fields, false, detail::TLoadCheck::Always);
+        ADD_FAILURE() << "the load was not stopped";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.code(), SQLITE_INTERRUPT) << e.what();
+    }
+    detail::closeConnection(conn);
+    ASSERT_GE(atStop, 0) << "the check ran beside the rows";
+    EXPECT_EQ(detail::CheckApartCount(), checksBefore) << "the check ran to its end";
+    // A few pages, not the file.
+    EXPECT_LT(disk.Reads() - atStop, 20) << pages << " pages";
 }

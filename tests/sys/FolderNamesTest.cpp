@@ -6,8 +6,11 @@
 #include "support/TempFolders.h"
 
 #include <fcntl.h>
+#include <functional>
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace sys;
@@ -24,6 +27,26 @@ void stamp(const std::string& dir, long long ns) {
     const timespec times[2] = {timespec{0, UTIME_OMIT}, at(ns)};
     ASSERT_EQ(::utimensat(AT_FDCWD, dir.c_str(), times, 0), 0);
 }
+
+// While it lives the process can open no new descriptor, so a new reading of a folder fails:
+// what a lookup finds then was kept from an earlier reading.
+class NoNewDescriptors {
+public:
+    NoNewDescriptors() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowestFree = ::dup(0);
+        ::close(lowestFree);
+        rlimit none = saved_;
+        none.rlim_cur = static_cast<rlim_t>(lowestFree);
+        ::setrlimit(RLIMIT_NOFILE, &none);
+    }
+    ~NoNewDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+    NoNewDescriptors(const NoNewDescriptors&) = delete;
+    NoNewDescriptors& operator=(const NoNewDescriptors&) = delete;
+
+private:
+    rlimit saved_{};
+};
 
 } // namespace
 
@@ -215,5 +238,56 @@ TEST_F(FolderNamesTest, NamesReadWithinTheCoarsestTickOfAChangeAreReadAgain) {
         EXPECT_EQ(first.Find(dir, "Qnnx0002.nxl"), expected) << what;
         EXPECT_EQ(second.Find(dir, "Qnnx0002.nxl"), expected) << what;
         EXPECT_EQ(parts.AnyContains(dir, "-mj"), !c.kept) << what;
+    }
+}
+
+// A start right after the program's own close finds the log folder changed within the tick (the
+// close wrote its backup there): names read then are kept, and shared, for as long as a watch on
+// the folder sees no change of its names; a change another hand makes within the same tick,
+// which leaves the folder's time as it was, is seen at the next lookup all the same.
+TEST_F(FolderNamesTest, NamesReadWithinTheTickAreKeptUntilTheFolderChangesUnderTheSameTime) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> change;
+        const char* name; // looked up after the change
+        bool found;
+    };
+    const Case cases[] = {
+        {"a folder made", [](const std::string& dir) { std::filesystem::create_directory(dir + "/QNNX0002.NXL"); },
+         "Qnnx0002.nxl", true},
+        {"a folder removed", [](const std::string& dir) { std::filesystem::remove_all(dir + "/Qnnx0001.nxl"); },
+         "QNNX0001.NXL", false},
+        {"a folder renamed",
+         [](const std::string& dir) { std::filesystem::rename(dir + "/Qnnx0001.nxl", dir + "/Qnnx0003.nxl"); },
+         "qnnx0003.nxl", true},
+        {"a file written", [](const std::string& dir) { writeFile(dir + "/LOGNX.NXB", "x"); }, "LogNx.nxb", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = folders.makeDir("Log" + std::to_string(++n));
+        writeFile(dir + "/Qnnx0001.nxl/Quen.log", "x");
+        stamp(dir, kStart);
+        now_ = kStart + kSecond / 2;
+        TFolderNames first(clock()), second(clock()), parts(clock());
+        ASSERT_EQ(first.Find(dir, "qnnx0001.NXL"), dir + "/Qnnx0001.nxl");
+        {
+            const NoNewDescriptors none;
+            ASSERT_FALSE(findNoCase(dir, "qnnx0001.NXL").has_value()) << "a new reading still works";
+            EXPECT_EQ(first.Find(dir, "QNNX0001.nxl"), dir + "/Qnnx0001.nxl") << "kept";
+            EXPECT_EQ(second.Find(dir, "Qnnx0001.NXL"), dir + "/Qnnx0001.nxl") << "shared";
+            EXPECT_TRUE(parts.AnyContains(dir, "Qnnx")) << "shared";
+        }
+        // Another hand, within the same tick: the folder keeps its time.
+        c.change(dir);
+        stamp(dir, kStart);
+        const auto expected = c.found ? findNoCase(dir, c.name) : std::nullopt;
+        EXPECT_EQ(first.Find(dir, c.name), expected);
+        EXPECT_EQ(second.Find(dir, c.name), expected);
+        EXPECT_EQ(parts.AnyContains(dir, "0001"), findNoCase(dir, "Qnnx0001.nxl").has_value());
+        // Read again, and kept again while nothing changes.
+        const NoNewDescriptors none;
+        EXPECT_EQ(first.Find(dir, c.name), expected);
+        EXPECT_EQ(TFolderNames(clock()).Find(dir, c.name), expected);
     }
 }
