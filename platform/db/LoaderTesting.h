@@ -18,7 +18,7 @@ int CheckApartCount();
 int ReadAheadTakenCount();
 // Called on the holding connection's thread once a load in parts has split the rowids and
 // before its readers start, and each time that connection has read one range; an empty
-// function for none.
+// function for none. With none set, a load looks at one flag per range and nothing more.
 void SetBetweenRanges(std::function<void()> hook);
 // Whether a read ahead of `path` is kept or running, and waiting for its end while keeping it.
 bool ReadAheadPending(const std::string& path);

@@ -19,10 +19,14 @@ namespace {
 std::atomic<int> gPartReads{0};
 std::atomic<int> gChecksApart{0};
 
+// A test's seam between the ranges. The program never sets it: its loads look at one flag per
+// range, never at the lock or the function.
+std::atomic<bool> gHooked{false};
 std::mutex gHookLock;
 std::function<void()> gBetweenRanges;
 
 void betweenRanges() {
+    if (!gHooked.load(std::memory_order_acquire)) return;
     std::function<void()> hook;
     {
         const std::lock_guard lock(gHookLock);
@@ -61,6 +65,7 @@ int CheckApartCount() { return gChecksApart.load(); }
 void SetBetweenRanges(std::function<void()> hook) {
     const std::lock_guard lock(gHookLock);
     gBetweenRanges = std::move(hook);
+    gHooked.store(static_cast<bool>(gBetweenRanges), std::memory_order_release);
 }
 
 int UsableParts() {
