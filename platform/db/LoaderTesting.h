@@ -18,7 +18,7 @@ int CheckApartCount();
 int ReadAheadTakenCount();
 // Called on the holding connection's thread once a load in parts has split the rowids and
 // before its readers start, and each time that connection has read one range; an empty
-// function for none.
+// function for none. With none set, a load looks at one flag per range and nothing more.
 void SetBetweenRanges(std::function<void()> hook);
 // Called on the thread of a check beside the rows just before the check's first step; an empty
 // function for none.

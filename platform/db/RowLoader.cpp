@@ -19,11 +19,15 @@ namespace {
 std::atomic<int> gPartReads{0};
 std::atomic<int> gChecksApart{0};
 
+// Tests' seams between the ranges and before the check. The program never sets them: its loads
+// look at one flag, never at the lock or a function.
+std::atomic<bool> gHooked{false};
 std::mutex gHookLock;
 std::function<void()> gBetweenRanges;
 std::function<void()> gBeforeCheck;
 
 void callHook(const std::function<void()>& kept) {
+    if (!gHooked.load(std::memory_order_acquire)) return;
     std::function<void()> hook;
     {
         const std::lock_guard lock(gHookLock);
@@ -64,11 +68,13 @@ int CheckApartCount() { return gChecksApart.load(); }
 void SetBetweenRanges(std::function<void()> hook) {
     const std::lock_guard lock(gHookLock);
     gBetweenRanges = std::move(hook);
+    gHooked.store(gBetweenRanges || gBeforeCheck, std::memory_order_release);
 }
 
 void SetBeforeCheck(std::function<void()> hook) {
     const std::lock_guard lock(gHookLock);
     gBeforeCheck = std::move(hook);
+    gHooked.store(gBetweenRanges || gBeforeCheck, std::memory_order_release);
 }
 
 int UsableParts() {

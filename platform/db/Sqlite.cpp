@@ -77,7 +77,7 @@ sqlite3* openReaderConnection(const std::string& path) {
     sqlite3_extended_result_codes(db, 1);
     distrustFile(db);
     try {
-        exec(db, "PRAGMA cell_size_check=ON; PRAGMA cache_size=-" + std::to_string(kPageCacheKib) + ";");
+        exec(db, "PRAGMA cell_size_check=ON; PRAGMA cache_size=-" + std::to_string(kReaderCacheKib) + ";");
     } catch (...) {
         sqlite3_close_v2(db);
         throw;

@@ -30,13 +30,16 @@ void exec(sqlite3* db, const std::string& sql);
 sqlite3* openConnection(const std::string& path, bool create);
 void closeConnection(sqlite3* db) noexcept;
 // Opens a file only to read it beside the connection that holds it (a large table read in
-// parts, a check running alongside): the same checks on every page read and the same small
-// page cache, but no journal work and no wait for a lock. A caller that meets a lock or an
+// parts, a check running alongside): the same checks on every page read, but no journal work,
+// no wait for a lock and a page cache of only kReaderCacheKib. A caller that meets a lock or an
 // error reads through the file's own connection instead, where errors are told as always.
 sqlite3* openReaderConnection(const std::string& path);
 // Rollback journal, synchronous=FULL and a page cache of kPageCacheKib for one schema of a
 // connection.
 inline constexpr int kPageCacheKib = 512;
+// A reader passes over each page once: a larger cache would only fill with pages it is done
+// with, and its memory stays with the reader's thread after the read.
+inline constexpr int kReaderCacheKib = 64;
 void applyFileSettings(sqlite3* db, const std::string& schema);
 
 // "name" with quotes doubled; only ever given validated identifiers.
