@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStorageInfo>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
@@ -35,6 +37,31 @@ constexpr int kMsgFree = 452;
 constexpr int kMsgInputFolderName = 487;
 constexpr int kMsgFolderCreationFailed = 528;
 constexpr const char* kHelpTopic = "QTNX.chm::/FolderSelect/FolderSelect.html";
+
+// The depth of an entry in the folder tree, drawn as its indent.
+constexpr int kDepthRole = Qt::UserRole + 1;
+
+// Draws each entry of the folder list indented by its depth, as a tree shows it.
+class FolderDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem indented(option);
+        indented.rect.setLeft(option.rect.left() + indentOf(option, index));
+        QStyledItemDelegate::paint(painter, indented, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.rwidth() += indentOf(option, index);
+        return size;
+    }
+
+private:
+    static int indentOf(const QStyleOptionViewItem& option, const QModelIndex& index) {
+        return index.data(kDepthRole).toInt() * option.fontMetrics.averageCharWidth() * 2;
+    }
+};
 
 bool isDirectory(const std::string& path) {
     std::error_code ec;
@@ -92,8 +119,18 @@ std::string MyDocumentsFolder() {
 } // namespace dirselect
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new FolderDelegate(this));
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         if (item) SetDirectory(item->data(Qt::UserRole).toString().toStdString());
+    });
+    connect(this, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
+        if (!listing_) takeEntry(current);
+    });
+    // The highlight stays on the folder in use, even after a Ctrl click on it.
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!listing_ && inUse_ && !inUse_->isSelected())
+            selectionModel()->select(indexFromItem(inUse_), QItemSelectionModel::ClearAndSelect);
     });
 }
 
@@ -104,16 +141,23 @@ void TDirectoryListBox::SetDirectory(const std::string& folder) {
     while (text.size() > 1 && text.back() == '/') text.pop_back();
     directory_ = text;
 
+    listing_ = true;
+    inUse_ = nullptr;
     clear();
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon, nullptr, this);
+    auto addEntry = [this, &closed](const std::string& name, const fs::path& full, int depth) {
+        auto* item = new QListWidgetItem(closed, QString::fromStdString(name), this);
+        item->setData(Qt::UserRole, QString::fromStdString(full.string()));
+        item->setData(kDepthRole, depth);
+        return item;
+    };
     int depth = 0;
     fs::path built;
     for (const auto& part : fs::path(directory_)) {
         built /= part;
-        auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + QString::fromStdString(part.string()), this);
-        item->setData(Qt::UserRole, QString::fromStdString(built.string()));
-        ++depth;
+        addEntry(part.string(), built, depth++);
     }
-    setCurrentRow(count() - 1);
+    QListWidgetItem* opened = item(count() - 1);
     std::vector<std::string> children;
     for (fs::directory_iterator it(directory_, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
          it.increment(ec)) {
@@ -121,11 +165,32 @@ void TDirectoryListBox::SetDirectory(const std::string& folder) {
         if (it->is_directory(typeEc)) children.push_back(it->path().filename().string());
     }
     std::sort(children.begin(), children.end());
-    for (const auto& child : children) {
-        auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + QString::fromStdString(child), this);
-        item->setData(Qt::UserRole, QString::fromStdString((fs::path(directory_) / child).string()));
-    }
+    for (const auto& child : children) addEntry(child, fs::path(directory_) / child, depth);
+    setCurrentItem(opened);
+    markInUse(opened);
+    listing_ = false;
     emit Changed();
+}
+
+void TDirectoryListBox::takeEntry(QListWidgetItem* entry) {
+    if (!entry || entry == inUse_) return;
+    directory_ = entry->data(Qt::UserRole).toString().toStdString();
+    markInUse(entry);
+    emit Changed();
+}
+
+void TDirectoryListBox::markInUse(QListWidgetItem* entry) {
+    if (inUse_) {
+        inUse_->setData(Qt::FontRole, QVariant());
+        inUse_->setIcon(style()->standardIcon(QStyle::SP_DirClosedIcon, nullptr, this));
+    }
+    inUse_ = entry;
+    if (!entry) return;
+    QFont bold = font();
+    bold.setBold(true);
+    entry->setFont(bold);
+    entry->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon, nullptr, this));
+    selectionModel()->select(indexFromItem(entry), QItemSelectionModel::ClearAndSelect);
 }
 
 TDirSelectForm::TDirSelectForm(QWidget* owner) : QDialog(owner) { build(); }

@@ -37,20 +37,31 @@ std::string MyDocumentsFolder();
 
 } // namespace dirselect
 
-// The folder tree: the ancestors of the shown folder, the folder itself and its sub-folders.
-// Activating an entry moves to it. Its folder is the chooser's result.
+// The folder tree: the ancestors of the opened folder, the folder itself and its sub-folders.
+// The highlighted entry is the folder in use, the chooser's result: a click or the arrow keys
+// put another listed folder in use without listing anew, so no entry moves under the mouse.
+// Activating an entry (double click, Enter) opens it. The entry in use is drawn in bold with
+// an open folder.
 class TDirectoryListBox : public QListWidget {
     Q_OBJECT
 public:
     explicit TDirectoryListBox(QWidget* parent = nullptr);
+    // The folder in use.
     const std::string& Directory() const { return directory_; }
+    // Opens `folder` and puts it in use.
     void SetDirectory(const std::string& folder);
 
 signals:
+    // The folder in use changed.
     void Changed();
 
 private:
+    void takeEntry(QListWidgetItem* entry);
+    void markInUse(QListWidgetItem* entry);
+
     std::string directory_;
+    QListWidgetItem* inUse_ = nullptr;
+    bool listing_ = false;
 };
 
 class TDirSelectForm : public QDialog {

@@ -1,5 +1,6 @@
 // The folder chooser and the copy window on temporary folders, boxes and queries scripted.
 #include "morvane/dialogs/DirSelectUnit.h"
+#include "common/Localestring.h"
 #include "morvane/transfer/CopyUnit.h"
 #include "platform/sys/DiskSpace.h"
 #include "support/BoxScript.h"
@@ -9,12 +10,16 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTest>
 #include "morvane/core/FieldTables.h"
 #include "morvane/core/TableSchema.h"
 #include "platform/db/Table.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace fs = std::filesystem;
 using testsupport::BoxScript;
@@ -25,6 +30,171 @@ class DirSelectTest : public testsupport::TempFolderTest {
 protected:
     void TearDown() override { sys::setFreeDiskSpaceOverride({}); }
 };
+
+// The folders a list offers, in order.
+QStringList listedFolders(const TDirectoryListBox& list) {
+    QStringList folders;
+    for (int row = 0; row < list.count(); ++row) folders << list.item(row)->data(Qt::UserRole).toString();
+    return folders;
+}
+
+QListWidgetItem* entryOf(const TDirectoryListBox& list, const std::string& folder) {
+    for (int row = 0; row < list.count(); ++row)
+        if (list.item(row)->data(Qt::UserRole).toString().toStdString() == folder) return list.item(row);
+    return nullptr;
+}
+
+void clickEntry(TDirectoryListBox& list, const std::string& folder) {
+    QListWidgetItem* entry = entryOf(list, folder);
+    ASSERT_NE(entry, nullptr) << folder << " is not listed";
+    list.scrollToItem(entry);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, list.visualItemRect(entry).center());
+}
+
+// A free-space figure of its own for every folder, so the status bar tells which one it shows.
+std::uint64_t figureOf(const std::string& path) {
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return (std::hash<std::string>{}(folder) % 1000000 + 1) * 1024;
+}
+
+// The chooser shown on `shown` (holding the sub-folders "a" and "b"), free space by figureOf.
+class ChooserOnScreen : public DirSelectTest {
+protected:
+    void SetUp() override {
+        DirSelectTest::SetUp();
+        shown = folders.makeDir("shown");
+        folders.makeDir("shown/a");
+        folders.makeDir("shown/b");
+        sys::setFreeDiskSpaceOverride(figureOf);
+        form = std::make_unique<TDirSelectForm>(nullptr, dirselect::kModeExport, shown);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        list = form->DirectoryListBox;
+        list->setFocus();
+    }
+    void TearDown() override {
+        form.reset();
+        DirSelectTest::TearDown();
+    }
+    // The list marks exactly `folder` as in use: highlighted, current, bold, an open folder.
+    void expectInUse(const std::string& folder) {
+        QListWidgetItem* entry = entryOf(*list, folder);
+        ASSERT_NE(entry, nullptr) << folder << " is not listed";
+        EXPECT_EQ(list->currentItem(), entry);
+        EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem*>{entry});
+        const auto picture = [](const QIcon& icon) { return icon.pixmap(16).toImage(); };
+        const QImage open = picture(list->style()->standardIcon(QStyle::SP_DirOpenIcon));
+        ASSERT_NE(open, picture(list->style()->standardIcon(QStyle::SP_DirClosedIcon)));
+        for (int row = 0; row < list->count(); ++row) {
+            QListWidgetItem* other = list->item(row);
+            EXPECT_EQ(other->font().bold(), other == entry) << other->text().toStdString();
+            EXPECT_EQ(picture(other->icon()) == open, other == entry) << other->text().toStdString();
+        }
+    }
+    std::string shown;
+    std::unique_ptr<TDirSelectForm> form;
+    TDirectoryListBox* list = nullptr;
+};
+
+struct HighlightCase {
+    const char* name;
+    // Acts on the list; the shown folder is root + "/shown".
+    std::function<void(TDirectoryListBox&, const std::string& root)> act;
+    std::string inUse; // below the root; empty: the root itself
+};
+
+class HighlightPutsInUse : public ChooserOnScreen, public ::testing::WithParamInterface<HighlightCase> {};
+
+// A click or an arrow key puts the highlighted folder in use: it is the chooser's result and
+// the free space shown is its volume's; the list is not made anew, so nothing moves.
+TEST_P(HighlightPutsInUse, TheHighlightedFolderIsTheResultAndNothingMoves) {
+    const QStringList before = listedFolders(*list);
+    QList<QRect> places;
+    for (int row = 0; row < list->count(); ++row) places << list->visualItemRect(list->item(row));
+    QSignalSpy changed(list, &TDirectoryListBox::Changed);
+    GetParam().act(*list, folders.root());
+    const std::string expected = GetParam().inUse.empty() ? folders.root() : folders.root() + "/" + GetParam().inUse;
+    EXPECT_EQ(list->Directory(), expected);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(form->sbBar->currentMessage(), dirselect::FreeSpaceText(figureOf(expected)));
+    expectInUse(expected);
+    EXPECT_EQ(listedFolders(*list), before);
+    for (int row = 0; row < list->count(); ++row) EXPECT_EQ(list->visualItemRect(list->item(row)), places[row]);
+    form->OkButtonClick();
+    EXPECT_EQ(form->result(), dialogs::mrOk);
+    EXPECT_EQ(list->Directory(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Acts, HighlightPutsInUse,
+    ::testing::Values(
+        HighlightCase{"ClickOnASubFolder", [](TDirectoryListBox& l, const std::string& root) { clickEntry(l, root + "/shown/b"); },
+                      "shown/b"},
+        HighlightCase{"ClickOnTheParent", [](TDirectoryListBox& l, const std::string& root) { clickEntry(l, root); }, ""},
+        HighlightCase{"ArrowDown", [](TDirectoryListBox& l, const std::string&) { QTest::keyClick(&l, Qt::Key_Down); }, "shown/a"},
+        HighlightCase{"ArrowUp", [](TDirectoryListBox& l, const std::string&) { QTest::keyClick(&l, Qt::Key_Up); }, ""}),
+    [](const ::testing::TestParamInfo<HighlightCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ChooserOnScreen, OpensWithItsFolderMarkedInUseEvenAfterACtrlClickOnIt) {
+    EXPECT_EQ(list->Directory(), shown);
+    expectInUse(shown);
+    QListWidgetItem* entry = entryOf(*list, shown);
+    ASSERT_NE(entry, nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualItemRect(entry).center());
+    EXPECT_EQ(list->Directory(), shown);
+    expectInUse(shown);
+}
+
+TEST_F(ChooserOnScreen, CreateFolderMakesTheNewFolderInsideTheClickedOne) {
+    clickEntry(*list, shown + "/b");
+    {
+        BoxScript script;
+        script.expectDialog([](QDialog& d) {
+            static_cast<QInputDialog&>(d).setTextValue(QStringLiteral("made"));
+            return dialogs::mrOk;
+        });
+        form->CreateButtonClick();
+    }
+    EXPECT_TRUE(fs::is_directory(shown + "/b/made"));
+    EXPECT_FALSE(fs::exists(shown + "/made"));
+    // The list opens the new folder, which is in use.
+    EXPECT_EQ(list->Directory(), shown + "/b/made");
+    EXPECT_EQ(listedFolders(*list).back().toStdString(), shown + "/b/made");
+    expectInUse(shown + "/b/made");
+    EXPECT_EQ(form->sbBar->currentMessage(), dirselect::FreeSpaceText(figureOf(shown + "/b/made")));
+}
+
+// Activating an entry (a double click, or Enter on the highlight) opens it: the list shows its
+// ancestors and sub-folders, and it stays in use.
+TEST_F(ChooserOnScreen, ActivationOpensTheFolder) {
+    folders.makeDir("shown/a/inner");
+    const std::function<void()> acts[] = {
+        [&] {
+            QListWidgetItem* entry = entryOf(*list, shown + "/a");
+            ASSERT_NE(entry, nullptr);
+            // A click, then the second press that comes as a double click.
+            const QPoint at = list->visualItemRect(entry).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        },
+        [&] {
+            list->SetDirectory(shown);
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Return);
+        }};
+    for (std::size_t i = 0; i < std::size(acts); ++i) {
+        SCOPED_TRACE(i == 0 ? "double click" : "Enter");
+        acts[i]();
+        EXPECT_EQ(list->Directory(), shown + "/a");
+        const QStringList listed = listedFolders(*list);
+        ASSERT_GE(listed.size(), 2);
+        EXPECT_EQ(listed[listed.size() - 2].toStdString(), shown + "/a");
+        EXPECT_EQ(listed.back().toStdString(), shown + "/a/inner");
+        expectInUse(shown + "/a");
+    }
+}
 
 TEST_F(DirSelectTest, FreeSpaceTextSwitchesToKilobytesAtOneKiB) {
     EXPECT_EQ(dirselect::FreeSpaceText(1023), QStringLiteral("1023 Byte free"));
@@ -145,6 +315,22 @@ TEST_F(DirSelectTest, SourceKindFollowsTheFirstMarkerFound) {
 TEST_F(DirSelectTest, SpaceMessageRoundsKilobytesUp) {
     EXPECT_NE(NotEnoughSpaceText("/", 1025).indexOf(QStringLiteral("2KB")), -1);
     EXPECT_NE(NotEnoughSpaceText("/", 0).indexOf(QStringLiteral("1KB")), -1);
+}
+
+// The import's folder list is the same: the clicked folder is the one looked at and imported.
+TEST_F(DirSelectTest, ImpFormTakesTheClickedFolder) {
+    const std::string parent = folders.makeDir("cards");
+    const std::string src = folders.makeDir("cards/src");
+    testsupport::writeFile(src + "/CNTHGM.CCC", "0\r\n\r\n");
+    TImpForm form(nullptr);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.DirectoryListBox->SetDirectory(parent);
+    EXPECT_FALSE(form.OkButton->isEnabled());
+    clickEntry(*form.DirectoryListBox, src);
+    EXPECT_EQ(form.SourceFolder, src);
+    EXPECT_TRUE(form.OkButton->isEnabled());
+    EXPECT_EQ(form.statusBar->currentMessage(), LocaleText(SourceKindMessage(form.SourceKind)));
 }
 
 TEST_F(DirSelectTest, ImpFormEnablesOkOnlyForASourceAndAsksBeforeImporting) {

@@ -180,10 +180,14 @@ void GoToFolder(TDirectoryListBox* folders, const std::string& folder) {
             }
         }
         ASSERT_GE(next, 0) << "no way from " << folders->Directory() << " to " << target;
-        // A double click opens a folder; Enter would take the dialog's OK.
+        // A double click opens a folder; Enter would take the dialog's OK. It comes as the mouse
+        // makes it: a click, then the second press the desktop reports as a double click.
         QListWidgetItem* entry = folders->item(next);
         folders->scrollToItem(entry);
-        QTest::mouseDClick(folders->viewport(), Qt::LeftButton, Qt::NoModifier, folders->visualItemRect(entry).center());
+        const QPoint at = folders->visualItemRect(entry).center();
+        QTest::mouseClick(folders->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(folders->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(folders->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         pump::runIdleUntilDone();
     }
     ASSERT_EQ(folders->Directory(), target);
