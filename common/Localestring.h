@@ -37,6 +37,7 @@ enum class Added : int32_t {
     AboutNote,               // the about box's line under the product name
     BackgroundColorChoice,   // the HTML dialog's background choices, as a screen reader says them
     BackgroundImageChoice,
+    SettingsNotPutBack,      // "%s": the folder that keeps settings a failed take-over could not put back
     Count
 };
 inline constexpr int32_t kAddedCount = static_cast<int32_t>(Added::Count);

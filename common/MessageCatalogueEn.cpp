@@ -670,6 +670,7 @@ constinit const std::string_view kEnglishAdded[kAddedCount] = {
     "Dive log book",
     "Background color",
     "Background image",
+    "Your previous settings could not be put back. They are kept in %s.",
 };
 // clang-format on
 

@@ -671,6 +671,7 @@ constinit const std::string_view kJapaneseAdded[kAddedCount] = {
     "ダイビングログブック",
     "背景色",
     "背景画像",
+    "以前の設定を元に戻せませんでした。設定は %s に保存されています。",
 };
 // clang-format on
 

@@ -8,7 +8,6 @@
 #include "platform/sys/Codepage.h"
 #include "platform/sys/FileHandle.h"
 #include "platform/sys/FileNames.h"
-#include "platform/sys/FolderTree.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/RegularFile.h"
@@ -130,31 +129,19 @@ bool HoldsFiles(const std::string& folder) {
     return false;
 }
 
-TKeptFolder::TKeptFolder(std::string folder, std::string keep) : folder_(std::move(folder)), keep_(std::move(keep)) {
-    sys::DeleteFolderTree(keep_); // a copy left by an earlier run, if any
-    sys::FolderCopy how;
-    how.missingSourceIsEmpty = false;
-    kept_ = sys::CopyFolderTree(folder_, keep_, how);
-}
-
-TKeptFolder::~TKeptFolder() {
-    // A copy that could not be put back is all that is left of the user's settings.
-    if (!restoreFailed_) sys::DeleteFolderTree(keep_);
-}
-
-bool TKeptFolder::Restore() {
-    if (!kept_) return false;
-    std::error_code ec;
-    sys::FolderDeletion empty;
-    empty.keepFolder = true;
-    const bool emptied = !fs::exists(fs::symlink_status(folder_, ec)) || sys::DeleteFolderTree(folder_, empty);
-    // Put back whatever stands in the way, so that the user's files are there in any case.
-    const bool copied = sys::CopyFolderTree(keep_, folder_);
-    restoreFailed_ = !(emptied && copied);
-    return !restoreFailed_;
-}
-
 } // namespace envconvert
+
+namespace {
+
+// Where the user finds the settings that could not be put back.
+QString notPutBackText(const std::string& where) {
+    QString text = LocaleText(catalogue::Added::SettingsNotPutBack);
+    const qsizetype at = text.indexOf(QStringLiteral("%s"));
+    if (at >= 0) text.replace(at, 2, QString::fromStdString(where));
+    return text;
+}
+
+} // namespace
 
 void TMainForm::ConvertEnvironment() {
     using namespace envconvert;
@@ -162,16 +149,31 @@ void TMainForm::ConvertEnvironment() {
     CommonData* record = OpenCommonData();
     if (!record) return; // asked again at the next start
 
-    // True after a copy was tried: the window then takes up the new settings.
+    const std::string newConf = TopDir + "USERCONF/";
+    const std::string keep = TopDir + "USERCONF.keep/";
+    const QString caption = LocaleText(kMsgCaption);
+    const unsigned info = msgbox::MB_OK | msgbox::MB_ICONINFORMATION;
+    const unsigned warning = msgbox::MB_OK | msgbox::MB_ICONWARNING;
+    // True once the user-configuration folder changed: the window then takes up its settings.
     const auto run = [&]() -> bool {
+        // Settings an earlier run kept aside and could not put back (or it ended in the middle)
+        // go back before anything else: a later copy must never take their place. Opening the
+        // record wrote the window's copy of "USER.CNF"; the kept one goes over it.
+        const TKeptFolder::LeftCopy left = TKeptFolder::PutBackLeftCopy(newConf, keep);
+        if (left.outcome == TKeptFolder::Left::NotPutBack) {
+            // Asked again at the next start, rather than right after this box.
+            msgbox::show(notPutBackText(left.where), caption, warning, BoxOwner(this));
+            return true;
+        }
+        const bool putBack = left.outcome == TKeptFolder::Left::PutBack;
+
         std::string oldTop;
         const int found = FindOlderGeneration([](const char* key) { return ReadMachineKey(key, kSettledTag); }, oldTop);
         if (found < 0) {
             WriteMachineKey(kTagKey, kSettledTag);
-            return false;
+            return putBack;
         }
         const OlderGeneration& g = kOlderGenerations[static_cast<size_t>(found)];
-        const QString caption = LocaleText(kMsgCaption);
         QString ask = LocaleText(kMsgAskCopy);
         for (const QString& fill : {QString::fromUtf8(g.productName), QString::fromUtf8(kApplicationTitle)}) {
             const qsizetype at = ask.indexOf(QStringLiteral("%s"));
@@ -181,24 +183,27 @@ void TMainForm::ConvertEnvironment() {
         if (msgbox::show(ask, caption, yesNo, BoxOwner(this)) != msgbox::IDYES) {
             if (msgbox::show(LocaleText(kMsgAskAgain), caption, yesNo, BoxOwner(this)) != msgbox::IDYES)
                 WriteMachineKey(kTagKey, kSettledTag);
-            return false;
+            return putBack;
         }
 
-        const std::string newConf = TopDir + "USERCONF/";
         const std::string oldConf = withSlash(sys::resolveNoCase(oldTop + "USERCONF"));
         int copied = 0;
+        std::string keptIn; // where the settings stay when they could not be put back
         {
             // A failed copy would leave the user with no settings at all: the present ones are
             // kept aside and put back then.
-            TKeptFolder kept(newConf, TopDir + "USERCONF.keep/");
+            TKeptFolder kept(newConf, keep);
             if (kept.Kept() && HoldsFiles(oldConf)) {
                 DeleteFolder(newConf, false);
                 copied = ShellCopyFolder(newConf, oldConf, this);
-                if (copied == 0) kept.Restore();
+                if (copied == 0 && !kept.Restore()) keptIn = kept.Where();
             }
         }
-        const unsigned info = msgbox::MB_OK | msgbox::MB_ICONINFORMATION;
-        if (copied == 0) {
+        if (copied == 0 && !keptIn.empty()) {
+            // One box: what failed, and where the settings are until the next start puts them back.
+            msgbox::show(LocaleText(kMsgCopyFailed) + QLatin1Char('\n') + notPutBackText(keptIn), caption, warning,
+                         BoxOwner(this));
+        } else if (copied == 0) {
             msgbox::show(LocaleText(kMsgCopyFailed), caption, info, BoxOwner(this));
         } else {
             AdjustUserCnf(newConf, oldConf);
@@ -208,16 +213,16 @@ void TMainForm::ConvertEnvironment() {
         }
         return true;
     };
-    bool copyTried = false;
+    bool changed = false;
     try {
-        copyTried = run();
+        changed = run();
     } catch (...) {
         CloseCommonData(record);
         throw;
     }
     // Closing the record re-reads "USER.CNF" into the window's copy.
     CloseCommonData(record);
-    if (copyTried) {
+    if (changed) {
         LoadMeasureUnits();
         ApplyGraphSettings();
     }

@@ -2,6 +2,8 @@
 // The one-time take-over of an older product generation's user settings: which installation
 // is there, and how its copied "USER.CNF" and point list are brought up to date. Free of
 // widgets; TMainForm::ConvertEnvironment asks the user and copies the folder.
+#include "morvane/mainwindow/KeptFolder.h"
+
 #include <array>
 #include <functional>
 #include <string>
@@ -53,26 +55,6 @@ bool AdjustUserCnf(const std::string& newUserConfDir, const std::string& oldUser
 // "LOCA.LST" in `userConfDir` becomes "POINT.LST" with "," after every line. False when there
 // is no "LOCA.LST" or the new list cannot be written (the old one then stays).
 bool ConvertPointList(const std::string& userConfDir);
-
-// The user-configuration folder's files kept aside while the folder is replaced, and put back
-// when the replacement fails.
-class TKeptFolder {
-public:
-    // Copies the files of `folder` (with a trailing '/') to `keep`; symbolic links are skipped.
-    TKeptFolder(std::string folder, std::string keep);
-    ~TKeptFolder(); // removes the kept copy, unless it could not be put back
-    TKeptFolder(const TKeptFolder&) = delete;
-    TKeptFolder& operator=(const TKeptFolder&) = delete;
-    bool Kept() const { return kept_; }
-    // Empties the folder and puts the kept files back. False when either failed: the kept copy
-    // then stays where it is.
-    bool Restore();
-
-private:
-    std::string folder_, keep_;
-    bool kept_ = false;
-    bool restoreFailed_ = false;
-};
 
 // Whether `folder` holds a file of its own (the copy fails without one).
 bool HoldsFiles(const std::string& folder);

@@ -19,45 +19,6 @@ TEST(EnvConvert, ATagIsSettledByItsLastFourLettersInAnyCase) {
     for (const char* tag : {"", "Nx", "TNx", "QTNx ", "QT2"}) EXPECT_FALSE(envconvert::IsSettled(tag)) << tag;
 }
 
-// The user's settings kept aside while their folder is replaced by an older generation's.
-class KeptFolderTest : public TempFolderTest {
-protected:
-    const std::string conf = folders.makeDir("USERCONF") + "/";
-    const std::string keep = folders.root() + "/USERCONF.keep/";
-};
-
-TEST_F(KeptFolderTest, PutsTheKeptFilesBackOverWhatAFailedCopyLeft) {
-    writeFile(conf + "USER.CNF", "own");
-    writeFile(conf + "sub/DIVER.LST", "Mia");
-    fs::create_directories(folders.root() + "/elsewhere");
-    fs::create_directory_symlink(folders.root() + "/elsewhere", conf + "link");
-    {
-        envconvert::TKeptFolder kept(conf, keep);
-        ASSERT_TRUE(kept.Kept());
-        EXPECT_FALSE(fs::exists(fs::symlink_status(keep + "link"))) << "a link is never kept";
-        writeFile(conf + "USER.CNF", "half copied");
-        writeFile(conf + "LOCA.LST", "left over");
-        EXPECT_TRUE(kept.Restore());
-        EXPECT_EQ(readFile(conf + "USER.CNF"), "own");
-        EXPECT_EQ(readFile(conf + "sub/DIVER.LST"), "Mia");
-        EXPECT_FALSE(fs::exists(conf + "LOCA.LST"));
-    }
-    EXPECT_FALSE(fs::exists(keep)) << "the kept copy goes once it is put back";
-}
-
-TEST_F(KeptFolderTest, KeptFilesThatCannotBePutBackStayKept) {
-    writeFile(conf + "USER.CNF", "own");
-    {
-        envconvert::TKeptFolder kept(conf, keep);
-        ASSERT_TRUE(kept.Kept());
-        // A file stands where the folder was: nothing can be put back there.
-        fs::remove_all(conf);
-        writeFile(folders.root() + "/USERCONF", "in the way");
-        EXPECT_FALSE(kept.Restore());
-    }
-    EXPECT_EQ(readFile(keep + "USER.CNF"), "own");
-}
-
 struct Older {
     const char* key;     // [Config] key naming its folder; null: none
     const char* program; // the program file put into it
