@@ -37,6 +37,8 @@ enum class Added : int32_t {
     AboutNote,               // the about box's line under the product name
     BackgroundColorChoice,   // the HTML dialog's background choices, as a screen reader says them
     BackgroundImageChoice,
+    ExportIntoLogBook,       // an export target that is one of the log book's own folders
+    ExportFilesLeft,         // "%s": the folder where a cut export's files could not all go
     Count
 };
 inline constexpr int32_t kAddedCount = static_cast<int32_t>(Added::Count);

@@ -670,6 +670,8 @@ constinit const std::string_view kEnglishAdded[kAddedCount] = {
     "Dive log book",
     "Background color",
     "Background image",
+    "The selected folder belongs to the log book.\nSelect another folder.",
+    "Some files of the cut export could not be removed from %s.",
 };
 // clang-format on
 

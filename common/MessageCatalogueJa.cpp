@@ -671,6 +671,8 @@ constinit const std::string_view kJapaneseAdded[kAddedCount] = {
     "ダイビングログブック",
     "背景色",
     "背景画像",
+    "選択したフォルダーはログブックのフォルダーです。\n別のフォルダーを選択してください。",
+    "中断したエクスポートのファイルの一部を %s から削除できませんでした。",
 };
 // clang-format on
 
