@@ -38,6 +38,8 @@ enum class Added : int32_t {
     BackgroundColorChoice,   // the HTML dialog's background choices, as a screen reader says them
     BackgroundImageChoice,
     SettingsNotPutBack,      // "%s": the folder that keeps settings a failed take-over could not put back
+    ExportIntoLogBook,       // an export target that is one of the log book's own folders
+    ExportFilesLeft,         // "%s": the folder where a cut export's files could not all go
     Count
 };
 inline constexpr int32_t kAddedCount = static_cast<int32_t>(Added::Count);

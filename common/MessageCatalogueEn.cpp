@@ -671,6 +671,8 @@ constinit const std::string_view kEnglishAdded[kAddedCount] = {
     "Background color",
     "Background image",
     "Your previous settings could not be put back. They are kept in %s.",
+    "The selected folder belongs to the log book.\nSelect another folder.",
+    "Some files of the cut export could not be removed from %s.",
 };
 // clang-format on
 

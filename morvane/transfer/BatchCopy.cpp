@@ -82,6 +82,7 @@ TStep copyInto(int in, const std::string& target, const std::function<bool(std::
 int TBatchCopy::Run() {
     const auto pairs = std::move(pairs_);
     pairs_.clear();
+    created_.clear();
     std::int64_t total = 0;
     for (const auto& pair : pairs) total += std::max<std::int64_t>(plainSize(pair.first), 0);
     std::int64_t done = 0;
@@ -124,6 +125,12 @@ int TBatchCopy::Run() {
                 continue;
             }
         }
+        if (!existed && BeforeCreate) {
+            if (const int noted = BeforeCreate(target); noted != 0) {
+                result = noted;
+                break;
+            }
+        }
         const TStep step = copyInto(in.get(), target, advance);
         if (step == TStep::Cancelled) result = kCopyCancelled;
         else if (step == TStep::DiskFull) result = kCopyDiskFull;
@@ -134,6 +141,8 @@ int TBatchCopy::Run() {
         // Nothing of a run that did not finish is left behind.
         for (const std::string& file : created) ::unlink(file.c_str());
         for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) ::rmdir(it->c_str());
+    } else {
+        created_ = std::move(created);
     }
     if (reporting && Finished) Finished();
     return result;

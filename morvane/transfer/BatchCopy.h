@@ -29,6 +29,9 @@ public:
     void Add(std::string source, std::string target) { pairs_.emplace_back(std::move(source), std::move(target)); }
     bool Empty() const { return pairs_.empty(); }
     void Clear() { pairs_.clear(); }
+    // The files the last run created where none was before (not the ones it replaced), handed
+    // over once; empty after a run that did not finish, which removed them itself.
+    std::vector<std::string> TakeCreated() { return std::exchange(created_, {}); }
     const std::vector<std::pair<std::string, std::string>>& Pairs() const { return pairs_; }
 
     // Asked before an existing target is replaced: msgbox::IDYES replaces it, IDNO skips the
@@ -39,6 +42,9 @@ public:
     std::function<bool(std::int64_t done, std::int64_t total)> Progress;
     // Called when a run that reported progress ends, however it ended.
     std::function<void()> Finished;
+    // Called before a target that does not exist is created: 0 lets the copy go on; any other
+    // value ends the run with that result (kCopyDiskFull, kCopyFailed) before the file is made.
+    std::function<int(const std::string& target)> BeforeCreate;
     // A source that is missing, a link or no regular file is passed over instead of failing
     // the run (the import leaves such an album item out).
     bool SkipUnusableSources = false;
@@ -50,6 +56,7 @@ public:
 
 private:
     std::vector<std::pair<std::string, std::string>> pairs_;
+    std::vector<std::string> created_;
 };
 
 // Copies one file as a run of one pair does, without progress; true when it was copied.

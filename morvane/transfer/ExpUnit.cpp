@@ -23,6 +23,7 @@
 namespace {
 
 QString text(int id) { return _QuenCommonData ? _QuenCommonData->GetMessage(id) : LocaleText(id); }
+QString text(catalogue::Added id) { return _QuenCommonData ? _QuenCommonData->GetMessage(id) : LocaleText(id); }
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -231,10 +232,19 @@ std::string TExportForm::chooseFolder() {
     return withSlash(chooser.DirectoryListBox->Directory());
 }
 
+void TExportForm::refuseLogBookFolder() {
+    msgbox::show(text(catalogue::Added::ExportIntoLogBook), text(exchange::expmsg::Caption),
+                 msgbox::MB_OK | msgbox::MB_ICONWARNING, this);
+}
+
 int TExportForm::ExportLogs(bool withAlbum) {
     while (true) {
         Export.TargetFolder = chooseFolder();
         if (Export.TargetFolder.empty()) return exchange::kExportCancelled;
+        if (Export.TargetInLogBook()) {
+            refuseLogBookFolder();
+            continue;
+        }
         if (sys::findNoCase(Export.TargetFolder, exchange::kCsvFileName) ||
             sys::findNoCase(Export.TargetFolder, exchange::kDataFileName)) {
             msgbox::show(text(exchange::expmsg::FolderHoldsExport), text(exchange::expmsg::Caption), msgbox::MB_OK, this);
@@ -250,6 +260,10 @@ int TExportForm::ExportLogs(bool withAlbum) {
 int TExportForm::ExportTrip() {
     Export.TargetFolder = chooseFolder();
     if (Export.TargetFolder.empty()) return exchange::kExportCancelled;
+    if (Export.TargetInLogBook()) {
+        refuseLogBookFolder();
+        return exchange::kExportCancelled;
+    }
     if (sys::findNoCase(Export.TargetFolder, exchange::kDataFileName)) {
         msgbox::show(text(exchange::expmsg::FolderHoldsExport), text(exchange::expmsg::Caption), msgbox::MB_OK, this);
         return exchange::kExportCancelled;
@@ -270,6 +284,13 @@ int TExportForm::ExportLogList() {
         if (chosen.empty()) return exchange::kExportCancelled;
         chosen = exchange::WithCsvExtension(chosen);
         path = chosen;
+        // The list does the log book no harm, but the work folder is emptied at every start and
+        // end: no export lands in the book's folders.
+        Export.TargetFolder = exchange::FolderOf(chosen);
+        if (Export.TargetInLogBook()) {
+            refuseLogBookFolder();
+            continue;
+        }
         const std::string name = exchange::FileNameOf(chosen);
         const auto check = exchange::CheckCsvFileName(chosen);
         if (check == exchange::TCsvNameCheck::Inhibited) {

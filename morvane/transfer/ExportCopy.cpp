@@ -4,6 +4,7 @@
 #include "morvane/core/Managedirunit.h"
 #include "morvane/formats/AlbumImage.h"
 #include "morvane/transfer/ExchangeFormat.h"
+#include "morvane/transfer/ExportJournal.h"
 #include "pellivar/Pellivar.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/ReplaceFile.h"
@@ -91,12 +92,26 @@ std::string TExportCopies::resolveItem(const std::string& entry, const std::stri
 }
 
 void TExportCopies::ResetRun() {
-    FinishRun();
+    dropKeptAlbums();
     pendingAlbums_.clear();
     madeFolders_.clear();
+    createdFiles_.clear();
     LeftOutItems = 0;
     DiskFull = false;
     Queue.Clear();
+    Queue.TakeCreated();
+    journal_.Start(TargetFolder);
+}
+
+int TExportCopies::noteCreated(const std::string& path) {
+    // Only what lies in the exchange folder can be named in its journal.
+    std::string relative = path.compare(0, TargetFolder.size(), TargetFolder) == 0 ? path.substr(TargetFolder.size())
+                                                                                  : std::string();
+    while (!relative.empty() && relative.back() == '/') relative.pop_back();
+    if (relative.empty()) return kCopyFailed;
+    const int noted = journal_.Note(relative);
+    if (noted == kCopyDiskFull) DiskFull = true;
+    return noted;
 }
 
 bool TExportCopies::makeRecordFolder(const std::string& path) {
@@ -104,9 +119,27 @@ bool TExportCopies::makeRecordFolder(const std::string& path) {
     const auto type = fs::symlink_status(path, ec).type();
     if (type == fs::file_type::directory) return true;
     if (type != fs::file_type::not_found) return false;
+    if (noteCreated(path) != 0) return false;
     if (!fs::create_directory(path, ec) || ec) return false;
     madeFolders_.push_back(path);
     return true;
+}
+
+int TExportCopies::RunPendingCopies() {
+    if (Queue.Empty()) return 0;
+    Queue.BeforeCreate = [this](const std::string& target) { return noteCreated(target); };
+    const int result = Queue.Run();
+    Queue.BeforeCreate = {};
+    createdFiles_ = Queue.TakeCreated();
+    return result;
+}
+
+bool TExportCopies::DropCreatedFiles() {
+    bool all = true;
+    for (const std::string& file : createdFiles_)
+        all = RemoveExportMade(TargetFolder, file.substr(TargetFolder.size())) != TRemoval::Failed && all;
+    createdFiles_.clear();
+    return all;
 }
 
 bool TExportCopies::DropMadeFolders() {
@@ -116,16 +149,19 @@ bool TExportCopies::DropMadeFolders() {
     return all;
 }
 
-void TExportCopies::RestoreReplacedAlbums() {
-    for (const PendingAlbum& album : pendingAlbums_) {
+bool TExportCopies::RestoreReplacedAlbums() {
+    bool all = true;
+    const auto removed = [&all](const std::string& path) {
         std::error_code ec;
-        if (!album.written.empty()) fs::remove(album.written, ec);
-    }
+        fs::remove(path, ec);
+        all = all && !ec;
+    };
+    for (const PendingAlbum& album : pendingAlbums_)
+        if (!album.written.empty()) removed(album.written);
     pendingAlbums_.clear();
     for (const ReplacedAlbum& album : replacedAlbums_) {
-        std::error_code ec;
         if (!album.existed) {
-            fs::remove(album.path, ec);
+            removed(album.path);
             continue;
         }
         // The earlier album itself goes back by a rename, which needs no room; its bytes are
@@ -136,17 +172,30 @@ void TExportCopies::RestoreReplacedAlbums() {
         back = back || sys::ReplaceFile(album.path, album.bytes) == sys::ReplaceStatus::Ok;
         // An album the run never came to replace is the kept file itself: the second name stays
         // over. When nothing could put it back, the kept file is all there is of it and stays.
-        if (back && !album.kept.empty()) fs::remove(album.kept, ec);
+        if (back && !album.kept.empty()) removed(album.kept);
+        all = all && back;
     }
     replacedAlbums_.clear();
+    return all;
 }
 
-void TExportCopies::FinishRun() {
+void TExportCopies::dropKeptAlbums() {
     for (const ReplacedAlbum& album : replacedAlbums_) {
         std::error_code ec;
         if (!album.kept.empty()) fs::remove(album.kept, ec);
     }
     replacedAlbums_.clear();
+}
+
+void TExportCopies::FinishRun() {
+    dropKeptAlbums();
+    createdFiles_.clear();
+    journal_.Remove();
+}
+
+void TExportCopies::EndRolledBackRun(bool whole) {
+    if (whole) journal_.Remove();
+    else journal_.Keep();
 }
 
 std::uint64_t TExportCopies::OutsideAlbumBytes(int recordId, int kind) const {
@@ -303,6 +352,8 @@ int TExportCopies::PlaceAlbums() {
             replacedAlbums_.push_back(std::move(replaced));
             if (replacedAlbums_.back().path != album.target) replacedAlbums_.push_back({album.target, false, {}, {}});
         }
+        // An album where the folder held none is the run's own file: noted before it is made.
+        if (!album.written.empty() && album.earlier.empty() && noteCreated(album.target) != 0) return -1011;
         if (!album.written.empty() && sys::PlaceFile(album.written, album.target) != sys::ReplaceStatus::Ok) {
             if (sys::IsDiskFullError(errno)) DiskFull = true;
             return -1011;
@@ -318,14 +369,6 @@ int TExportCopies::PlaceAlbums() {
 
 namespace {
 
-// A name the export gives a record folder: "Qnnx" four digits ".nxl" or ".nxt", any case.
-bool isRecordFolderName(const std::string& name) {
-    if (name.size() != 12 || !sys::equalsNoCase(name.substr(0, 4), "Qnnx") || name[8] != '.') return false;
-    for (size_t i = 4; i < 8; ++i)
-        if (name[i] < '0' || name[i] > '9') return false;
-    return sys::equalsNoCase(name.substr(8), ".nxl") || sys::equalsNoCase(name.substr(8), ".nxt");
-}
-
 void removeScratchFiles(const std::string& folder) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -339,14 +382,14 @@ void removeScratchFiles(const std::string& folder) {
 
 } // namespace
 
-void TExportCopies::ClearLeftovers() {
-    if (TargetFolder.empty()) return;
+bool TExportCopies::ClearLeftovers() {
+    if (TargetFolder.empty()) return true;
     removeScratchFiles(TargetFolder);
     std::error_code ec;
     for (fs::directory_iterator it(TargetFolder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         std::error_code typeEc;
-        if (!isRecordFolderName(name) || it->symlink_status(typeEc).type() != fs::file_type::directory) continue;
+        if (!IsRecordFolderName(name) || it->symlink_status(typeEc).type() != fs::file_type::directory) continue;
         const std::string folder = it->path().string() + "/";
         removeScratchFiles(folder);
         std::error_code removed;
@@ -360,6 +403,8 @@ void TExportCopies::ClearLeftovers() {
         if (::rename(kept.c_str(), target.c_str()) == 0) sys::SyncFolder(sys::FolderOfPath(target));
         if (isRegularFile(kept) && album && fs::equivalent(kept, *album, removed)) fs::remove(kept, removed);
     }
+    // Last the files and folders such a run made, now that nothing else of it is in them.
+    return ClearJournalled(TargetFolder);
 }
 
 } // namespace exchange

@@ -11,10 +11,12 @@
 // leads to is copied. Safety: any other item (one the import brought into the log book, a bare
 // name) is taken only when it is a regular file, not a link; a thumbnail name must be a bare
 // name in the record folder. An item that cannot be taken is left out and counted. Targets are
-// made by this unit from running numbers, always inside the exchange folder; the folders an
-// export made can be removed again when it does not end whole, and an album it replaced in a
-// record folder that was there before is put back.
+// made by this unit from running numbers, always inside the exchange folder; the folders and
+// files an export made can be removed again when it does not end whole (each is noted in the
+// run's journal before it is made, so even a killed run's are known), and an album it replaced
+// in a record folder that was there before is put back.
 #include "morvane/transfer/BatchCopy.h"
+#include "morvane/transfer/ExportJournal.h"
 #include "pellivar/AlbumItem.h"
 
 #include <cstdint>
@@ -40,12 +42,16 @@ public:
     // Album items left out since the last ResetRun: missing, a link or no regular file.
     int LeftOutItems = 0;
 
-    // Starts a run: no folder made yet, nothing left out, nothing replaced, an empty queue.
+    // Starts a run into TargetFolder: no folder made yet, nothing left out, nothing replaced, an
+    // empty queue, and a journal that notes every folder and file the run makes there.
     void ResetRun();
     // Set when an exported album could not be written because the exchange folder's disk is
     // full; the album step then fails and the run must end.
     bool DiskFull = false;
 
+    // Removes the files this run's copy created where none was before (a file it replaced after
+    // the user's yes stays as copied: the earlier one is gone). False when one could not be removed.
+    bool DropCreatedFiles();
     // Removes every record folder this run made in the exchange folder, with what it holds,
     // never following a link. False when one of them could not be removed whole.
     bool DropMadeFolders();
@@ -55,15 +61,22 @@ public:
     int PlaceAlbums();
     // Tidies the exchange folder after a run of the program that ended without finishing (a
     // crash, a kill): in the folder and its record folders, the scratch files of cut
-    // replacements and the albums written aside go, and an earlier album kept aside as
-    // "Quen.alb.keep" takes its name again. Only names the export itself makes are touched.
-    void ClearLeftovers();
+    // replacements and the albums written aside go, an earlier album kept aside as
+    // "Quen.alb.keep" takes its name again, and the files and record folders that the run's
+    // journal names go (ClearJournalled). Only names the export itself makes are touched.
+    // False when something the journal names could not be removed.
+    bool ClearLeftovers();
     // Drops the albums this run wrote aside, puts back the albums it replaced in record folders
-    // that were there before it (and removes the ones it wrote there new). An earlier album that can be put back neither way
-    // stays beside the run's album as "Quen.alb.keep".
-    void RestoreReplacedAlbums();
-    // Ends a run that went through whole: the earlier albums it replaced are let go.
+    // that were there before it (and removes the ones it wrote there new). An earlier album that
+    // can be put back neither way stays beside the run's album as "Quen.alb.keep". False when
+    // an album could not be removed or put back.
+    bool RestoreReplacedAlbums();
+    // Ends a run that went through whole: the earlier albums it replaced are let go, and its
+    // journal goes.
     void FinishRun();
+    // Ends a run that was rolled back: its journal goes when nothing of it is left (`whole`),
+    // else it stays so that the next export into the folder removes what is left.
+    void EndRolledBackRun(bool whole);
 
     // Queues the log's "Quen.log" into the record folder `number`; 0, also when the log has no
     // profile, or -12 when the target folder cannot be made.
@@ -73,8 +86,9 @@ public:
     // folder cannot be made or the album cannot be written (DiskFull tells a full disk). An
     // album the folder held before is replaced only by a complete new one.
     int ExportAlbum(int recordId, int number, int kind);
-    // Runs the queue; 0 when it was empty or every copy succeeded.
-    int RunPendingCopies() { return Queue.Empty() ? 0 : Queue.Run(); }
+    // Runs the queue, each file it creates noted in the journal first; 0 when it was empty or
+    // every copy succeeded.
+    int RunPendingCopies();
     // Bytes of a record's album items that lie outside its folder (the folder's own size does
     // not count them).
     std::uint64_t OutsideAlbumBytes(int recordId, int kind) const;
@@ -94,7 +108,13 @@ private:
     std::string resolveItem(const std::string& entry, const std::string& sourceFolder, bool usersOwn) const;
     // Makes a record folder in the exchange folder; false when it cannot be made.
     bool makeRecordFolder(const std::string& path);
+    // Notes a path in the exchange folder in the journal before it is made; 0, or the copy
+    // result (a full disk also sets DiskFull).
+    int noteCreated(const std::string& path);
+    void dropKeptAlbums();
     std::vector<std::string> madeFolders_;
+    std::vector<std::string> createdFiles_;
+    TExportJournal journal_;
     struct ReplacedAlbum {
         std::string path;     // the album this run wrote
         bool existed = false; // an album was there before, with these bytes

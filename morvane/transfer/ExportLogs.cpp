@@ -5,6 +5,7 @@
 #include "morvane/core/FieldTables.h"
 #include "morvane/core/Managedirunit.h"
 #include "morvane/transfer/ExchangeFormat.h"
+#include "morvane/transfer/ExportTarget.h"
 #include "platform/db/Table.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/Locale.h"
@@ -21,6 +22,11 @@ namespace fs = std::filesystem;
 namespace exchange {
 
 std::string MessageText(int id) {
+    const CLocaleString fallback(sys::userLocaleId());
+    return (AppLocale ? *AppLocale : fallback).GetString(id);
+}
+
+std::string MessageText(catalogue::Added id) {
     const CLocaleString fallback(sys::userLocaleId());
     return (AppLocale ? *AppLocale : fallback).GetString(id);
 }
@@ -192,6 +198,10 @@ int TExchangeExport::WriteLogRecord(const _tagDIVELOGSTRUCT& record, int number,
 
 int TExchangeExport::WriteLogExport(bool withRecords, bool withAlbum) {
     const std::string target = withRecords ? TargetFolder + kDataFileName : TargetFile;
+    if (TargetInLogBook()) {
+        ReportTargetInLogBook();
+        return kExportRefused;
+    }
     if (FolderHoldsImportSource(TargetFolder)) {
         box(expmsg::FolderHoldsExport, MessageText(expmsg::FolderHoldsExport),
             msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
@@ -230,8 +240,7 @@ int TExchangeExport::WriteLogExport(bool withRecords, bool withAlbum) {
             if (withAlbum && Copies.ExportAlbum(record.ID, d, 1) == 0) ++AlbumCopies;
             // No later record fits on a full disk either.
             if (Copies.DiskFull) {
-                rollBack();
-                ReportCopyFailure(kCopyDiskFull);
+                abandonRun([&] { ReportCopyFailure(kCopyDiskFull); });
                 return kExportRefused;
             }
             if (WriteLogRecord(record, d, exchange, file.File()) == 0) ++RecordsWritten;
@@ -248,8 +257,7 @@ int TExchangeExport::WriteLogExport(bool withRecords, bool withAlbum) {
         progress(n + 1, n + 1);
         return kExportOk;
     } catch (const std::exception& e) {
-        rollBack();
-        ReportDataFileFailure(e);
+        abandonRun([&] { ReportDataFileFailure(e); });
         return kExportFileFailed;
     }
 }
@@ -258,14 +266,12 @@ int TExchangeExport::finishRun(TAsideFile& file) {
     // The albums take their names only once the files they name are copied, and the data
     // file only once every file it names is in place.
     if (const int copied = Copies.RunPendingCopies(); copied != 0) {
-        rollBack();
-        ReportCopyFailure(copied);
+        abandonRun([&] { ReportCopyFailure(copied); });
         return copied;
     }
     if (Copies.PlaceAlbums() != 0) {
         const int result = Copies.DiskFull ? kCopyDiskFull : kCopyFailed;
-        rollBack();
-        ReportCopyFailure(result);
+        abandonRun([&] { ReportCopyFailure(result); });
         return result;
     }
     if (!file.Commit()) throw TDataFileFailure(file.DiskFull());
@@ -288,17 +294,39 @@ void TExchangeExport::ReportDataFileFailure(const std::exception& e) {
         box(expmsg::FileFailed, MessageText(expmsg::FileFailed), msgbox::MB_OK | msgbox::MB_ICONWARNING);
 }
 
+void TExchangeExport::ReportFilesLeft() {
+    std::string shown = TargetFolder;
+    if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    std::string text = MessageText(catalogue::Added::ExportFilesLeft);
+    if (const size_t s = text.find("%s"); s != std::string::npos) text.replace(s, 2, shown);
+    box(expmsg::FilesLeft, text, msgbox::MB_OK | msgbox::MB_ICONWARNING);
+}
+
 bool TExchangeExport::rollBack() {
     Copies.Queue.Clear();
-    Copies.RestoreReplacedAlbums();
-    const bool whole = Copies.DropMadeFolders();
+    bool whole = Copies.RestoreReplacedAlbums();
+    whole = Copies.DropCreatedFiles() && whole;
+    whole = Copies.DropMadeFolders() && whole;
+    Copies.EndRolledBackRun(whole);
     ResetCounters();
     return whole;
+}
+
+void TExchangeExport::abandonRun(const std::function<void()>& reason) {
+    const bool whole = rollBack();
+    reason();
+    if (!whole) ReportFilesLeft();
 }
 
 void TExchangeExport::ClearLeftovers() {
     Copies.TargetFolder = TargetFolder;
     Copies.ClearLeftovers();
+}
+
+bool TExchangeExport::TargetInLogBook() const { return LiesInFolders(TargetFolder, LogBookFolders(logDir_)); }
+
+void TExchangeExport::ReportTargetInLogBook() {
+    box(expmsg::IntoLogBook, MessageText(catalogue::Added::ExportIntoLogBook), msgbox::MB_OK | msgbox::MB_ICONWARNING);
 }
 
 } // namespace exchange

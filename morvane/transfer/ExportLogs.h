@@ -7,7 +7,10 @@
 //
 // A data file is written aside ("<name>.part") and takes its name only once its records are
 // on disk and every file it names has been copied. An export that fails or is cancelled is
-// rolled back whole: no data file, none of the record folders it made, no counts to report.
+// rolled back whole: no data file, none of the record folders it made, none of the files it
+// added to record folders that were there before, no counts to report. A run cut short by a
+// crash or a kill is tidied by the next export into the folder (ClearLeftovers).
+#include "common/Localestring.h"
 #include "common/OutputRecords.h"
 #include "morvane/transfer/ExportCopy.h"
 #include "platform/sys/FileHandle.h"
@@ -52,6 +55,9 @@ inline constexpr int Aborted = 604;
 inline constexpr int ExportingNth = 609;
 inline constexpr int ExportingFiles = 483;
 inline constexpr int Complete = 610;
+// The added texts, numbered after the catalogue's own for the Box hook.
+inline constexpr int IntoLogBook = catalogue::kMessageCount + static_cast<int>(catalogue::Added::ExportIntoLogBook);
+inline constexpr int FilesLeft = catalogue::kMessageCount + static_cast<int>(catalogue::Added::ExportFilesLeft);
 } // namespace expmsg
 
 // One row of the main window's log list as the export sees it.
@@ -63,6 +69,7 @@ struct TExportRow {
 
 // A catalogue text in the language of the open catalogue (else the user's).
 std::string MessageText(int id);
+std::string MessageText(catalogue::Added id);
 // Message 494 filled: the folder and the need in KiB, rounded up, at least 1.
 std::string NoRoomText(const std::string& folder, std::uint64_t need);
 // Message 496 filled with the folder whose disk ran full.
@@ -142,18 +149,27 @@ public:
     // Tidies what a run of the program that never finished left in the exchange folder
     // TargetFolder (TExportCopies::ClearLeftovers), so the space check counts the room it took.
     void ClearLeftovers();
+    // True when TargetFolder is a folder of the log book or lies inside one (ExportTarget); an
+    // export there would overwrite the book's own files.
+    bool TargetInLogBook() const;
+    // The box that refuses such a target.
+    void ReportTargetInLogBook();
     // Message 494 and false when the target folder's volume has less than `need`.
     bool CheckRoom(std::uint64_t need);
     // Shows why a run's copies ended: message 496 for a full disk, else 604.
     void ReportCopyFailure(int copyResult);
     // Shows why the data file failed: message 496 for a full disk, else 529.
     void ReportDataFileFailure(const std::exception& e);
+    // Tells that files of a cut run could not all be removed from TargetFolder.
+    void ReportFilesLeft();
 
     // The log-variant exchange file into TargetFolder (withRecords), or the CSV list into
-    // TargetFile (both false). 0, -15 (import source in the folder, or the copy failed) or -12.
+    // TargetFile (both false). 0, -15 (import source in the folder, a folder of the log book,
+    // or the copy failed) or -12.
     int WriteLogExport(bool withRecords, bool withAlbum);
     // The trip-variant exchange file of CurrentTripId with every listed log. 0, -15 (a data
-    // file exists), -1 (the trip or a log cannot be found), -12, or the copy's result.
+    // file exists, or a folder of the log book), -1 (the trip or a log cannot be found), -12,
+    // or the copy's result.
     int WriteTripExport();
 
     // One log by ID into `record`; the ID, or -1 when there is none.
@@ -164,9 +180,13 @@ public:
     bool HasTravelTable() const { return travelTable_ != nullptr; }
 
 private:
-    // Undoes a run that did not end whole: the queue, the albums, the record folders it made,
-    // the counts. False when a record folder it made could not be removed whole.
+    // Undoes a run that did not end whole: the queue, the albums, the files and record folders
+    // it made, the counts. False when something it made could not be removed (its journal then
+    // stays for the next export into the folder).
     bool rollBack();
+    // Rolls a cut run back, tells the user why it ended (`reason`) and, when the tidy-up left
+    // files behind, that too.
+    void abandonRun(const std::function<void()>& reason);
     // Ends a run whose records are all written: the queued files are copied, then the data
     // file takes its name. 0; or the copy's result, after the run was rolled back and the user
     // told why. A data file that cannot take its name throws TDataFileFailure.

@@ -13,6 +13,10 @@ namespace exchange {
 
 int TExchangeExport::WriteTripExport() {
     const std::string target = TargetFolder + kDataFileName;
+    if (TargetInLogBook()) {
+        ReportTargetInLogBook();
+        return kExportRefused;
+    }
     if (sys::findNoCase(TargetFolder, kDataFileName)) {
         box(expmsg::FolderHoldsExport, MessageText(expmsg::FolderHoldsExport), msgbox::MB_OK);
         return kExportRefused;
@@ -87,14 +91,12 @@ int TExchangeExport::WriteTripExport() {
             return result;
         }
     } catch (const std::exception& e) {
-        rollBack();
-        ReportDataFileFailure(e);
+        abandonRun([&] { ReportDataFileFailure(e); });
         return kExportFileFailed;
     }
     // A trip that could not be written whole leaves nothing behind, and nothing queued for it
     // is copied later.
-    rollBack();
-    ReportCopyFailure(result);
+    abandonRun([&] { ReportCopyFailure(result); });
     return result;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/db/DateTime.h"
 #include "platform/sys/Codepage.h"
 #include "platform/sys/ReplaceFile.h"
+#include "platform/sys/gui/MessageBoxService.h"
 #include "support/TableDiskFull.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <map>
 
 namespace fs = std::filesystem;
 using namespace exchange;
@@ -338,6 +340,48 @@ TEST_F(DiskFullTest, TheExportsSpaceCheckCountsEveryFileInWholeBlocks) {
     exp.CurrentTripId = 1;
     EXPECT_EQ(exp.TripExportNeed(),
               4 * block + block + folderBlocks + blocks(kTripHeaderSize + kTripRecordSize + 3 * kTripLogRecordSize));
+}
+
+// A disk that runs full at the very end, once the files are copied and the albums are in place:
+// the data file cannot be written. Record folders of an earlier export were there before; the
+// run takes away every file it added to them, so the folder is as it was.
+TEST_F(DiskFullTest, AnExportCutAfterItsFilesAreCopiedTakesThemAwayAgain) {
+    auto source = sourceBook(2, true);
+    const auto tree = [](const std::string& folder) {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(folder))
+            files[fs::relative(e.path(), folder).string()] = e.is_regular_file() ? readFile(e.path().string()) : "(folder)";
+        return files;
+    };
+    for (const bool trip : {false, true}) {
+        SCOPED_TRACE(trip ? "trip export" : "log export");
+        const std::string out = folders.makeDir(trip ? "TripOut" : "LogOut") + "/";
+        writeFile(out + "Qnnx0001.nxl/notes.txt", "the user's");
+        writeFile(out + "Qnnx0001.nxl/pic0001.jpg", "an earlier export's picture");
+        fs::create_directories(out + "Qnnx0002.nxl");
+        const auto before = tree(out);
+        sys::setDiskFullForTests([&](const std::string& target) { return target == out + kDataFileName; });
+        TExchangeExport exp(source->log, &source->trip, source->logDir);
+        std::vector<int> boxes;
+        exp.Box = [&](int id, const std::string&, unsigned) {
+            boxes.push_back(id);
+            return 1;
+        };
+        std::vector<std::string> asked;
+        // The earlier picture is kept: the user answers no.
+        exp.Copies.Queue.ConfirmReplace = [&](const std::string& target) {
+            asked.push_back(target);
+            return msgbox::IDNO;
+        };
+        exp.TargetFolder = out;
+        exp.LogItems = {{1, true, true}, {2, true, true}};
+        exp.CurrentTripId = 1;
+        EXPECT_NE(trip ? exp.WriteTripExport() : exp.WriteLogExport(true, true), kExportOk);
+        sys::setDiskFullForTests({});
+        EXPECT_EQ(asked, std::vector<std::string>{out + "Qnnx0001.nxl/pic0001.jpg"});
+        EXPECT_EQ(boxes, std::vector<int>{expmsg::DiskFull});
+        EXPECT_EQ(tree(out), before);
+    }
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "morvane/transfer/ExportLogs.h"
 #include "platform/db/DateTime.h"
 #include "platform/sys/Codepage.h"
+#include "platform/sys/gui/MessageBoxService.h"
+#include "support/OrdinaryUser.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,20 +38,26 @@ protected:
     void SetUp() override { sys::setAnsiCodePage(1252); }
     void TearDown() override { sys::setAnsiCodePage(0); }
 
-    // A log book of one log (ID 3) whose album names two pictures of the user's own.
+    // A log book of one log (ID 3) whose album names two pictures of the user's own, and a log
+    // (ID 4) with a profile and an album of one picture.
     std::string sourceBook() {
         const std::string dir = folders.makeDir("Source");
         Book source(dir);
-        source.log.Append();
-        source.logCol(logcol::ID).SetAsInteger(3);
-        source.logCol(logcol::Mode).SetAsInteger(1);
-        source.logCol(logcol::DiveCount).SetAsInteger(1);
-        source.logCol(logcol::Date).SetAsDateTime(db::EncodeDate(2024, 5, 3));
-        source.log.Post();
+        for (const int id : {3, 4}) {
+            source.log.Append();
+            source.logCol(logcol::ID).SetAsInteger(id);
+            source.logCol(logcol::Mode).SetAsInteger(1);
+            source.logCol(logcol::DiveCount).SetAsInteger(1);
+            source.logCol(logcol::Date).SetAsDateTime(db::EncodeDate(2024, 5, id));
+            source.log.Post();
+        }
         const std::string pictures = folders.makeDir("Pictures") + "/";
         writeFile(pictures + "a.jpg", Jpeg(320, 240, 10));
         writeFile(pictures + "b.jpg", Jpeg(240, 320, 90));
+        writeFile(pictures + "c.jpg", Jpeg(200, 200, 150));
         WriteUserAlbum(DiveFolderPath(source.logDir, 3), {{pictures + "a.jpg", "a"}, {pictures + "b.jpg", "b"}});
+        writeFile(DiveFolderPath(source.logDir, 4) + "Quen.log", "M,profile 4\r\n");
+        WriteUserAlbum(DiveFolderPath(source.logDir, 4), {{pictures + "c.jpg", "c"}});
         return dir;
     }
 
@@ -75,6 +84,17 @@ protected:
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the export ended before its kill";
+    }
+
+    // Exports logs 3 and 4 into `out`; `asked` gets every file the copy asks about (answered yes).
+    static int exportBoth(const std::string& bookDir, const std::string& out, std::vector<std::string>* asked = nullptr) {
+        return exportInto(bookDir, out, [asked](TExchangeExport& exp) {
+            exp.LogItems = {{3, true, true}, {4, true, true}};
+            exp.Copies.Queue.ConfirmReplace = [asked](const std::string& target) {
+                if (asked) asked->push_back(target);
+                return msgbox::IDYES;
+            };
+        });
     }
 
     static std::vector<std::string> namesUnder(const std::string& folder) {
@@ -159,6 +179,132 @@ TEST_F(InterruptedExportTest, TheLeftoversOfAKilledRunGoAndOnlyThey) {
                                         "Qnnx0003.nxt", "Qnnx0003.nxt/Quen.alb"}));
     EXPECT_EQ(readFile(rec + "Quen.alb"), kEarlier);
     EXPECT_EQ(readFile(same + "Quen.alb"), kEarlier);
+}
+
+// The files a killed run copied are its own: the next export into the folder removes them with
+// the run's other leftovers, so it asks about none of them and leaves what a whole export leaves.
+TEST_F(InterruptedExportTest, AKilledRunsOwnFilesGoWithoutAQuestion) {
+    const std::string bookDir = sourceBook();
+    const std::string reference = folders.makeDir("Reference") + "/";
+    ASSERT_EQ(exportBoth(bookDir, reference), kExportOk);
+    const auto firstPicture = static_cast<std::int64_t>(fs::file_size(reference + "Qnnx0001.nxl/pic0001.jpg"));
+    struct Case {
+        const char* name;
+        std::function<void(TExchangeExport&)> killPoint;
+    } cases[] = {
+        {"killed in the middle of the first picture's copy",
+         [](TExchangeExport& exp) {
+             exp.Copies.Queue.Progress = [](std::int64_t done, std::int64_t) {
+                 if (done > 0) ::raise(SIGKILL);
+                 return true;
+             };
+         }},
+        {"killed in the second picture's copy",
+         [firstPicture](TExchangeExport& exp) {
+             exp.Copies.Queue.Progress = [firstPicture](std::int64_t done, std::int64_t) {
+                 if (done > firstPicture) ::raise(SIGKILL);
+                 return true;
+             };
+         }},
+        {"killed once every file is copied, before the albums",
+         [](TExchangeExport& exp) {
+             exp.Copies.Queue.Progress = [](std::int64_t, std::int64_t) { return true; };
+             exp.Copies.Queue.Finished = [] { ::raise(SIGKILL); };
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = folders.makeDir("Killed" + std::to_string(++n)) + "/";
+        exportKilled(bookDir, out, [&](TExchangeExport& exp) {
+            exp.LogItems = {{3, true, true}, {4, true, true}};
+            c.killPoint(exp);
+        });
+        ASSERT_TRUE(fs::exists(out + "Qnnx0001.nxl")) << "the kill came before the run made anything";
+
+        std::vector<std::string> asked;
+        ASSERT_EQ(exportBoth(bookDir, out, &asked), kExportOk);
+        EXPECT_EQ(asked, std::vector<std::string>{});
+        EXPECT_EQ(namesUnder(out), namesUnder(reference));
+        EXPECT_EQ(readFile(out + "Qnnx0002.nxl/Quen.log"), "M,profile 4\r\n");
+    }
+}
+
+// What a finished export wrote stays the user's: after its data file was moved away, an export
+// into the folder asks before each of its files, also when a killed run came between; only the
+// files the killed run created go without a question.
+TEST_F(InterruptedExportTest, AFinishedExportsFilesStillAskAfterAKilledRun) {
+    const std::string bookDir = sourceBook();
+    const std::string out = folders.makeDir("Out") + "/";
+    ASSERT_EQ(exportInto(bookDir, out), kExportOk); // log 3 as record 1
+    fs::remove(out + kDataFileName);
+    // Logs 3 and 4: record 1's pictures are there and are replaced (no question in this run),
+    // record 2 is new; the run is killed once its files are copied.
+    exportKilled(bookDir, out, [](TExchangeExport& exp) {
+        exp.LogItems = {{3, true, true}, {4, true, true}};
+        exp.Copies.Queue.Progress = [](std::int64_t, std::int64_t) { return true; };
+        exp.Copies.Queue.Finished = [] { ::raise(SIGKILL); };
+    });
+    ASSERT_TRUE(fs::exists(out + "Qnnx0002.nxl/pic0001.jpg"));
+
+    std::vector<std::string> asked;
+    ASSERT_EQ(exportBoth(bookDir, out, &asked), kExportOk);
+    EXPECT_EQ(asked, (std::vector<std::string>{out + "Qnnx0001.nxl/pic0001.jpg", out + "Qnnx0001.nxl/pic0002.jpg"}));
+    EXPECT_EQ(namesUnder(out),
+              (std::vector<std::string>{kDataFileName, "Qnnx0001.nxl", "Qnnx0001.nxl/Quen.alb", "Qnnx0001.nxl/pic0001.jpg",
+                                        "Qnnx0001.nxl/pic0002.jpg", "Qnnx0002.nxl", "Qnnx0002.nxl/Quen.alb",
+                                        "Qnnx0002.nxl/Quen.log", "Qnnx0002.nxl/pic0001.jpg"}));
+
+    // And a finished run leaves nothing that makes its files go without a question.
+    fs::remove(out + kDataFileName);
+    asked.clear();
+    ASSERT_EQ(exportBoth(bookDir, out, &asked), kExportOk);
+    EXPECT_EQ(asked.size(), 4u);
+}
+
+// A run cut short whose tidy-up cannot remove a picture it copied into an earlier record folder
+// says so after its reason; its journal keeps the picture, and the next export removes it
+// without a question.
+TEST_F(InterruptedExportTest, ATidyUpThatLeavesFilesSaysSoAndTheNextExportEndsIt) {
+    const std::string bookDir = sourceBook();
+    const std::string out = folders.makeDir("Out") + "/";
+    const std::string record = out + "Qnnx0001.nxl";
+    writeFile(record + "/notes.txt", "the user's");
+    testsupport::AsOrdinaryUser user(folders.root());
+    ASSERT_TRUE(user.Active());
+    std::vector<std::pair<int, std::string>> boxes;
+    // Once the pictures are copied the record folder takes no change: the album cannot take its
+    // name, and the pictures cannot be removed again.
+    const int result = exportInto(bookDir, out, [&](TExchangeExport& exp) {
+        exp.Box = [&](int id, const std::string& text, unsigned) {
+            boxes.emplace_back(id, text);
+            return 1;
+        };
+        exp.Copies.Queue.Progress = [](std::int64_t, std::int64_t) { return true; };
+        exp.Copies.Queue.Finished = [record] { ::chmod(record.c_str(), 0555); };
+    });
+    ::chmod(record.c_str(), 0755);
+    EXPECT_NE(result, kExportOk);
+    std::string shown = out;
+    shown.pop_back();
+    EXPECT_EQ(boxes, (std::vector<std::pair<int, std::string>>{
+                         {expmsg::Aborted, "Process is aborted."},
+                         {expmsg::FilesLeft, "Some files of the cut export could not be removed from " + shown + "."}}));
+    EXPECT_TRUE(fs::exists(record + "/pic0001.jpg"));
+
+    std::vector<std::string> asked;
+    ASSERT_EQ(exportInto(bookDir, out,
+                         [&](TExchangeExport& exp) {
+                             exp.Copies.Queue.ConfirmReplace = [&](const std::string& target) {
+                                 asked.push_back(target);
+                                 return msgbox::IDYES;
+                             };
+                         }),
+              kExportOk);
+    EXPECT_EQ(asked, std::vector<std::string>{});
+    EXPECT_EQ(namesUnder(out), (std::vector<std::string>{kDataFileName, "Qnnx0001.nxl", "Qnnx0001.nxl/Quen.alb",
+                                                         "Qnnx0001.nxl/notes.txt", "Qnnx0001.nxl/pic0001.jpg",
+                                                         "Qnnx0001.nxl/pic0002.jpg"}));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // and OK clicked, the copy window's own Cancel. Only the folder choices (through the dialogs'
 // folder lists) and the boxes are answered by the script.
 #include "common/Localestring.h"
+#include "exchange/ExchangeBook.h"
 #include "exchange/UserAlbum.h"
 #include "morvane/core/DiveFolder.h"
 #include "morvane/editors/Albunit.h"
@@ -23,11 +24,14 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <algorithm>
 #include <QStatusBar>
 #include <filesystem>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace testsupport;
 using exchangetest::FilesHolding;
@@ -170,6 +174,35 @@ protected:
             const QImage thumb(QString::fromStdString(targetFolder + clip.ThumbName));
             EXPECT_EQ(clip.Picture.size(), thumb.size()); // the thumbnail, not the placeholder
         }
+    }
+
+    // The export of logs 1 to 3 with their albums into `folder`, run by another process on the
+    // book before the program starts and killed (as the system ends a program) once it has
+    // copied every file, before the albums and the data file take their names.
+    void exportKilledAfterTheCopy(const std::string& folder) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string dir = logDir();
+            dir.pop_back();
+            exchangetest::Book book(dir, false);
+            exchange::TExchangeExport exp(book.log, &book.trip, book.logDir);
+            exp.TargetFolder = folder + "/";
+            exp.LogItems = {{1, true, true}, {2, true, true}, {3, true, true}};
+            exp.Copies.Queue.Progress = [](std::int64_t, std::int64_t) { return true; };
+            exp.Copies.Queue.Finished = [] { ::raise(SIGKILL); };
+            exp.WriteLogExport(true, true);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the export ended before its kill";
+    }
+    static std::vector<std::string> namesUnder(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(folder)) names.push_back(e.path().lexically_relative(folder).string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     std::string pictures;
@@ -341,6 +374,43 @@ TEST_F(ExchangeJourneyTest, CancellingTheExportCopyLeavesTheFolderAsItWas) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"Qnnx0001.nxl", "Qnnx0001.nxl/Quen.alb", "notes.txt"}));
     EXPECT_EQ(readFile(out + "/Qnnx0001.nxl/Quen.alb"), earlier);
+}
+
+// An export killed after it copied its files is done again into the same folder through the
+// dialog: the files the killed run copied are its own leftovers, so no question comes and the
+// folder ends as a whole export leaves it. The files of that finished export are the user's:
+// once its data file is moved away, an export into the folder asks before replacing each.
+TEST_F(ExchangeJourneyTest, AnExportDoneAgainAfterAKilledOneAsksNothingAndLeavesNoLeftover) {
+    makeSourceBook();
+    const std::string out = folders.makeDir("Exports/again"), whole = folders.makeDir("Exports/whole");
+    ASSERT_NO_FATAL_FAILURE(exportKilledAfterTheCopy(out));
+    ASSERT_TRUE(fs::exists(out + "/Qnnx0001.nxl/pic0001.jpg"));
+    ASSERT_FALSE(fs::exists(out + "/ExpNx.nxe"));
+    ASSERT_TRUE(start());
+    idle();
+    ASSERT_EQ(listedIds(), (std::vector<int>{1, 2, 3})); // the export numbers the logs in list order
+    selectAll();
+    for (const std::string& folder : {out, whole}) {
+        BoxScript s; // any question of replacing a file fails the journey
+        scriptExport(s, folder, [](TExportForm&) {});
+        s.expect(counts(3, 3, 3)).expect(filled(610, "3"));
+        Trigger(main()->ActionDataExport);
+    }
+    EXPECT_EQ(namesUnder(out), namesUnder(whole));
+    EXPECT_EQ(readFile(out + "/Qnnx0001.nxl/pic0003.jpg"), readFile(pictures + "DSC0002.JPG"));
+
+    fs::remove(out + "/ExpNx.nxe");
+    {
+        BoxScript s;
+        scriptExport(s, out, [](TExportForm&) {});
+        for (const char* file : {"Qnnx0001.nxl/Quen.log", "Qnnx0001.nxl/pic0001.jpg", "Qnnx0001.nxl/mov0002.avi",
+                                 "Qnnx0001.nxl/mov0002.jpg", "Qnnx0001.nxl/pic0003.jpg", "Qnnx0002.nxl/Quen.log",
+                                 "Qnnx0002.nxl/pic0001.jpg"})
+            s.expect(QString::fromStdString(out + "/" + file) + "\n" + LocaleText(484), msgbox::IDYES);
+        s.expect(counts(3, 3, 3)).expect(filled(610, "3"));
+        Trigger(main()->ActionDataExport);
+    }
+    EXPECT_EQ(namesUnder(out), namesUnder(whole));
 }
 
 // The album copy of the second log is cancelled half way in the copy window: message 604 and

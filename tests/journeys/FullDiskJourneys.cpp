@@ -7,6 +7,7 @@
 #include "morvane/core/DiveFolder.h"
 #include "morvane/dialogs/DirSelectUnit.h"
 #include "morvane/transfer/ExpUnit.h"
+#include "morvane/transfer/ExchangeFormat.h"
 #include "morvane/transfer/ExportLogs.h"
 #include "morvane/transfer/ImpUnit.h"
 #include "platform/db/Table.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <gtest/gtest.h>
@@ -53,6 +55,36 @@ TEST_F(FullDiskJourneys, AnExportOntoAFullDiskSaysSoAndLeavesTheFolderEmpty) {
     diskFullUnder(target + "/");
     Trigger(main()->ActionDataExport);
     EXPECT_TRUE(fs::is_empty(target));
+}
+
+// The disk runs full only at the data file, once the pictures are copied into record folders that
+// an earlier export left there: the export takes every file it added away again.
+TEST_F(FullDiskJourneys, AnExportCutAtItsDataFileLeavesTheFolderAsItWas) {
+    const std::string target = folders.makeDir("export");
+    testsupport::writeFile(target + "/" + DiveFolderName(1) + "/notes.txt", "the user's notes");
+    fs::create_directories(target + "/" + DiveFolderName(2));
+    const auto listing = [&target] {
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (const auto& e : fs::recursive_directory_iterator(target))
+            entries.emplace_back(e.path().lexically_relative(target).string(),
+                                 e.is_regular_file() ? readFile(e.path().string()) : std::string("(folder)"));
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    };
+    const auto before = listing();
+    ClickLogs({book::kAlbumDive, 2});
+    boxes.expectDialog(OnDialog<TExportForm>([](TExportForm& f) {
+        EXPECT_TRUE(f.JandLandARadioButton->isChecked());
+        Click(f.OkButton);
+        EXPECT_TRUE(f.isVisible());
+        Click(f.CancelButton);
+    }));
+    boxes.expectDialog(ChooseFolder(target));
+    boxes.expect(QString::fromStdString("There is not enough disk space in drive " + target + "."));
+    sys::setDiskFullForTests([target](const std::string& t) { return t == target + "/" + exchange::kDataFileName; });
+    Trigger(main()->ActionDataExport);
+    sys::setDiskFullForTests({});
+    EXPECT_EQ(listing(), before);
 }
 
 TEST_F(FullDiskJourneys, AnImportOntoAFullDiskSaysSoInsteadOfBadData) {

@@ -1,0 +1,130 @@
+// An export never writes into the log book's own folders: the log folder, the work folder, the
+// user configuration, or any folder inside them, however the path to them is spelled. A folder
+// that merely shares the beginning of a name is no such folder.
+#include "exchange/ExchangeBook.h"
+#include "exchange/UserAlbum.h"
+#include "morvane/core/DiveFolder.h"
+#include "morvane/transfer/ExchangeFormat.h"
+#include "morvane/transfer/ExportLogs.h"
+#include "morvane/transfer/ExportTarget.h"
+#include "platform/db/DateTime.h"
+#include "platform/sys/Codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace fs = std::filesystem;
+using namespace exchange;
+using exchangetest::Book;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+class ExportTargetTest : public testsupport::TempFolderTest {
+protected:
+    void SetUp() override {
+        top = folders.makeDir("Program");
+        for (const char* f : {"Log/Qnnx0001.nxl", "Work", "USERCONF", "Log2", "Elsewhere"}) fs::create_directories(top + "/" + f);
+        fs::create_symlink(top + "/Log", folders.root() + "/LinkToLog");
+        fs::create_symlink(top + "/Work", folders.root() + "/LinkToWork");
+        fs::create_symlink(top + "/USERCONF", folders.root() + "/LinkToUserConf");
+        fs::create_symlink(top, folders.root() + "/LinkToProgram");
+        fs::create_symlink(top + "/Log2", folders.root() + "/LinkToLog2");
+    }
+    std::vector<std::string> bookFolders() const { return {top + "/Log/", top + "/Work", top + "/USERCONF"}; }
+    std::string top;
+};
+
+TEST_F(ExportTargetTest, TheLogBooksFoldersAndWhatLiesInThemAreRefusedHoweverSpelled) {
+    const std::string root = folders.root();
+    struct Case {
+        std::string target;
+        bool refused;
+    } cases[] = {
+        {top + "/Log", true},
+        {top + "/Log/", true},
+        {top + "/Log/Qnnx0001.nxl/", true},
+        {top + "/Log2/../Log/", true},
+        {top + "/Log/./Qnnx0001.nxl/..", true},
+        {top + "/Work/", true},
+        {top + "/USERCONF/", true},
+        {root + "/LinkToLog/", true},
+        {root + "/LinkToLog/Qnnx0001.nxl/", true},
+        {root + "/LinkToWork", true},
+        {root + "/LinkToUserConf/", true},
+        {root + "/LinkToProgram/Log/", true},
+        {root + "/LinkToProgram/Work/", true},
+        // Beside the book's folders, above them, and elsewhere: allowed.
+        {top + "/Log2/", false},
+        {root + "/LinkToLog2/", false},
+        {top + "/", false},
+        {top + "/Elsewhere/", false},
+        {root + "/LinkToProgram/", false},
+        {top + "/Log/../Log2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(LiesInFolders(c.target, bookFolders()), c.refused);
+    }
+    // The book's own folders spelled through links are the same folders.
+    EXPECT_TRUE(LiesInFolders(top + "/Log2/../Log/", {root + "/LinkToLog"}));
+    EXPECT_FALSE(LiesInFolders(top + "/Log/", {}));
+}
+
+// The export itself refuses the open log folder as its target, whoever calls it: the box says
+// so and not one byte of the book changes.
+TEST_F(ExportTargetTest, TheExportRefusesTheLogFolderAndLeavesItAsItWas) {
+    sys::setAnsiCodePage(1252);
+    Book book(folders.makeDir("Book"));
+    for (const int id : {1, 2}) {
+        book.log.Append();
+        book.logCol(logcol::ID).SetAsInteger(id);
+        book.logCol(logcol::Mode).SetAsInteger(1);
+        book.logCol(logcol::Date).SetAsDateTime(db::EncodeDate(2024, 5, id));
+        book.log.Post();
+        writeFile(DiveFolderPath(book.logDir, id) + "Quen.log", "M,profile " + std::to_string(id) + "\r\n");
+    }
+    const std::string pictures = folders.makeDir("Pictures") + "/";
+    writeFile(pictures + "a.jpg", exchangetest::Jpeg(64, 48, 3));
+    exchangetest::WriteUserAlbum(DiveFolderPath(book.logDir, 1), {{pictures + "a.jpg", "a"}});
+    const auto tree = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(book.logDir))
+            files[e.path().string()] = e.is_regular_file() ? readFile(e.path().string()) : std::string("(folder)");
+        return files;
+    };
+    const auto before = tree();
+    fs::create_symlink(book.logDir, folders.root() + "/BookLink");
+    struct Case {
+        const char* name;
+        std::string target;
+        bool trip;
+    } cases[] = {
+        {"the log folder", book.logDir, false},
+        {"a dive folder in it", DiveFolderPath(book.logDir, 2), false},
+        {"a link to it", folders.root() + "/BookLink/", false},
+        {"the trip export, the log folder", book.logDir, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TExchangeExport exp(book.log, &book.trip, book.logDir);
+        std::vector<int> boxes;
+        exp.Box = [&](int id, const std::string& text, unsigned) {
+            boxes.push_back(id);
+            EXPECT_EQ(text, "The selected folder belongs to the log book.\nSelect another folder.");
+            return 1;
+        };
+        exp.TargetFolder = c.target;
+        exp.LogItems = {{2, true, true}, {1, true, true}};
+        EXPECT_TRUE(exp.TargetInLogBook());
+        EXPECT_EQ(c.trip ? exp.WriteTripExport() : exp.WriteLogExport(true, true), kExportRefused);
+        EXPECT_EQ(boxes, std::vector<int>{expmsg::IntoLogBook});
+        EXPECT_EQ(tree(), before);
+    }
+    sys::setAnsiCodePage(0);
+}
+
+} // namespace
