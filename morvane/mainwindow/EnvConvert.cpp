@@ -178,8 +178,8 @@ void TMainForm::ConvertEnvironment() {
             if (at >= 0) ask.replace(at, 2, fill);
         }
         const unsigned yesNo = msgbox::MB_YESNO | msgbox::MB_ICONQUESTION;
-        if (msgbox::show(ask, caption, yesNo, BoxOwner(this)) != msgbox::IDYES) {
-            if (msgbox::show(LocaleText(kMsgAskAgain), caption, yesNo, BoxOwner(this)) != msgbox::IDYES)
+        if (msgbox::show(ask, caption, yesNo, this) != msgbox::IDYES) {
+            if (msgbox::show(LocaleText(kMsgAskAgain), caption, yesNo, this) != msgbox::IDYES)
                 WriteMachineKey(kTagKey, kSettledTag);
             return false;
         }
@@ -199,12 +199,12 @@ void TMainForm::ConvertEnvironment() {
         }
         const unsigned info = msgbox::MB_OK | msgbox::MB_ICONINFORMATION;
         if (copied == 0) {
-            msgbox::show(LocaleText(kMsgCopyFailed), caption, info, BoxOwner(this));
+            msgbox::show(LocaleText(kMsgCopyFailed), caption, info, this);
         } else {
             AdjustUserCnf(newConf, oldConf);
             if (found == kOldestGeneration) ConvertPointList(newConf);
             WriteMachineKey(kTagKey, g.tag);
-            msgbox::show(LocaleText(kMsgCopyDone), caption, info, BoxOwner(this));
+            msgbox::show(LocaleText(kMsgCopyDone), caption, info, this);
         }
         return true;
     };
