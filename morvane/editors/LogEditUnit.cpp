@@ -752,6 +752,9 @@ void TLogEditForm::OkButtonClick() {
         showBox(kMsgContinue, windowTitle(), msgbox::MB_YESNO | msgbox::MB_ICONQUESTION) != msgbox::IDNO) {
         Saved = true;
         SetNewLogDefaults();
+        // The next log starts where the first did: the keyboard in the date, its first part
+        // ready to be typed over, not on the OK just pressed.
+        Date->setFocus(Qt::TabFocusReason);
         return;
     }
     accept();

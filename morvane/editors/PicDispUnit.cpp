@@ -13,6 +13,8 @@
 #include <QScrollArea>
 #include <QStatusBar>
 
+#include <algorithm>
+
 QSize ViewerClientSize(QSize picture, QSize workArea, QSize decoration, int statusHeight, QSize frame) {
     QSize client;
     if (workArea.height() >= picture.height() && decoration.height() + picture.height() < workArea.height())
@@ -23,7 +25,15 @@ QSize ViewerClientSize(QSize picture, QSize workArea, QSize decoration, int stat
         client.setWidth(picture.width() + frame.width());
     else
         client.setWidth(workArea.width() - decoration.width());
-    return client;
+    // The status bar below the picture is not counted in the test above.
+    return client.boundedTo(workArea - decoration);
+}
+
+QPoint ViewerPosition(const QRect& owner, QSize frame, const QRect& workArea) {
+    const QPoint centred = owner.center() - QPoint(frame.width() / 2, frame.height() / 2);
+    const int x = std::max(workArea.left(), std::min(centred.x(), workArea.right() + 1 - frame.width()));
+    const int y = std::max(workArea.top(), std::min(centred.y(), workArea.bottom() + 1 - frame.height()));
+    return {x, y};
 }
 
 TPicDispForm::TPicDispForm(QWidget* owner) : QDialog(owner) {
@@ -57,13 +67,17 @@ QString TPicDispForm::SizeText() const {
 
 void TPicDispForm::FormShow() {
     Image->resize(Image_.size());
-    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    QSize workArea = screen ? screen->availableGeometry().size() : QSize(1024, 768);
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect workArea = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     QSize decoration = frameGeometry().size() - size();
     int frameWidth = 2 * pScrBox->frameWidth();
-    QSize client = ViewerClientSize(Image_.size(), workArea, decoration, pstbBar->sizeHint().height(),
+    QSize client = ViewerClientSize(Image_.size(), workArea.size(), decoration, pstbBar->sizeHint().height(),
                                     QSize(frameWidth, frameWidth));
     resize(client);
+    // The dialog placed itself at the size it had before the picture's; it is centred again at
+    // its own size.
+    move(ViewerPosition(owner ? owner->frameGeometry() : workArea, client + decoration, workArea));
     FormResize();
     SizePanel->setText(SizeText());
     update();

@@ -1,9 +1,11 @@
 #pragma once
-// TPicDispForm: one album picture at its own size in a window of its own, scrolled when it is
-// larger than the screen. Enter or Esc closes it. The caller sets the caption (the item's
+// TPicDispForm: one album picture at its own size in a window of its own, centred on its owner,
+// scrolled when it is larger than the screen. Enter or Esc closes it. The caller sets the caption (the item's
 // comment), loads the picture, runs it modally and frees it.
 #include <QDialog>
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <string>
 
@@ -13,8 +15,14 @@ class QStatusBar;
 
 // The window's client size for a picture: the picture with the status bar below and the
 // sizing frame, as long as the window (with its decoration) stays within the work area; a side
-// that does not fit takes the work area's extent instead. Pure, so it is testable anywhere.
+// that does not fit takes the work area's extent instead. The window never outgrows the work
+// area, so its status bar stays in sight. Pure, so it is testable anywhere.
 QSize ViewerClientSize(QSize picture, QSize workArea, QSize decoration, int statusHeight, QSize frame);
+
+// Where the window (its frame) stands: centred on its owner's frame, then moved as little as
+// needed to lie inside the work area; a frame larger than the area keeps its top left corner in
+// sight. Pure, as above.
+QPoint ViewerPosition(const QRect& owner, QSize frame, const QRect& workArea);
 
 class TPicDispForm : public QDialog {
     Q_OBJECT

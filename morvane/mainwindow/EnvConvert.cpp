@@ -162,7 +162,7 @@ void TMainForm::ConvertEnvironment() {
         const TKeptFolder::LeftCopy left = TKeptFolder::PutBackLeftCopy(newConf, keep);
         if (left.outcome == TKeptFolder::Left::NotPutBack) {
             // Asked again at the next start, rather than right after this box.
-            msgbox::show(notPutBackText(left.where), caption, warning, BoxOwner(this));
+            msgbox::show(notPutBackText(left.where), caption, warning, this);
             return true;
         }
         const bool putBack = left.outcome == TKeptFolder::Left::PutBack;
@@ -180,8 +180,8 @@ void TMainForm::ConvertEnvironment() {
             if (at >= 0) ask.replace(at, 2, fill);
         }
         const unsigned yesNo = msgbox::MB_YESNO | msgbox::MB_ICONQUESTION;
-        if (msgbox::show(ask, caption, yesNo, BoxOwner(this)) != msgbox::IDYES) {
-            if (msgbox::show(LocaleText(kMsgAskAgain), caption, yesNo, BoxOwner(this)) != msgbox::IDYES)
+        if (msgbox::show(ask, caption, yesNo, this) != msgbox::IDYES) {
+            if (msgbox::show(LocaleText(kMsgAskAgain), caption, yesNo, this) != msgbox::IDYES)
                 WriteMachineKey(kTagKey, kSettledTag);
             return putBack;
         }
@@ -202,14 +202,14 @@ void TMainForm::ConvertEnvironment() {
         if (copied == 0 && !keptIn.empty()) {
             // One box: what failed, and where the settings are until the next start puts them back.
             msgbox::show(LocaleText(kMsgCopyFailed) + QLatin1Char('\n') + notPutBackText(keptIn), caption, warning,
-                         BoxOwner(this));
+                         this);
         } else if (copied == 0) {
-            msgbox::show(LocaleText(kMsgCopyFailed), caption, info, BoxOwner(this));
+            msgbox::show(LocaleText(kMsgCopyFailed), caption, info, this);
         } else {
             AdjustUserCnf(newConf, oldConf);
             if (found == kOldestGeneration) ConvertPointList(newConf);
             WriteMachineKey(kTagKey, g.tag);
-            msgbox::show(LocaleText(kMsgCopyDone), caption, info, BoxOwner(this));
+            msgbox::show(LocaleText(kMsgCopyDone), caption, info, this);
         }
         return true;
     };

@@ -31,15 +31,6 @@ std::uint32_t TMainForm::TextToColor(const std::string& text, std::uint32_t def)
 
 std::string TMainForm::ColorToText(std::uint32_t color) { return graph::ColorToText(color); }
 
-QWidget* TMainForm::BoxOwner(QWidget* preferred) {
-    // A box owned by a disabled window (the main window during start-up or under the working
-    // window) would be disabled too and could never be answered.
-    if (preferred && preferred->isEnabled() && preferred->isVisible()) return preferred;
-    static QWidget* owner = nullptr;
-    if (!owner) owner = new QWidget(nullptr, Qt::Tool);
-    return owner;
-}
-
 void TMainForm::RefreshTables() {
     for (db::TTable* table : {&LogTable(), &TravelTable()}) {
         if (!table->Active()) continue;
@@ -64,13 +55,14 @@ std::string TMainForm::Message(int id) const { return LocaleText(id).toStdString
 
 namespace {
 
-// The stay-on-top wait windows would cover the box.
+// The stay-on-top wait windows would cover the box. The box belongs to the main window even
+// while a wait window disables it, and so stands over it.
 int showOverWaitWindows(TMainForm& form, const QString& text, const QString& caption, unsigned flags) {
     const bool splashShown = form.SplashForm && form.SplashForm->isVisible();
     const bool workingShown = form.WorkingForm && form.WorkingForm->isVisible();
     if (form.SplashForm) form.SplashForm->hide();
     if (form.WorkingForm) form.WorkingForm->hide();
-    const int result = msgbox::show(text, caption, flags, TMainForm::BoxOwner(&form));
+    const int result = msgbox::show(text, caption, flags, &form);
     if (form.SplashForm && splashShown) form.SplashForm->show();
     if (form.WorkingForm && workingShown) form.WorkingForm->show();
     return result;

@@ -106,8 +106,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
     LogBook = std::make_unique<TLogBook>(*this);
     LogBook->ShowTextBox = [this](const std::string& text, unsigned flags) {
-        return msgbox::show(QString::fromStdString(text), QString::fromUtf8(kApplicationTitle), flags,
-                            BoxOwner(this));
+        return msgbox::show(QString::fromStdString(text), QString::fromUtf8(kApplicationTitle), flags, this);
     };
     LogTable().OnFilterRecord = [this](db::TTable& table, bool& accept) { LogTableFilterRecord(table, accept); };
 

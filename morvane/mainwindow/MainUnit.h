@@ -294,9 +294,6 @@ public:
     std::string Message(int id) const override;
     int ShowMessageBox(int messageId, int captionId, unsigned flags) override;
     int ShowMessageBoxCaption(int messageId, const std::string& caption, unsigned flags) override;
-    // An enabled owner for a box: the given window when it is enabled and shown, else a hidden
-    // window of its own.
-    static QWidget* BoxOwner(QWidget* preferred);
     void ShowHelp(const std::string& topic);
     void CloseHelp();
     CommonData* OpenCommonData() override;

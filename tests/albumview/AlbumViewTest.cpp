@@ -254,6 +254,35 @@ TEST(PicDispForm, WindowHoldsThePictureUnlessTheScreenIsTooSmall) {
     EXPECT_EQ(ViewerClientSize({3000, 200}, work, deco, 20, frame), QSize(1016, 224));
 }
 
+// A picture that fits by the test above but not with the status bar below it: the window stays
+// within the work area and the picture scrolls.
+TEST(PicDispForm, WindowNeverOutgrowsTheWorkArea) {
+    const QSize work(1024, 738), deco(8, 30), frame(4, 4);
+    EXPECT_EQ(ViewerClientSize({640, 700}, work, deco, 20, frame), QSize(644, 708));
+    EXPECT_EQ(ViewerClientSize({1013, 480}, work, deco, 20, frame), QSize(1016, 504));
+}
+
+TEST(PicDispForm, WindowStandsCentredOnItsOwnerAsFarAsTheWorkAreaAllows) {
+    const QRect screen(0, 0, 1280, 1024);
+    const QRect belowTaskBar(0, 30, 1280, 994);
+    const struct {
+        const char* name;
+        QRect owner;
+        QSize frame;
+        QRect area;
+        QPoint at;
+    } cases[] = {
+        {"small, inside", QRect(100, 100, 800, 600), QSize(400, 300), screen, QPoint(299, 249)},
+        {"large, stopped at the right and bottom", QRect(420, 330, 804, 572), QSize(1206, 924), screen,
+         QPoint(74, 100)},
+        {"owner partly off the screen", QRect(-200, -100, 400, 300), QSize(400, 300), screen, QPoint(0, 0)},
+        {"owner at the lower right", QRect(1000, 900, 400, 300), QSize(646, 504), screen, QPoint(634, 520)},
+        {"larger than the area", QRect(100, 100, 800, 600), QSize(1400, 1100), screen, QPoint(0, 0)},
+        {"kept below a task bar", QRect(0, 0, 800, 200), QSize(646, 504), belowTaskBar, QPoint(76, 30)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ViewerPosition(c.owner, c.frame, c.area), c.at) << c.name;
+}
+
 TEST_F(AlbumFixture, ViewerClosesOnEnterAndEscapeOnly) {
     std::string pic = Picture("pic.jpg", 64, 48);
     for (int key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_A}) {

@@ -163,6 +163,44 @@ TEST_P(DamagedMemoJourney, TheEditorsKeepTheMemoTheUserLeftAloneAndStoreTheOneTy
     EXPECT_EQ(main()->TravelInfoPanel->TravelMemo->toPlainText(), QStringLiteral("Windy week"));
 }
 
+// The close's question about the damage belongs to the main window and stands over it, as the
+// program's other boxes do, although the working window of the backup disables the main window.
+TEST_P(DamagedMemoJourney, TheCloseQuestionStandsOverTheMainWindow) {
+    OnDesktop(GetParam());
+    book::Make(logDir());
+    ASSERT_TRUE(start());
+    Settle();
+    CloseProgram();
+    {
+        db::TTable logs(logDir(), "LogNx.db");
+        logs.Open();
+        ASSERT_TRUE(logs.Locate("ID", {std::int64_t{kDamagedLog}}));
+        logs.Edit();
+        logs.FieldByName("Memo").SetAsString(kDamagedMemo);
+        logs.Post();
+    }
+    ASSERT_TRUE(start());
+    Settle();
+
+    // No leads the user to the log, whose panel then says that its memo cannot be read.
+    boxes.expect(LocaleText(639).section('\n', 1, 1), msgbox::IDNO).expect(LocaleText(636));
+    const size_t before = boxes.shown().size();
+    EXPECT_FALSE(main()->close()) << "the program ended";
+    Settle();
+    ASSERT_EQ(boxes.shown().size(), before + 2);
+    const msgbox::Request& question = boxes.shown()[before];
+    EXPECT_EQ(question.text, LocaleText(639));
+    EXPECT_EQ(question.owner, main()) << "the question belongs to "
+                                      << (question.owner ? question.owner->metaObject()->className() : "no window");
+    EXPECT_TRUE(main()->isVisible() && main()->isEnabled());
+
+    // Asked again at the user's next close, over the same window.
+    const QWidget* window = main();
+    boxes.expect(LocaleText(639).section('\n', 1, 1), msgbox::IDYES);
+    CloseProgram();
+    EXPECT_EQ(boxes.shown().back().owner, window);
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, DamagedMemoJourney, ::testing::Values(kEnglish, kJapanese),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -4,6 +4,9 @@
 // stays in its box: each separator moves on to the next part of the date, and only Tab and
 // Backtab leave the box.
 //
+// The calendar drop-down speaks the program's language, English on a German desktop, while the
+// date keeps the desktop's format.
+//
 // The desktop's language is read once, before the application object exists: ctest runs this
 // program once for each desktop (LC_ALL), and on any other desktop the editors are held to the
 // dates of the list and the panels.
@@ -15,12 +18,21 @@
 #include "morvane/editors/LogEditUnit.h"
 #include "morvane/editors/TravelEditUnit.h"
 #include "morvane/mainwindow/InfoPanels.h"
+#include "platform/sys/Locale.h"
+#include "platform/sys/gui/DatePicker.h"
 #include "platform/sys/gui/Pump.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QLocale>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTableView>
+#include <QToolButton>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -233,6 +245,92 @@ TEST_F(DateJourneys, TheTripEditorTakesDatesTypedWithTheirSeparators) {
     EXPECT_EQ(QDate(y, m, d), QDate(2017, 3, 15));
     db::DecodeDate(trip.FieldByName("End").AsDateTime(), y, m, d);
     EXPECT_EQ(QDate(y, m, d), QDate(2018, 1, 5));
+}
+
+// The names the calendar drop-down shows on the desktop of the run: the program's language
+// (English, or Japanese on a Japanese desktop) for December, with the desktop's first day of the
+// week; empty for a desktop this table does not know.
+struct CalendarNames {
+    const char* december;
+    const char* firstDay;
+};
+CalendarNames DesktopCalendarNames() {
+    const struct {
+        const char* lcAll;
+        CalendarNames names;
+    } desktops[] = {
+        {"en_US.UTF-8", {"December", "Sun"}},
+        {"de_DE.UTF-8", {"December", "Mon"}},
+        {"ja_JP.UTF-8", {"12月", "日"}},
+    };
+    const char* lcAll = std::getenv("LC_ALL");
+    for (const auto& d : desktops)
+        if (lcAll && std::strcmp(lcAll, d.lcAll) == 0) return d.names;
+    return {"", ""};
+}
+
+// The calendar drop-down of the log editor's date speaks the program's language, as the rest of
+// the editor does, whatever the desktop's; the dates keep the desktop's format, in the box and
+// once a day of the calendar is clicked.
+TEST_F(DateJourneys, TheCalendarSpeaksTheProgramsLanguageAndTheDateKeepsTheDesktopsFormat) {
+    std::vector<testsupport::DiveRow> dives(1);
+    dives[0].date = db::EncodeDate(2025, 12, 20);
+    testsupport::MakeLogBook(logDir(), dives);
+    ASSERT_TRUE(start());
+    Settle();
+    const QLocale program = ProgramLanguageLocale();
+    ASSERT_EQ(program.language(), sys::userLocaleId() == sys::kLocaleJapanese ? QLocale::Japanese : QLocale::English);
+
+    ClickLogs({1});
+    boxes.expectDialog(OnDialog<TLogEditForm>([&](TLogEditForm& f) {
+        EXPECT_EQ(TextOf(f.Date), Shown(QDate(2025, 12, 20)));
+        // The user opens the calendar with the box's arrow.
+        QStyleOptionComboBox option;
+        option.initFrom(f.Date);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        const QRect arrow =
+            f.Date->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, f.Date);
+        QTest::mouseClick(f.Date, Qt::LeftButton, {}, arrow.center());
+        QCalendarWidget* calendar = f.Date->calendarWidget();
+        ASSERT_NE(calendar, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([calendar] { return calendar->isVisible(); })) << "the calendar did not open";
+
+        auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+        auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+        ASSERT_NE(month, nullptr);
+        ASSERT_NE(days, nullptr);
+        const QAbstractItemModel& cells = *days->model();
+        EXPECT_EQ(month->text(), program.standaloneMonthName(12));
+        const Qt::DayOfWeek firstDay = QLocale::system().firstDayOfWeek();
+        for (int column = 0; column < 7; ++column) {
+            const int day = (int(firstDay) - 1 + column) % 7 + 1;
+            EXPECT_EQ(cells.index(0, column).data().toString(), program.dayName(day, QLocale::ShortFormat)) << column;
+        }
+        const CalendarNames expected = DesktopCalendarNames();
+        if (*expected.december) {
+            EXPECT_EQ(month->text(), QString::fromUtf8(expected.december));
+            EXPECT_EQ(cells.index(0, 0).data().toString(), QString::fromUtf8(expected.firstDay));
+        }
+
+        // A click on the 24th takes it, in the desktop's format. The first row may end the month
+        // before: the month shown begins at its 1st.
+        QModelIndex the24th;
+        bool inMonth = false;
+        for (int cell = 7; cell < cells.rowCount() * 7 && !the24th.isValid(); ++cell) {
+            const QModelIndex at = cells.index(cell / 7, cell % 7);
+            inMonth = inMonth || at.data().toString() == QStringLiteral("1");
+            if (inMonth && at.data().toString() == QStringLiteral("24")) the24th = at;
+        }
+        ASSERT_TRUE(the24th.isValid());
+        QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(the24th).center());
+        ASSERT_TRUE(QTest::qWaitFor([calendar] { return !calendar->isVisible(); })) << "the calendar stayed open";
+        EXPECT_EQ(f.Date->date(), QDate(2025, 12, 24));
+        EXPECT_EQ(TextOf(f.Date), Shown(QDate(2025, 12, 24)));
+        Click(f.OkButton);
+    }));
+    Trigger(main()->ActionFileEdit);
+    EXPECT_EQ(ListedDate(1), Shown(QDate(2025, 12, 24)));
 }
 
 } // namespace

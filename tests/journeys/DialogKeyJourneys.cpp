@@ -3,7 +3,9 @@
 // user expects and never closes the dialog or changes a setting by surprise.
 #include "journeys/Journey.h"
 
+#include "common/Localestring.h"
 #include "morvane/editors/ConfigUnit.h"
+#include "morvane/editors/LogEditUnit.h"
 #include "morvane/mainwindow/ColSelUnit.h"
 
 #include <QAbstractButton>
@@ -176,6 +178,58 @@ TEST_F(DialogKeyJourneys, GeneralSettingsPanelPageTabGoesDownOneColumnThenTheNex
     }));
     Trigger(main()->ActionConfigMain);
 }
+
+// Keys typed one by one where the keyboard is, as the keyboard gives them.
+void typeKeys(const QString& keys) {
+    for (const QChar c : keys) {
+        QWidget* at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr) << "no control has the keyboard";
+        QTest::keyClick(at, c.toLatin1());
+    }
+    pump::runIdleUntilDone();
+}
+
+// New logs one after another: the editor opens with the keyboard in the date, and after
+// "Continue registration?" answered Yes the fresh log has it there again, so the next date is
+// typed straight in, on an English and a Japanese desktop.
+class NewLogKeyJourney : public Journey, public ::testing::WithParamInterface<Desktop> {
+protected:
+    void SetUp() override {
+        OnDesktop(GetParam());
+        Journey::SetUp();
+    }
+};
+
+TEST_P(NewLogKeyJourney, EveryNewLogStartsWithTheKeyboardInTheDate) {
+    const struct {
+        QDate date;
+        const char* diveNo;
+    } logs[] = {{QDate(2021, 6, 14), "31"}, {QDate(2022, 8, 23), "32"}};
+    boxes.expectDialog(OnDialog<TLogEditForm>([&](TLogEditForm& f) {
+        for (const auto& log : logs) {
+            ASSERT_EQ(nameOf(QApplication::focusWidget()), nameOf(f.Date)) << "a new log for " << log.diveNo;
+            EXPECT_EQ(f.Date->date(), QDate::currentDate());
+            typeKeys(log.date.toString(f.Date->displayFormat()));
+            EXPECT_EQ(f.Date->date(), log.date) << "the typed date went elsewhere";
+            TypeInto(f.Edit(logedit::TodayNo), "1");
+            TypeInto(f.Edit(logedit::DiveNo), log.diveNo);
+            Click(f.OkButton);
+        }
+        EXPECT_FALSE(f.isVisible()) << "No did not end the editor";
+    }));
+    boxes.expect(LocaleText(442), msgbox::IDYES).expect(LocaleText(442), msgbox::IDNO);
+    Trigger(main()->ActionFileLogNew);
+    for (int i = 0; i < 2; ++i) {
+        db::TRecord stored = Fetch("LogNx.db", book::kDives + 1 + i);
+        int y = 0, m = 0, d = 0;
+        db::DecodeDate(stored.FieldByName("Date").AsDateTime(), y, m, d);
+        EXPECT_EQ(QDate(y, m, d), logs[i].date) << logs[i].diveNo;
+        EXPECT_EQ(stored.FieldByName("DiveNo").AsString(), logs[i].diveNo);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, NewLogKeyJourney, ::testing::Values(kEnglish, kJapanese),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace journeys

@@ -1,5 +1,6 @@
 // The busy bracket: which wait window stands, which windows it disables and enables again,
 // boxes over it, and when progress steps let events run.
+#include "morvane/core/LogBook.h"
 #include "morvane/mainwindow/SplashUnit.h"
 #include "morvane/mainwindow/WorkingUnit.h"
 #include "platform/sys/gui/MessageBoxService.h"
@@ -9,6 +10,7 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -86,6 +88,29 @@ TEST_F(BusyTest, ABoxHidesTheWaitWindowWhileItIsUp) {
     installStrictBoxes();
     EXPECT_FALSE(visibleDuringBox);
     EXPECT_TRUE(main()->WorkingForm->isVisible());
+    main()->EndWork(true);
+}
+
+// Every box the main window's services show while the working window disables it (the backup's
+// questions at the close among them) belongs to the main window and stands over it.
+TEST_F(BusyTest, BoxesUnderTheWaitWindowBelongToTheMainWindow) {
+    const struct {
+        const char* name;
+        std::function<void()> show;
+    } cases[] = {
+        {"a catalogue text", [this] { main()->ShowMessageBox(639, 0, msgbox::MB_YESNO); }},
+        {"a catalogue text with its caption", [this] { main()->ShowMessageBoxCaption(529, "Backup", msgbox::MB_OK); }},
+        {"the log book's own text", [this] { main()->LogBook->ShowTextBox("Rebuild?", msgbox::MB_YESNO); }},
+    };
+    main()->BeginWork();
+    ASSERT_FALSE(main()->isEnabled());
+    for (const auto& c : cases) {
+        BoxScript boxes;
+        boxes.expect("");
+        c.show();
+        ASSERT_EQ(boxes.shown().size(), 1u) << c.name;
+        EXPECT_EQ(boxes.shown()[0].owner, main()) << c.name;
+    }
     main()->EndWork(true);
 }
 

@@ -1,12 +1,19 @@
 // The date picker: a click on a part of the date selects it, so typed digits replace it; a date
-// typed whole with its separators stays in the box, which only Tab and Backtab leave.
+// typed whole with its separators stays in the box, which only Tab and Backtab leave; the
+// calendar drop-down speaks the program's language.
 #include "platform/sys/gui/DatePicker.h"
+#include "support/DesktopLanguage.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLineEdit>
+#include <QLocale>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -134,6 +141,55 @@ TEST(DatePickerKeys, TabAndBacktabLeaveTheBoxAndCtrlArrowsStayInIt) {
     EXPECT_EQ(w.picker->currentSection(), QDateTimeEdit::MonthSection);
     PickerWindow::press(Qt::Key_Backtab);
     EXPECT_TRUE(w.before->hasFocus());
+}
+
+// What the calendar drop-down shows: its month, and the names over its columns of days.
+struct CalendarNames {
+    QString month;
+    QStringList days;
+};
+CalendarNames namesShown(QCalendarWidget& calendar) {
+    CalendarNames shown;
+    if (auto* month = calendar.findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton")))
+        shown.month = month->text();
+    if (auto* view = calendar.findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview")))
+        for (int column = 0; column < view->model()->columnCount(); ++column)
+            shown.days << view->model()->index(0, column).data().toString();
+    return shown;
+}
+
+// The calendar drop-down speaks the program's language, English on a German desktop and Japanese
+// on a Japanese one, and keeps the desktop's first day of the week; the box keeps the desktop's
+// locale, whose formats its dates follow.
+TEST(DatePickerCalendar, SpeaksTheProgramsLanguageAndKeepsTheDesktopsWeek) {
+    const struct {
+        testsupport::Desktop desktop;
+        QLocale desktopLocale;
+        const char* december;
+        std::vector<const char*> days;
+    } cases[] = {
+        {{"German", "de_DE.UTF-8", 1252}, QLocale(QLocale::German, QLocale::Germany), "December",
+         {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}},
+        {testsupport::kJapanese, QLocale(QLocale::Japanese, QLocale::Japan), "12月",
+         {"日", "月", "火", "水", "木", "金", "土"}},
+    };
+    const QLocale before;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.desktop.name);
+        testsupport::DesktopLanguage language(c.desktop);
+        QLocale::setDefault(c.desktopLocale);
+        TDatePicker picker;
+        QCalendarWidget* calendar = picker.calendarWidget();
+        ASSERT_NE(calendar, nullptr);
+        calendar->setCurrentPage(2025, 12);
+        const CalendarNames shown = namesShown(*calendar);
+        EXPECT_EQ(shown.month, QString::fromUtf8(c.december));
+        QStringList days;
+        for (const char* d : c.days) days << QString::fromUtf8(d);
+        EXPECT_EQ(shown.days, days);
+        EXPECT_EQ(picker.locale(), c.desktopLocale);
+    }
+    QLocale::setDefault(before);
 }
 
 } // namespace

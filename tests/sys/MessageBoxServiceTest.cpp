@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -95,6 +96,77 @@ TEST(MessageBoxService, TheRealBoxOffersThePlatformsStandardButtons) {
         watch.start();
         EXPECT_EQ(show("Go on?", "Morvane", c.flags), c.answer) << c.flags;
         EXPECT_TRUE(seen) << c.flags;
+    }
+    setHandler(script);
+}
+
+// The window a box belongs to: the caller's window, or the active one when the caller names
+// none or names a window that is not on screen (a form not shown yet); a disabled window still
+// owns its box.
+TEST(MessageBoxService, TheBoxBelongsToTheCallersWindowOrTheActiveOne) {
+    QWidget active, caller, hidden;
+    auto* control = new QPushButton("x", &caller);
+    active.setWindowTitle("active");
+    caller.setWindowTitle("caller");
+    active.show();
+    caller.show();
+    active.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&active));
+    const struct {
+        const char* name;
+        QWidget* parent;
+        bool disabled;
+        QWidget* owner;
+    } cases[] = {
+        {"the caller's window", &caller, false, &caller},
+        {"a control's window", control, false, &caller},
+        {"a disabled window", &caller, true, &caller},
+        {"a window not on screen", &hidden, false, &active},
+        {"no window", nullptr, false, &active},
+    };
+    for (const auto& c : cases) {
+        caller.setEnabled(!c.disabled);
+        testsupport::BoxScript script;
+        script.expect("Go on?");
+        show("Go on?", "Morvane", MB_OK, c.parent);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].owner, c.owner) << c.name;
+    }
+}
+
+// The main window under the working window is disabled: its box still stands centred over it,
+// not over the screen's corner or centre, and takes the user's answer.
+TEST(MessageBoxService, TheRealBoxStandsOverItsOwnerAndIsAnsweredWhenTheOwnerIsDisabled) {
+    const Handler script = handler();
+    setHandler({});
+    QWidget owner;
+    owner.setGeometry(40, 60, 300, 200);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    for (const bool disabled : {false, true}) {
+        owner.setEnabled(!disabled);
+        bool seen = false;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            watch.stop();
+            seen = true;
+            const QPoint offCentre = box->geometry().center() - owner.geometry().center();
+            EXPECT_LE(offCentre.manhattanLength(), 2)
+                << "disabled " << disabled << ": the box stands " << offCentre.x() << "," << offCentre.y()
+                << " off its owner's centre";
+            EXPECT_TRUE(box->isEnabled()) << "disabled " << disabled;
+            if (QAbstractButton* no = box->button(QMessageBox::No)) {
+                EXPECT_TRUE(no->isEnabled());
+                QTest::mouseClick(no, Qt::LeftButton);
+            }
+            if (box->isVisible()) box->reject();
+        });
+        watch.start();
+        EXPECT_EQ(show("Yes to do force?", "Morvane", MB_YESNO, &owner), IDNO) << "disabled " << disabled;
+        EXPECT_TRUE(seen);
     }
     setHandler(script);
 }

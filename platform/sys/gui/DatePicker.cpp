@@ -1,11 +1,28 @@
 #include "platform/sys/gui/DatePicker.h"
 
+#include "platform/sys/Locale.h"
+
+#include <QCalendarWidget>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
+
+QLocale ProgramLanguageLocale() {
+    return sys::userLocaleId() == sys::kLocaleJapanese ? QLocale(QLocale::Japanese, QLocale::Japan)
+                                                       : QLocale(QLocale::English, QLocale::UnitedStates);
+}
 
 TDatePicker::TDatePicker(QWidget* parent) : TDatePartKeys<QDateEdit>(parent) {
     setCalendarPopup(true);
     lineEdit()->installEventFilter(this);
+    // The calendar's month and day names speak the program's language, as its other windows do,
+    // not the desktop's; the box keeps the desktop's locale, and the calendar its first day of
+    // the week.
+    if (QCalendarWidget* calendar = calendarWidget()) {
+        const Qt::DayOfWeek firstDay = locale().firstDayOfWeek();
+        calendar->setLocale(ProgramLanguageLocale());
+        calendar->setFirstDayOfWeek(firstDay);
+    }
 }
 
 bool TDatePicker::eventFilter(QObject* watched, QEvent* event) {

@@ -5,9 +5,15 @@
 // full part, where typed digits would go to the next part instead). Tab and Backtab leave the
 // box for the next control, as they leave every other box; inside it the separator shown between
 // the parts, and Ctrl with an arrow, go on to the next part, so a date is typed as it reads.
+// The calendar speaks the program's language; the date keeps the desktop's format.
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
+#include <QLocale>
+
+// The language the program speaks (Japanese on a Japanese desktop, else English), for the names
+// the platform's controls show: the calendar's months and days.
+QLocale ProgramLanguageLocale();
 
 // The keys of a date box between its parts: Tab and Backtab leave it; a separator and Ctrl with
 // an arrow move from part to part and never out of the box. Typing that fills a part moves on by

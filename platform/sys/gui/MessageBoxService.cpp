@@ -32,6 +32,12 @@ QMessageBox::StandardButton standardButton(int id) {
     return QMessageBox::Ok;
 }
 
+// A box over a window that is not on screen would stand where that window would be.
+QWidget* ownerOf(QWidget* parent) {
+    QWidget* owner = parent ? parent->window() : nullptr;
+    return owner && owner->isVisible() ? owner : QApplication::activeWindow();
+}
+
 int escapeAnswer(const std::vector<int>& buttons) {
     for (int want : {IDCANCEL, IDNO, IDOK})
         for (int b : buttons)
@@ -67,13 +73,14 @@ Handler handler() { return handlerRef(); }
 
 int show(const QString& text, const QString& caption, unsigned flags, QWidget* parent) {
     if (sessionEndedRef()) return escapeAnswer(buttonsOf(flags));
-    if (handlerRef()) return handlerRef()(Request{text, caption, flags});
+    QWidget* owner = ownerOf(parent);
+    if (handlerRef()) return handlerRef()(Request{text, caption, flags, owner});
 
-    // A box owned by a disabled window (the main window under a wait window) would be
-    // disabled too and could never be answered.
-    if (!parent) parent = QApplication::activeWindow();
-    if (parent && !parent->isEnabled()) parent = nullptr;
-    QMessageBox box(parent);
+    QMessageBox box(owner);
+    // A box owned by a disabled window (the main window under a wait window) is disabled with
+    // it and could never be answered; a window may be enabled under a disabled owner, and so
+    // still stands over it.
+    if (owner && !owner->isEnabled()) box.setEnabled(true);
     box.setWindowTitle(caption);
     box.setText(text);
     switch (flags & 0xF0) {

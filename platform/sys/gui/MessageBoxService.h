@@ -45,12 +45,16 @@ struct Request {
     QString text;
     QString caption;
     unsigned flags = 0;
+    // The window the box belongs to and stands centred over; null: the screen's centre.
+    QWidget* owner = nullptr;
 };
 
 using Handler = std::function<int(const Request&)>;
 
 // Shows a box and returns the id of the pressed button. Closing the box with Escape or the
-// window's close button answers Cancel where there is one, else No or OK.
+// window's close button answers Cancel where there is one, else No or OK. The box belongs to
+// the window of `parent`, or to the active window when there is no parent or its window is not
+// on screen; a disabled owner (a window under a wait window) leaves the box answerable.
 int show(const QString& text, const QString& caption, unsigned flags = MB_OK, QWidget* parent = nullptr);
 
 // Once the desktop session has ended while the program starts, nobody can answer a box: each
