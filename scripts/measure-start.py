@@ -187,7 +187,9 @@ def settle(home):
     for folder in (home, os.path.join(home, "program"), os.path.join(home, "program", "Log"),
                    os.path.join(home, "windows")):
         try:
-            newest = max(newest, os.stat(folder).st_mtime)
+            st = os.stat(folder)
+            # The change time too: a copy keeps the modification time of what it copied.
+            newest = max(newest, st.st_mtime, st.st_ctime)
         except FileNotFoundError:
             pass
     wait = newest + SETTLED_S - time.time()
