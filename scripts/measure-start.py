@@ -3,8 +3,8 @@
 until every row of its list is filled and its window is usable, as the program itself tells
 (MORVANE_START_REPORT, which makes it write "morvane: started" to its standard error then).
 
-    scripts/measure-start.py [--runs 5] [--logs 9999] [--trips 500] [--platform xcb|offscreen]
-                             [BUILD ...]            # e.g. build, or old=../h-start-old/build new=build
+    scripts/measure-start.py [--runs 5] [--logs 9999] [--trips 500] [--limit 120] [BUILD ...]
+                             # e.g. build, or old=../h-start-old/build new=build
 
 Each BUILD is a build tree (its bin/Morvane and bench/make_bench_book), optionally labelled
 "label=path"; several are measured side by side in one run, turn about, so that the machine's
@@ -20,9 +20,19 @@ Every start ends with the program's own close (MORVANE_START_REPORT=close). Repo
 median [min-max] over the runs of the time to "started", and as second signals the processor
 time and the peak resident memory at that moment; then each start over the empty start, with
 the machine's load average while it ran.
+
+The program runs on a display of its own: an Xvfb server (package xvfb) on a display number it
+picks free itself, waited for until it is up. Its desktop opens pages through a stand-in opener
+that opens nothing, so that the start is that of a desktop with help: where a desktop has no
+way to open a page, the program's start stops at its notice "HTML Help is not installed in this
+PC." until the user answers it. That is also why the offscreen platform measures nothing: it
+has no way to open a page, so every start there waits in that notice, which no one sees.
+Every wait has a deadline (--limit for a start and a close); one that runs out ends the
+measurement with what the program said.
 """
 import argparse
 import os
+import select
 import shutil
 import signal
 import statistics
@@ -39,6 +49,10 @@ SETTLED_S = 2.5
 LINE = b"morvane: started"
 KINDS = ("empty", "later", "afterclose", "backup")
 TARGETS = {"later": 1.5, "afterclose": 1.5, "backup": 3.0}
+# Deadlines of the waits that --limit does not cover, in seconds.
+XVFB_UP_S = 30.0
+MAKE_BOOK_S = 900.0
+KILLED_S = 10.0
 
 
 def cpu_seconds(pid):
@@ -83,13 +97,88 @@ def make_home(root, name):
     return home
 
 
-def env_of(home, platform, display):
+def env_of(home, display, opener_dir):
     env = dict(os.environ, MORVANE_PROGRAM_DIR=os.path.join(home, "program"),
                MORVANE_WINDOWS_DIR=os.path.join(home, "windows"), XDG_CONFIG_HOME=os.path.join(home, "config"),
-               XDG_DATA_HOME=os.path.join(home, "data"), MORVANE_START_REPORT="close", QT_QPA_PLATFORM=platform)
-    if display:
-        env["DISPLAY"] = display
+               XDG_DATA_HOME=os.path.join(home, "data"), MORVANE_START_REPORT="close", QT_QPA_PLATFORM="xcb",
+               DISPLAY=display, PATH=opener_dir + os.pathsep + os.environ.get("PATH", ""))
+    # The desktop's own settings would choose another opener than the stand-in.
+    env.pop("XDG_CURRENT_DESKTOP", None)
     return env
+
+
+def make_opener(root):
+    """A folder with a stand-in "xdg-open" that opens nothing: the desktop has a way to open pages."""
+    folder = os.path.join(root, "opener")
+    os.makedirs(folder)
+    opener = os.path.join(folder, "xdg-open")
+    with open(opener, "w") as f:
+        f.write("#!/bin/sh\nexit 0\n")
+    os.chmod(opener, 0o755)
+    return folder
+
+
+def start_xvfb(root):
+    """An Xvfb server on a display number it finds free itself, once it accepts clients: (process, display)."""
+    if not shutil.which("Xvfb"):
+        raise RuntimeError("Xvfb is missing: install the package xvfb")
+    log_path = os.path.join(root, "xvfb.log")
+    read_end, write_end = os.pipe()
+    with open(log_path, "wb") as log:
+        # With -displayfd the server takes the first free display and writes its number once it
+        # is ready for clients.
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                                 "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log)
+    os.close(write_end)
+    said = b""
+    deadline = time.monotonic() + XVFB_UP_S
+    try:
+        while not said.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                raise RuntimeError(f"Xvfb did not come up within {XVFB_UP_S:g} s")
+            chunk = os.read(read_end, 64)
+            if not chunk:
+                break
+            said += chunk
+    except RuntimeError:
+        stop(xvfb)
+        raise
+    finally:
+        os.close(read_end)
+    number = said.strip()
+    if not number.isdigit() or xvfb.poll() is not None:
+        stop(xvfb)
+        with open(log_path, errors="replace") as f:
+            tail = " ".join(f.read().split()[-30:])
+        raise RuntimeError(f"Xvfb did not start (code {xvfb.returncode}): {tail}")
+    display = ":" + number.decode()
+    if not os.path.exists(f"/tmp/.X11-unix/X{number.decode()}"):
+        stop(xvfb)
+        raise RuntimeError(f"Xvfb reported display {display} but offers no socket for it")
+    return xvfb, display
+
+
+def stop(process, how=signal.SIGTERM):
+    """Ends a child and waits for it, killing it when it does not end in time."""
+    if process.poll() is not None:
+        return
+    process.send_signal(how)
+    try:
+        process.wait(timeout=KILLED_S)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait(timeout=KILLED_S)
+
+
+def make_book(maker, folder, logs, trips):
+    try:
+        subprocess.run([maker, folder, str(logs), str(trips)], check=True, timeout=MAKE_BOOK_S,
+                       stdout=subprocess.DEVNULL)
+    except subprocess.TimeoutExpired:
+        raise RuntimeError(f"{maker} did not make the book {folder} within {MAKE_BOOK_S:g} s")
+    except subprocess.CalledProcessError as e:
+        raise RuntimeError(f"{maker} failed with code {e.returncode} making {folder}")
 
 
 def settle(home):
@@ -98,7 +187,9 @@ def settle(home):
     for folder in (home, os.path.join(home, "program"), os.path.join(home, "program", "Log"),
                    os.path.join(home, "windows")):
         try:
-            newest = max(newest, os.stat(folder).st_mtime)
+            st = os.stat(folder)
+            # The change time too: a copy keeps the modification time of what it copied.
+            newest = max(newest, st.st_mtime, st.st_ctime)
         except FileNotFoundError:
             pass
     wait = newest + SETTLED_S - time.time()
@@ -106,11 +197,11 @@ def settle(home):
         time.sleep(wait)
 
 
-def start(build, home, platform, display, limit):
+def start(build, home, display, opener_dir, limit):
     """One start to its "started" line and the close after it: (wall s, processor s, peak KiB, load)."""
     load = load1()
     began = time.monotonic()
-    p = subprocess.Popen([build.binary], env=env_of(home, platform, display), stdout=subprocess.DEVNULL,
+    p = subprocess.Popen([build.binary], env=env_of(home, display, opener_dir), stdout=subprocess.DEVNULL,
                          stderr=subprocess.PIPE)
     seen = {}
     ready = threading.Event()
@@ -133,16 +224,20 @@ def start(build, home, platform, display, limit):
     try:
         if not ready.wait(limit) or "cpu" not in seen:
             said = "; ".join(seen.get("said", [])[-5:])
-            raise RuntimeError(f"{build.label}: no start within {limit:g} s (code {p.poll()}) {said}")
+            code = p.poll()
+            state = "still running, maybe in a box that waits for its user" if code is None else f"code {code}"
+            raise RuntimeError(f"{build.label}: no start reported within {limit:g} s on {home} ({state}); "
+                               f"it said: {said or 'nothing'}")
         closing = time.monotonic()
-        p.wait(timeout=limit)
+        try:
+            p.wait(timeout=limit)
+        except subprocess.TimeoutExpired:
+            raise RuntimeError(f"{build.label}: the program did not close within {limit:g} s after its start")
         build.closes.append(time.monotonic() - closing)
         if p.returncode != 0:
             raise RuntimeError(f"{build.label}: the program ended with code {p.returncode}")
     finally:
-        if p.poll() is None:
-            p.send_signal(signal.SIGKILL)
-            p.wait()
+        stop(p, signal.SIGKILL)
         reader.join(timeout=5)
     return (seen["at"] - began, seen["cpu"], seen["rss"], (load + load1()) / 2)
 
@@ -158,24 +253,30 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--logs", type=int, default=9999)
     ap.add_argument("--trips", type=int, default=500)
-    ap.add_argument("--platform", choices=["xcb", "offscreen"], default="xcb" if shutil.which("Xvfb") else "offscreen")
+    ap.add_argument("--platform", choices=["xcb", "offscreen"], default="xcb",
+                    help="xcb (on Xvfb) only: offscreen has no way to open pages, so the start waits in the "
+                         "help notice there")
     ap.add_argument("--limit", type=float, default=120.0, help="seconds a start or a close may take")
     a = ap.parse_args()
+    if a.platform == "offscreen":
+        sys.exit("measure-start: the offscreen platform cannot be measured: it has no way to open a page, so the "
+                 "program's start stops at its notice \"HTML Help is not installed in this PC.\", which no one "
+                 "sees or answers there. Use xcb (the default, on Xvfb).")
     if a.runs < 5:
         print(f"note: {a.runs} runs; a figure wants at least 5", file=sys.stderr)
     root = tempfile.mkdtemp(prefix="morvane-start-")
     xvfb = None
-    display = None
     try:
         builds = [Build(spec, root, i) for i, spec in enumerate(a.builds)]
+        opener_dir = make_opener(root)
         # Each build its own books, each made by its own maker: the empty one, the large one, and
         # one copy of the large one without its tables for each run of the first start from the backup.
         for b in builds:
             b.empty = make_home(b.root, "empty")
-            subprocess.run([b.maker, os.path.join(b.empty, "program", "Log"), "0", "0"], check=True)
+            make_book(b.maker, os.path.join(b.empty, "program", "Log"), 0, 0)
             b.book = make_home(b.root, "book")
             log = os.path.join(b.book, "program", "Log")
-            subprocess.run([b.maker, log, str(a.logs), str(a.trips)], check=True)
+            make_book(b.maker, log, a.logs, a.trips)
             b.backups = []
             for r in range(a.runs):
                 home = make_home(b.root, f"backup{r}")
@@ -185,29 +286,25 @@ def main():
                     os.remove(os.path.join(copy, table))
                 b.backups.append(home)
         os.sync()
-        if a.platform == "xcb":
-            display = ":%d" % (90 + os.getpid() % 100)
-            xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            time.sleep(1.0)
+        xvfb, display = start_xvfb(root)
         began = time.strftime("%Y-%m-%d %H:%M:%S")
         load_before = open("/proc/loadavg").read().split()[:3]
         for r in range(a.runs):
             # Turn about: each kind of start of every build before the next kind.
             for b in builds:
                 settle(b.empty)
-                b.results["empty"].append(start(b, b.empty, a.platform, display, a.limit))
+                b.results["empty"].append(start(b, b.empty, display, opener_dir, a.limit))
             for b in builds:
                 settle(b.book)
-                b.results["later"].append(start(b, b.book, a.platform, display, a.limit))
-                b.results["afterclose"].append(start(b, b.book, a.platform, display, a.limit))
+                b.results["later"].append(start(b, b.book, display, opener_dir, a.limit))
+                b.results["afterclose"].append(start(b, b.book, display, opener_dir, a.limit))
             for b in builds:
                 settle(b.backups[r])
-                b.results["backup"].append(start(b, b.backups[r], a.platform, display, a.limit))
+                b.results["backup"].append(start(b, b.backups[r], display, opener_dir, a.limit))
             print(f"run {r + 1} of {a.runs} done", file=sys.stderr)
         load_after = open("/proc/loadavg").read().split()[:3]
 
-        print(f"measure-start: {a.runs} runs, {a.logs} logs and {a.trips} trips, platform {a.platform}, "
+        print(f"measure-start: {a.runs} runs, {a.logs} logs and {a.trips} trips, platform xcb on Xvfb {display}, "
               f"{os.cpu_count()} processors; started {began}")
         print(f"load average (1, 5, 15 min): {' '.join(load_before)} before, {' '.join(load_after)} after")
         print("time to \"started\", ms: median [min-max]")
@@ -240,8 +337,7 @@ def main():
             print(f"{b.label:{width}}{fig(b.closes)}")
     finally:
         if xvfb:
-            xvfb.terminate()
-            xvfb.wait()
+            stop(xvfb)
         shutil.rmtree(root, ignore_errors=True)
 
 

@@ -224,8 +224,9 @@ int TEditAlbum::AddFiles(const QStringList& files) {
             c.ThumbName = thumb;
         } else {
             c.Kind = album::KindThumbnail;
-            // A file that is no picture by its name (a PNG typed into the file dialog, say) is
-            // beyond the thumbnail maker: when it fails there, that is no error to report.
+            // The thumbnail maker reads any picture by its content, whatever its name. A file
+            // whose name is no picture's and that holds none either (anything typed into the file
+            // dialog) gets no thumbnail, and that is no error to report.
             const bool quiet = albumgrid::FileKindOfPath(path) != 1;
             if (!thumbPath.empty() && MakeThumbnail(path, thumbPath, album::ThumbBox, album::ThumbBox, Owner, quiet)) {
                 c.ThumbName = thumb;

@@ -293,17 +293,10 @@ int TAlbum::IndexOfControl(QObject* sender) const {
 
 bool TAlbum::MakeThumbnail(const std::string& source, const std::string& target, int boxWidth, int boxHeight,
                            QWidget* owner, bool quiet) {
-    std::string name = fs::path(source).filename().string();
-    auto dot = name.rfind('.');
-    if (dot == std::string::npos) return false;
+    // The picture's kind comes from its content, as the import's and the pages' do: a PNG saved
+    // under a JPEG's name is a picture like any other.
     std::string error;
-    bool ok;
-    if (QString::fromStdString(name.substr(dot)).compare(".bmp", Qt::CaseInsensitive) == 0) {
-        const QImage bitmap = LoadPicture(source);
-        ok = !bitmap.isNull() && album::WriteThumbnail(album::PictureOfImage(bitmap), target, boxWidth, boxHeight, error);
-    } else {
-        ok = album::MakeJpegThumbnail(source, target, boxWidth, boxHeight, error);
-    }
+    const bool ok = album::MakePictureThumbnail(source, target, boxWidth, boxHeight, error);
     if (!ok && !quiet) {
         QString text = LocaleText(544);
         text.replace(QStringLiteral("%s"), QString::fromStdString(source));

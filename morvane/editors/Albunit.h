@@ -82,8 +82,8 @@ public:
     void FitImage(int index);
     int IndexOfControl(QObject* sender) const;
     static int GetFileKind(const std::string& extension) { return albumgrid::FileKindOfExtension(extension); }
-    // Writes a JPEG thumbnail of a JPEG or BMP picture, fitted into the box; a failure shows
-    // message 544 (unless `quiet`) and gives false.
+    // Writes a JPEG thumbnail of a picture of any type ReadPicture decodes, told by its content,
+    // fitted into the box; a failure shows message 544 (unless `quiet`) and gives false.
     static bool MakeThumbnail(const std::string& source, const std::string& target, int boxWidth, int boxHeight,
                               QWidget* owner = nullptr, bool quiet = false);
     void MoveClipBackward(int from, int to);

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -255,6 +256,20 @@ void TLogInfoPanel::ShowRed(QLabel* label, bool red) {
 void TLogInfoPanel::PlaceByDiveType(bool skin) {
     AveDepthPanel->move(kCellWidth, skin ? 2 * kCellHeight : kCellHeight);
     DiveTimePanel->move(skin ? 2 * kCellWidth : kCellWidth, 2 * kCellHeight);
+}
+
+void TLogInfoPanel::ShowUnitsWithValues() {
+    const std::pair<QLabel*, QLabel*> withUnits[] = {
+        {lbl_Nitrox, lbl_NitroxUnit},         {lbl_OxigenPressure, lbl_OxigenPressUnit},
+        {lbl_Alt, lbl_LengthUnit3},           {lbl_MaxDepth, lbl_LengthUnit1},
+        {lbl_AveDepth, lbl_LengthUnit2},      {lbl_SSDepth, lbl_SSDepthUnit},
+        {lbl_SSTime, lbl_SSTimeUnit},         {lbl_Temp, img_TempUnit},
+        {lbl_AveWater, img_AveWaterUnit},     {lbl_MinWater, img_MinWaterUnit},
+        {lbl_VisibilityH, lbl_VisibilityHUnit}, {lbl_VisibilityV, lbl_VisibilityVUnit},
+        {lbl_Weight, lbl_WeightUnit},         {lbl_Capacity, lbl_SizeUnit},
+        {lbl_StartPressure, lbl_PressUnit1},  {lbl_EndPressure, lbl_PressUnit2},
+        {lbl_AirConsumption, lbl_ConsumpUnit}};
+    for (const auto& [value, unit] : withUnits) unit->setVisible(!value->isHidden() && !value->text().isEmpty());
 }
 
 void TLogInfoPanel::SetCaptions() {

@@ -28,6 +28,9 @@ public:
     static void ShowRed(QLabel* label, bool red);
     // A skin dive has no safety stop: its average depth and dive time move down and right.
     void PlaceByDiveType(bool skin);
+    // A unit stands only beside a value it belongs to: next to an empty or hidden value it is
+    // hidden too, so an empty line reads as empty rather than as a unit alone.
+    void ShowUnitsWithValues();
 
     // Captions.
     QLabel *lbl_DiveNoLabel, *lbl_NitroxLabel, *lbl_AltLabel, *lbl_DiverNameLabel, *lbl_BuddyLabel,

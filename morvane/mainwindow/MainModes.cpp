@@ -241,9 +241,13 @@ void TMainForm::ClearLogPanel() {
     LogInfoPanel->ClearValues();
     ShowErrorFlags(0);
     LogInfoPanel->DiveKindImage->clear();
+    // No log: neither a Nitrox nor an altitude line, and no unit without its value.
     for (QLabel* l : {LogInfoPanel->lbl_NitroxLabel, LogInfoPanel->lbl_Nitrox, LogInfoPanel->lbl_NitroxUnit,
-                      LogInfoPanel->lbl_AltLabel, LogInfoPanel->lbl_Alt, LogInfoPanel->lbl_LengthUnit3})
+                      LogInfoPanel->lbl_OxigenPressureLabel, LogInfoPanel->lbl_OxigenPressure,
+                      LogInfoPanel->lbl_OxigenPressUnit, LogInfoPanel->lbl_AltLabel, LogInfoPanel->lbl_Alt,
+                      LogInfoPanel->lbl_LengthUnit3})
         l->hide();
+    LogInfoPanel->ShowUnitsWithValues();
     MainDepthTable->Close();
     MainWaterTable->Close();
     LogInfoPanel->MainGraphCover->show();

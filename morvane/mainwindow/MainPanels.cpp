@@ -218,6 +218,7 @@ void TMainForm::FillLogPanelValues(db::TTable& logs, bool skin, bool nitrox, boo
     p.lbl_AveWater->setVisible((reserve & 4) == 0);
     if (reserve & 2) TLogInfoPanel::ShowRed(p.lbl_AveWater, true);
     if (reserve & 1) TLogInfoPanel::ShowRed(p.lbl_AveDepth, true);
+    p.ShowUnitsWithValues();
 
     ShowProfileChart(logs, logs.FieldByName("ID").AsInteger());
     p.PlaceByDiveType(skin);

@@ -17,13 +17,6 @@
 namespace sys {
 namespace {
 
-bool changedAt(const std::string& folder, timespec& when) {
-    struct stat st {};
-    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    when = st.st_mtim;
-    return true;
-}
-
 // The coarsest tick a file system stamps changes with (FAT keeps 2 s), and how far the
 // system's stamping clock may lag the time asked for: two changes within one tick look alike.
 constexpr long long kCoarsestTickNs = 2'000'000'000LL;
@@ -35,6 +28,10 @@ bool settled(const timespec& changed, const timespec& readAt) {
     const long long ns = (static_cast<long long>(readAt.tv_sec) - changed.tv_sec) * 1'000'000'000LL +
                          (readAt.tv_nsec - changed.tv_nsec);
     return ns >= kCoarsestTickNs + kStampLagNs;
+}
+
+bool settled(const TFolderNames::TFolderTimes& times, const timespec& readAt) {
+    return settled(times.modified, readAt) && settled(times.changed, readAt);
 }
 
 // A network share or a file system run by a program stamps with a clock this machine does not
@@ -202,15 +199,17 @@ struct TFolderNames::Listing {
     ~Listing() {
         if (watched) watches().Release(wd);
     }
-    // Kept for lookups while the folder's time stays `changed`: settled, or watched with no
+    // Kept for lookups while the folder's times stay `times`: settled, or watched with no
     // change seen since.
     bool Trusted() const { return settled || (watched && watches().Unchanged(wd, seen)); }
 
     std::string folder; // as the folder was named, without a trailing '/'
-    timespec changed{};
+    // The folder's times when it was read. Both must stay: a program that changes a folder may
+    // set its modification time back, but the change time then moves on.
+    TFolderNames::TFolderTimes times{};
     // A folder changed within the coarsest tick before it was read may change again under the
-    // same modification time: its names are kept only while a watch set before the reading has
-    // seen no change.
+    // same times: its names are kept only while a watch set before the reading has seen no
+    // change.
     bool settled = false;
     bool watched = false;
     int wd = -1;
@@ -232,6 +231,10 @@ std::string keyOf(const std::string& folder) {
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
+bool sameTimes(const TFolderNames::TFolderTimes& a, const TFolderNames::TFolderTimes& b) {
+    return sameTime(a.modified, b.modified) && sameTime(a.changed, b.changed);
+}
+
 // The last readings of a few folders, for any TFolderNames of the process (the log folder's
 // names are wanted by the log book, the table files and the log list, and a dive folder's
 // tables come between).
@@ -239,10 +242,11 @@ constexpr size_t kSharedListings = 4;
 std::mutex gSharedLock;
 std::vector<std::shared_ptr<const TFolderNames::Listing>> gShared;
 
-std::shared_ptr<const TFolderNames::Listing> sharedListing(const std::string& key, const timespec& changed) {
+std::shared_ptr<const TFolderNames::Listing> sharedListing(const std::string& key,
+                                                           const TFolderNames::TFolderTimes& times) {
     const std::lock_guard<std::mutex> guard(gSharedLock);
     for (const auto& l : gShared)
-        if (l->folder == key && sameTime(l->changed, changed) && l->Trusted()) return l;
+        if (l->folder == key && sameTimes(l->times, times) && l->Trusted()) return l;
     return nullptr;
 }
 
@@ -254,7 +258,8 @@ void share(std::shared_ptr<const TFolderNames::Listing> listing) {
 }
 
 std::shared_ptr<const TFolderNames::Listing> readListing(const std::string& folder, const std::string& key,
-                                                         const timespec& before, const timespec& readAt) {
+                                                         const TFolderNames::TFolderTimes& before,
+                                                         const timespec& readAt) {
     auto l = std::make_shared<TFolderNames::Listing>();
     l->settled = settled(before, readAt) && stampedHere(folder);
     // The watch stands before the names are read: any change it sees came after the reading,
@@ -276,11 +281,19 @@ std::shared_ptr<const TFolderNames::Listing> readListing(const std::string& fold
     l->isFolder.shrink_to_fit();
     // A change while the folder was read is caught by the next Find.
     l->folder = key;
-    l->changed = before;
+    l->times = before;
     return l;
 }
 
 } // namespace
+
+bool TFolderNames::ReadTimes(const std::string& folder, TFolderTimes& times) {
+    struct stat st {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    times.modified = st.st_mtim;
+    times.changed = st.st_ctim;
+    return true;
+}
 
 timespec TFolderNames::SystemTime() {
     timespec now{};
@@ -297,17 +310,17 @@ void TFolderNames::Clear() {
 }
 
 bool TFolderNames::current(const std::string& folder) const {
-    timespec now{};
-    return listing_ && keyOf(folder) == listing_->folder && changedAt(folder, now) &&
-           sameTime(now, listing_->changed) && listing_->Trusted();
+    TFolderTimes now{};
+    return listing_ && keyOf(folder) == listing_->folder && times_(folder, now) && sameTimes(now, listing_->times) &&
+           listing_->Trusted();
 }
 
 void TFolderNames::obtain(const std::string& folder) {
     Clear();
     // The time is taken before the folder's: a change while it is read is stamped after it.
     const timespec readAt = clock_();
-    timespec before{};
-    if (!changedAt(folder, before)) return;
+    TFolderTimes before{};
+    if (!times_(folder, before)) return;
     const std::string key = keyOf(folder);
     listing_ = sharedListing(key, before);
     if (listing_) return;

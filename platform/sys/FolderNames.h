@@ -2,13 +2,14 @@
 // Finding a file of a folder in any spelling, as Windows finds it: the one lookup of the system.
 // The entry of exactly the asked spelling when there is one, else the first the folder lists in
 // another. findNoCase looks once; TFolderNames keeps the names of one folder, read once and then
-// found without reading it again until it changes (its modification time), so a caller that
-// looks up thousands of names in one folder (the log folder's dive folders) lists it once. The
+// found without reading it again until it changes (its modification time, or its change time,
+// which unlike the other no program can set back), so a caller that looks up thousands of names
+// in one folder (the log folder's dive folders) lists it once. The
 // names read are shared: another TFolderNames that needs the same folder while it is unchanged
 // takes them instead of reading it again, so the log book, the table files and the log list
 // list the log folder once between them.
-// A folder's modification time proves it unchanged only once it lies further back than the
-// coarsest tick of any file system the folder may be on (a FAT stick stamps in steps of 2 s).
+// A folder's times prove it unchanged only once they lie further back than the coarsest tick of
+// any file system the folder may be on (a FAT stick stamps in steps of 2 s).
 // Names read within that tick of the folder's last change (as a start right after the program's
 // own close finds the log folder) are kept only on a disk of this machine, while a watch on the
 // folder set before the reading (inotify) has seen no change of its names; elsewhere, and from a
@@ -34,7 +35,17 @@ public:
     // The time now, on the clock the file systems stamp changes with.
     using TClock = std::function<timespec()>;
     static timespec SystemTime();
-    explicit TFolderNames(TClock clock = SystemTime) : clock_(std::move(clock)) {}
+    // A folder's times as its file system keeps them: its last modification (which a program
+    // may set to any time) and its last change (set by the system alone, also when a program
+    // sets the other); false when it is no folder.
+    struct TFolderTimes {
+        timespec modified{};
+        timespec changed{};
+    };
+    using TTimesReader = std::function<bool(const std::string& folder, TFolderTimes& times)>;
+    static bool ReadTimes(const std::string& folder, TFolderTimes& times);
+    explicit TFolderNames(TClock clock = SystemTime, TTimesReader times = ReadTimes)
+        : clock_(std::move(clock)), times_(std::move(times)) {}
 
     // The entry of `folder` named `name` in any spelling, as a path in the folder: the entry of
     // exactly that spelling when there is one, else the first found in another. Nothing for a
@@ -72,6 +83,7 @@ private:
     template <class Visit> void eachSpelling(std::string_view name, bool filesOnly, Visit&& visit);
 
     TClock clock_;
+    TTimesReader times_;
     std::shared_ptr<const Listing> listing_;
     bool ordered_ = false;
     int looks_ = 0; // lookups by name in the kept names so far

@@ -190,22 +190,53 @@ TEST_F(TAlbumTest, MovesClipContentBothWays) {
     EXPECT_EQ(Comments(*grid, 5), "c5 c2 c3 c4 c1");
 }
 
-TEST_F(TAlbumTest, ThumbnailMakerReadsBitmapsByExtensionAndReportsFailures) {
-    std::string out = Root() + "/thumb01.jpg";
-    std::string bmp = Bitmap("photo.BMP", 480, 640);
-    EXPECT_TRUE(TAlbum::MakeThumbnail(bmp, out, 224, 224));
-    EXPECT_EQ(JpegSize(out), QSize(168, 224));
-    EXPECT_FALSE(TAlbum::MakeThumbnail(Root() + "/noext", out, 224, 224)) << "no box without an extension";
+// The thumbnail maker tells a picture by its content, whatever its name says; a file that holds
+// no picture brings message 544 with its path, unless the caller asks for quiet.
+TEST_F(TAlbumTest, ThumbnailMakerReadsPicturesByContentAndReportsFailures) {
+    const std::string out = Root() + "/thumb01.jpg";
+    const std::string bmp = Bitmap("photo.BMP", 480, 640);
+    const std::string jpeg = Picture("photo.jpg", 640, 480);
+    QImage portrait(300, 400, QImage::Format_RGB32);
+    portrait.fill(Qt::darkGreen);
+    const std::string png = Root() + "/photo.png";
+    ASSERT_TRUE(portrait.save(QString::fromStdString(png), "PNG"));
+    const auto copy = [this](const std::string& from, const char* name) {
+        const std::string to = Root() + "/" + name;
+        std::filesystem::copy_file(from, to);
+        return to;
+    };
+    const struct {
+        std::string source;
+        QSize thumbnail;
+    } pictures[] = {
+        {bmp, QSize(168, 224)},
+        {copy(bmp, "bitmap.jpg"), QSize(168, 224)}, // a bitmap under a JPEG's name
+        {copy(jpeg, "jpeg.bmp"), QSize(224, 168)},  // a JPEG under a bitmap's name
+        {png, QSize(168, 224)},
+        {copy(png, "png.JPG"), QSize(168, 224)},
+        {copy(png, "noext"), QSize(168, 224)},
+    };
+    for (const auto& c : pictures) {
+        SCOPED_TRACE(c.source);
+        testsupport::BoxScript none; // any box fails
+        std::filesystem::remove(out);
+        EXPECT_TRUE(TAlbum::MakeThumbnail(c.source, out, 224, 224));
+        EXPECT_EQ(JpegSize(out), c.thumbnail);
+    }
 
-    // A bitmap named .jpg goes to the JPEG decoder and fails with message 544.
-    std::string wrong = Root() + "/wrong.jpg";
-    std::filesystem::copy_file(bmp, wrong);
-    testsupport::BoxScript script;
-    script.expect("Failed to create movie thumbnail.");
-    EXPECT_FALSE(TAlbum::MakeThumbnail(wrong, out, 224, 224));
-    ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_TRUE(script.shown()[0].text.contains(QString::fromStdString(wrong)));
-    EXPECT_EQ(script.shown()[0].caption, "Album Thumbnails");
+    const std::string garbage = Root() + "/wrong.jpg";
+    testsupport::writeFile(garbage, "no picture, though named like one");
+    for (const std::string& source : {garbage, Root() + "/missing"}) {
+        SCOPED_TRACE(source);
+        testsupport::BoxScript script;
+        script.expect("Failed to create movie thumbnail.");
+        EXPECT_FALSE(TAlbum::MakeThumbnail(source, out, 224, 224));
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(script.shown()[0].text.contains(QString::fromStdString(source)));
+        EXPECT_EQ(script.shown()[0].caption, "Album Thumbnails");
+    }
+    testsupport::BoxScript none;
+    EXPECT_FALSE(TAlbum::MakeThumbnail(garbage, out, 224, 224, nullptr, true)) << "quiet: no box";
 }
 
 TEST_F(TAlbumTest, OpensMoviesOnTheDesktopAndPicturesInTheViewer) {

@@ -1,7 +1,7 @@
-// The album as a user fills it and brings it in: a picture the thumbnail maker cannot read (a
-// PNG typed into the Add button's file dialog) stays a picture shown from its own file, in the
-// album editor and in the main window's album view; a movie of an older generation whose frame
-// is a bitmap shows that frame in the album view.
+// The album as a user fills it and brings it in: a picture added through the Add button's file
+// dialog is told by its content, whatever its name (a PNG saved as .jpg, a JPEG named .png), and
+// gets its thumbnail in the album editor and in the main window's album view; a movie of an
+// older generation whose frame is a bitmap shows that frame in the album view.
 #include "journeys/Journey.h"
 
 #include "import/ImportFixture.h"
@@ -10,6 +10,7 @@
 #include "morvane/core/DiveFolder.h"
 #include "morvane/editors/AlbEditUnit.h"
 #include "morvane/formats/AlbumFile.h"
+#include "morvane/formats/AlbumThumb.h"
 #include "morvane/editors/Albunit.h"
 #include "morvane/editors/LogEditUnit.h"
 
@@ -39,54 +40,87 @@ std::function<int(QDialog&)> typeFileName(const std::string& path) {
     };
 }
 
-// A clip shows a picture of the file's own size ratio, not the grey placeholder.
-void expectShowsOwnPicture(const _tagTAlbumClip& clip, const QImage& own) {
+// The thumbnail the program made, as a clip should show it: the dark magenta picture.
+void expectShowsThumbnail(const _tagTAlbumClip& clip, const std::string& folder) {
+    ASSERT_TRUE(album::IsThumbName(clip.ThumbName)) << "'" << clip.ThumbName << "'";
+    const QImage thumb(QString::fromStdString(folder + clip.ThumbName), "JPG");
+    ASSERT_FALSE(thumb.isNull()) << "no thumbnail " << clip.ThumbName << " in " << folder;
     ASSERT_FALSE(clip.Picture.isNull());
     EXPECT_NE(clip.Picture, albumgrid::Placeholder()) << "the clip shows the placeholder";
-    EXPECT_EQ(clip.Picture.size(), own.size());
-    EXPECT_FALSE(clip.Image->pixmap().isNull());
+    EXPECT_EQ(clip.Picture.size(), thumb.size());
+    const QColor middle = clip.Picture.pixelColor(clip.Picture.width() / 2, clip.Picture.height() / 2);
+    EXPECT_GT(middle.red(), 90);
+    EXPECT_LT(middle.green(), 40);
+    EXPECT_GT(middle.blue(), 90);
 }
 
-class AlbumJourneys : public Journey {};
+class AlbumJourneys : public Journey {
+protected:
+    // A picture added through the Add button is told by its content, whatever its name says: it
+    // gets its thumbnail in the editor, with no thumbnail message, and the album view shows it.
+    void AddAsAPictureWithItsThumbnail(const char* name, const char* format) {
+        const std::string picture = folders.makeDir("pictures") + "/" + name;
+        QImage own(90, 60, QImage::Format_RGB32);
+        own.fill(Qt::darkMagenta);
+        ASSERT_TRUE(own.save(QString::fromStdString(picture), format));
+        const int added = book::kAlbumItems;
 
-TEST_F(AlbumJourneys, APictureTheThumbnailMakerCannotReadStaysAPictureShownFromItsFile) {
-    const std::string png = folders.makeDir("pictures") + "/pond.png";
-    QImage own(90, 60, QImage::Format_RGB32);
-    own.fill(Qt::darkMagenta);
-    ASSERT_TRUE(own.save(QString::fromStdString(png), "PNG"));
-    const int added = book::kAlbumItems;
+        ClickLogs({book::kAlbumDive});
+        boxes.expectDialog(OnDialog<TLogEditForm>([](TLogEditForm& f) {
+            Click(f.AlbEditButton);
+            Click(f.OkButton);
+        }));
+        boxes.expectDialog(OnDialog<TAlbEditForm>([&](TAlbEditForm& f) {
+            QWidget* empty = f.Grid()->Clip(added).Overlay;
+            QTest::mouseClick(empty, Qt::LeftButton, Qt::NoModifier, empty->rect().center());
+            Click(f.AddButton);
+            ASSERT_EQ(f.Grid()->GetCount(), added + 1);
+            const _tagTAlbumClip& clip = f.Grid()->Clip(added);
+            EXPECT_EQ(clip.Kind, album::KindThumbnail);
+            expectShowsThumbnail(clip, f.Grid()->WorkDir + "/");
+            EXPECT_FALSE(f.MovieButton->isEnabled()) << "a picture has no movie frame";
+            Click(f.OkButton);
+        }));
+        boxes.expectDialog(typeFileName(picture));
+        Trigger(main()->ActionFileEdit);
 
-    ClickLogs({book::kAlbumDive});
-    boxes.expectDialog(OnDialog<TLogEditForm>([](TLogEditForm& f) {
-        Click(f.AlbEditButton);
-        Click(f.OkButton);
-    }));
-    boxes.expectDialog(OnDialog<TAlbEditForm>([&](TAlbEditForm& f) {
-        QWidget* empty = f.Grid()->Clip(added).Overlay;
-        QTest::mouseClick(empty, Qt::LeftButton, Qt::NoModifier, empty->rect().center());
-        Click(f.AddButton);
-        ASSERT_EQ(f.Grid()->GetCount(), added + 1);
-        const _tagTAlbumClip& clip = f.Grid()->Clip(added);
-        EXPECT_EQ(clip.Kind, album::KindOwnFile);
-        EXPECT_TRUE(clip.ThumbName.empty());
-        expectShowsOwnPicture(clip, own);
-        EXPECT_FALSE(f.MovieButton->isEnabled()) << "a picture has no movie frame";
-        Click(f.OkButton);
-    }));
-    boxes.expectDialog(typeFileName(png));
-    Trigger(main()->ActionFileEdit);
+        const std::string record = DiveFolderPath(logDir(), book::kAlbumDive);
+        std::vector<album::AlbumEntry> items;
+        ASSERT_EQ(album::ReadAlbum(album::AlbumFilePath(record), items), added + 1);
+        EXPECT_EQ(items.back().Path, picture);
+        EXPECT_EQ(items.back().Item.Kind, album::KindThumbnail);
+        EXPECT_TRUE(album::IsThumbName(items.back().Item.ImageIndex)) << items.back().Item.ImageIndex;
 
-    std::vector<album::AlbumEntry> items;
-    ASSERT_EQ(album::ReadAlbum(album::AlbumFilePath(DiveFolderPath(logDir(), book::kAlbumDive)), items), added + 1);
-    EXPECT_EQ(items.back().Path, png);
-    EXPECT_EQ(items.back().Item.Kind, album::KindOwnFile);
-    EXPECT_STREQ(items.back().Item.ImageIndex, "");
+        Trigger(main()->ActionToggleLogListAndAlbum);
+        ASSERT_NE(main()->Album, nullptr);
+        ASSERT_EQ(AlbumItemsShown(), added + 1);
+        expectShowsThumbnail(main()->Album->Clip(added), record);
+    }
+};
 
-    Trigger(main()->ActionToggleLogListAndAlbum);
-    ASSERT_NE(main()->Album, nullptr);
-    ASSERT_EQ(AlbumItemsShown(), added + 1);
-    expectShowsOwnPicture(main()->Album->Clip(added), own);
+// A PNG saved under a JPEG's name, as some programs save them.
+TEST_F(AlbumJourneys, APngNamedAsAJpegIsAPictureWithItsThumbnail) {
+    AddAsAPictureWithItsThumbnail("pond.jpg", "PNG");
 }
+
+// Other pictures whose names tell the thumbnail maker nothing, or the wrong type.
+struct AddedPicture {
+    const char* what;
+    const char* name;   // as the user picks it in the file dialog
+    const char* format; // what the file holds
+};
+
+class AddedPictureJourneys : public AlbumJourneys, public ::testing::WithParamInterface<AddedPicture> {};
+
+TEST_P(AddedPictureJourneys, APictureIsToldByItsContentAndGetsItsThumbnail) {
+    AddAsAPictureWithItsThumbnail(GetParam().name, GetParam().format);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, AddedPictureJourneys,
+                         ::testing::Values(AddedPicture{"PngNamedPng", "pond.png", "PNG"},
+                                           AddedPicture{"JpegNamedPng", "reef.png", "JPG"},
+                                           AddedPicture{"BitmapNamedJpeg", "wreck.jpg", "BMP"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(AlbumJourneys, AnOlderGenerationsMovieShowsItsBitmapFrameInTheAlbumView) {
     const std::string source = folders.makeDir("ver2") + "/";

@@ -111,9 +111,14 @@ TEST_F(ObexTest, CloseBeforeTheEndFailsAndAbortEndsTheSession) {
     obx_abort(conn, file);
     EXPECT_EQ(obx_get(conn, file, buf, sizeof buf), obx::kGetError);
     EXPECT_EQ(obx_open(conn, "/f", 1), 0);
-    const auto started = std::chrono::steady_clock::now();
+    // The session is not trusted after the abort: its end asks the watch nothing and waits for
+    // nothing (a wait would run the wait hook at least once).
+    int waits = 0;
+    obx::setWaitHook([&] { ++waits; });
     obx_disconnect(conn);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300));
+    obx::setWaitHook({});
+    EXPECT_EQ(waits, 0) << "the disconnect waited for the watch";
+    EXPECT_EQ(server.disconnects(), 0);
 }
 
 TEST_F(ObexTest, RefusedConnectionGivesNoHandle) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -61,6 +62,15 @@ protected:
     TFolderNames::TClock clock() {
         return [this] { return at(now_); };
     }
+    // A file system that keeps no change time of its own: the folder's change time is its
+    // modification time, stamped in the same coarse ticks, so the test's stamps stand for both.
+    static TFolderNames::TTimesReader folderTimes() {
+        return [](const std::string& folder, TFolderNames::TFolderTimes& t) {
+            if (!TFolderNames::ReadTimes(folder, t)) return false;
+            t.changed = t.modified;
+            return true;
+        };
+    }
     // The folder changed in the next tick, and the clock a while past it: names read now are kept.
     void settle(const std::string& dir) {
         lastStamp_ += 2 * kSecond;
@@ -80,7 +90,7 @@ TEST_F(FolderNamesTest, EveryLookupFindsWhatFindNoCaseFinds) {
     settle(dir);
     const std::string wanted[] = {"Quen.alb", "quen.alb", "QUEN.ALB", "Qnnx0003.nxl", "QNNX0003.NXL",
                                   "LogNx.db", "logNX.DB", "quen.al", "Quen.alb2", "", ".", ".."};
-    TFolderNames kept(clock()), own(clock());
+    TFolderNames kept(clock(), folderTimes()), own(clock(), folderTimes());
     // The first lookups look through the names, the later ones find them in their order.
     for (int round = 0; round < 3; ++round)
         for (const std::string& name : wanted) {
@@ -107,7 +117,7 @@ TEST_F(FolderNamesTest, KeptNamesFollowTheFolder) {
     const std::string dir = folders.makeDir("Log");
     writeFile(dir + "/Qnnx0001.nxl/Quen.log", "x");
     settle(dir);
-    TFolderNames kept(clock());
+    TFolderNames kept(clock(), folderTimes());
     EXPECT_EQ(kept.Find(dir, "QNNX0001.NXL"), dir + "/Qnnx0001.nxl");
     EXPECT_FALSE(kept.Find(dir, "Qnnx0002.nxl").has_value());
 
@@ -132,7 +142,7 @@ TEST_F(FolderNamesTest, AnyContainsSeesAPartOfANameAsTheFolderChanges) {
     const std::string dir = folders.makeDir("Log");
     writeFile(dir + "/LogNx.db", "x");
     settle(dir);
-    TFolderNames kept(clock());
+    TFolderNames kept(clock(), folderTimes());
     EXPECT_FALSE(kept.AnyContains(dir, "-mj"));
     writeFile(dir + "/LogNx.db-mj1A2B3C4D", "x");
     settle(dir);
@@ -181,7 +191,7 @@ TEST_F(FolderNamesTest, LookupsOfAnUnchangedFolderShareOneReading) {
     writeFile(dir + "/Qnnx0001.nxl/Quen.log", "x");
     writeFile(dir + "/LogNx.db", "x");
     settle(dir);
-    TFolderNames own(clock()), kept(clock()), parts(clock());
+    TFolderNames own(clock(), folderTimes()), kept(clock(), folderTimes()), parts(clock(), folderTimes());
     EXPECT_FALSE(own.FindOwn(dir, "LogNx_new.nxb").has_value()); // not in its own spelling: the folder is read
 
     // Names come while the folder keeps its time: a new reading would see them, a shared one
@@ -196,14 +206,14 @@ TEST_F(FolderNamesTest, LookupsOfAnUnchangedFolderShareOneReading) {
     EXPECT_FALSE(kept.Find(dir, "Qnnx0002.nxl").has_value());
     EXPECT_EQ(kept.Find(dir + "/", "qnnx0001.NXL"), dir + "/Qnnx0001.nxl");
     EXPECT_FALSE(parts.AnyContains(dir, "-mj"));
-    EXPECT_FALSE(TFolderNames(clock()).FindOwn(dir, "LogNx_new.nxb").has_value());
+    EXPECT_FALSE(TFolderNames(clock(), folderTimes()).FindOwn(dir, "LogNx_new.nxb").has_value());
 
     // A change the folder's time shows is read by the lookups that follow the folder.
     writeFile(dir + "/Other", "x");
     settle(dir);
     EXPECT_EQ(kept.Find(dir, "Qnnx0002.nxl"), dir + "/QNNX0002.NXL");
     EXPECT_TRUE(parts.AnyContains(dir, "-mj"));
-    EXPECT_EQ(TFolderNames(clock()).FindOwn(dir, "LogNx_new.nxb"), dir + "/LOGNX_NEW.NXB");
+    EXPECT_EQ(TFolderNames(clock(), folderTimes()).FindOwn(dir, "LogNx_new.nxb"), dir + "/LOGNX_NEW.NXB");
 }
 
 // A file system that stamps in steps of 2 s gives a change the time of the change before it
@@ -226,7 +236,7 @@ TEST_F(FolderNamesTest, NamesReadWithinTheCoarsestTickOfAChangeAreReadAgain) {
         writeFile(dir + "/Qnnx0001.nxl/Quen.log", "x");
         stamp(dir, kStart);
         now_ = kStart + c.readAfterNs;
-        TFolderNames first(clock()), second(clock()), parts(clock());
+        TFolderNames first(clock(), folderTimes()), second(clock(), folderTimes()), parts(clock(), folderTimes());
         EXPECT_EQ(first.Find(dir, "qnnx0001.NXL"), dir + "/Qnnx0001.nxl") << what;
         EXPECT_FALSE(parts.AnyContains(dir, "-mj")) << what;
         // A change within the same step keeps the folder's time.
@@ -269,7 +279,7 @@ TEST_F(FolderNamesTest, NamesReadWithinTheTickAreKeptUntilTheFolderChangesUnderT
         writeFile(dir + "/Qnnx0001.nxl/Quen.log", "x");
         stamp(dir, kStart);
         now_ = kStart + kSecond / 2;
-        TFolderNames first(clock()), second(clock()), parts(clock());
+        TFolderNames first(clock(), folderTimes()), second(clock(), folderTimes()), parts(clock(), folderTimes());
         ASSERT_EQ(first.Find(dir, "qnnx0001.NXL"), dir + "/Qnnx0001.nxl");
         {
             const NoNewDescriptors none;
@@ -288,6 +298,51 @@ TEST_F(FolderNamesTest, NamesReadWithinTheTickAreKeptUntilTheFolderChangesUnderT
         // Read again, and kept again while nothing changes.
         const NoNewDescriptors none;
         EXPECT_EQ(first.Find(dir, c.name), expected);
-        EXPECT_EQ(TFolderNames(clock()).Find(dir, c.name), expected);
+        EXPECT_EQ(TFolderNames(clock(), folderTimes()).Find(dir, c.name), expected);
     }
+}
+
+// Another program may change a folder and then set its modification time back (touch -d, a
+// copy tool that keeps times): the folder's change time, which no program can set back, tells
+// that names read long after the folder's last change are stale all the same.
+// The folder's real times here, on the real clock.
+TEST_F(FolderNamesTest, AChangeWhoseModificationTimeWasSetBackIsSeen) {
+    const std::string dir = folders.makeDir("Log");
+    writeFile(dir + "/Qnnx0001.nxl/Quen.log", "x");
+    // The folder last modified a day ago, the lookups an hour from now: the names read are
+    // settled, past any tick of the folder's times, so no watch stands on the folder.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const timespec dayAgo{now.tv_sec - 86400, 0};
+    const timespec kept[2] = {dayAgo, dayAgo};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.c_str(), kept, 0), 0);
+    const TFolderNames::TClock anHourOn = [] {
+        timespec t = TFolderNames::SystemTime();
+        t.tv_sec += 3600;
+        return t;
+    };
+    TFolderNames names(anHourOn), parts(anHourOn);
+    ASSERT_EQ(names.Find(dir, "qnnx0001.NXL"), dir + "/Qnnx0001.nxl");
+    ASSERT_FALSE(names.Find(dir, "Qnnx0002.nxl").has_value());
+    ASSERT_FALSE(parts.AnyContains(dir, "-mj"));
+
+    // The system stamps a change with its coarse clock: once that clock has passed the folder's
+    // last change, the next change gets a later change time.
+    struct stat before {};
+    ASSERT_EQ(::stat(dir.c_str(), &before), 0);
+    for (timespec coarse{}; ::clock_gettime(CLOCK_REALTIME_COARSE, &coarse) == 0 &&
+                            (coarse.tv_sec < before.st_ctim.tv_sec ||
+                             (coarse.tv_sec == before.st_ctim.tv_sec && coarse.tv_nsec <= before.st_ctim.tv_nsec));)
+        std::this_thread::yield();
+    std::filesystem::create_directory(dir + "/QNNX0002.NXL");
+    writeFile(dir + "/LogNx.db-mj01", "x");
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.c_str(), kept, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(dir.c_str(), &after), 0);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    EXPECT_EQ(names.Find(dir, "Qnnx0002.nxl"), dir + "/QNNX0002.NXL");
+    EXPECT_TRUE(parts.AnyContains(dir, "-mj"));
+    EXPECT_EQ(TFolderNames(anHourOn).Find(dir, "qnnx0002.nxl"), dir + "/QNNX0002.NXL");
 }
