@@ -153,16 +153,8 @@ bool ClearJournalled(const std::string& folder) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
     std::string text;
-    {
-        const sys::TUniqueFd fd(sys::OpenRegularFile(path, false));
-        if (!fd) return true;
-        char block[4096];
-        for (ssize_t n; (n = ::read(fd.get(), block, sizeof block)) != 0;) {
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return false;
-            text.append(block, static_cast<size_t>(n));
-        }
-    }
+    // A journal that cannot be read may still name files of a cut run.
+    if (!sys::ReadRegularFile(path, text, false)) return false;
     if (text.compare(0, kJournalHead.size(), kJournalHead) != 0) return true; // not ours
     const auto removeJournal = [&] {
         ::unlink(path.c_str());

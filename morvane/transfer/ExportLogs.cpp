@@ -43,13 +43,19 @@ std::string NoRoomText(const std::string& folder, std::uint64_t need) {
     return text;
 }
 
-std::string DiskFullText(const std::string& folder) {
+namespace {
+
+// A message's "%s" filled with a folder as the user knows it, without its trailing '/'.
+std::string withFolder(std::string text, const std::string& folder) {
     std::string shown = folder;
     if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
-    std::string text = MessageText(expmsg::DiskFull);
     if (const size_t s = text.find("%s"); s != std::string::npos) text.replace(s, 2, shown);
     return text;
 }
+
+} // namespace
+
+std::string DiskFullText(const std::string& folder) { return withFolder(MessageText(expmsg::DiskFull), folder); }
 
 bool FolderHoldsImportSource(const std::string& folder) {
     for (const char* marker : {"CNTHGM.CCC", "CNTWGM.CCC", "logtable.csv", "LOG2001.CSV", kDataFileName})
@@ -295,11 +301,8 @@ void TExchangeExport::ReportDataFileFailure(const std::exception& e) {
 }
 
 void TExchangeExport::ReportFilesLeft() {
-    std::string shown = TargetFolder;
-    if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
-    std::string text = MessageText(catalogue::Added::ExportFilesLeft);
-    if (const size_t s = text.find("%s"); s != std::string::npos) text.replace(s, 2, shown);
-    box(expmsg::FilesLeft, text, msgbox::MB_OK | msgbox::MB_ICONWARNING);
+    box(expmsg::FilesLeft, withFolder(MessageText(catalogue::Added::ExportFilesLeft), TargetFolder),
+        msgbox::MB_OK | msgbox::MB_ICONWARNING);
 }
 
 bool TExchangeExport::rollBack() {

@@ -36,9 +36,9 @@ TUniqueFile OpenRegularFileStream(const std::string& path) {
     return f;
 }
 
-bool ReadRegularFile(const std::string& path, std::string& bytes) {
+bool ReadRegularFile(const std::string& path, std::string& bytes, bool followLinks) {
     bytes.clear();
-    const TUniqueFd fd(OpenRegularFile(path));
+    const TUniqueFd fd(OpenRegularFile(path, followLinks));
     if (!fd) return false;
     char block[65536];
     bool ok = true;

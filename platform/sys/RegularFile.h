@@ -18,7 +18,8 @@ int OpenRegularFile(const std::string& path, bool followLinks = true);
 TUniqueFile OpenRegularFileStream(const std::string& path);
 
 // The whole content of the regular file `path`; false when it is refused or cannot be read.
-bool ReadRegularFile(const std::string& path, std::string& bytes);
+// followLinks false also refuses a final link.
+bool ReadRegularFile(const std::string& path, std::string& bytes, bool followLinks = true);
 
 // True when `path` names a regular file (a final link is followed).
 bool IsRegularFile(const std::string& path);
