@@ -9,9 +9,9 @@
 #include "morvane/core/DiveFolder.h"
 #include "morvane/dialogs/DirSelectUnit.h"
 #include "morvane/transfer/ExpUnit.h"
+#include "support/FolderSnapshot.h"
 
 #include <QAction>
-#include <QCryptographicHash>
 #include <QPushButton>
 #include <QRadioButton>
 #include <filesystem>
@@ -34,20 +34,7 @@ protected:
     }
 
     // Every entry under a folder with the hash of its bytes (a link by where it leads).
-    static std::map<std::string, std::string> tree(const std::string& folder) {
-        std::map<std::string, std::string> entries;
-        for (const auto& e : fs::recursive_directory_iterator(folder)) {
-            const std::string name = e.path().lexically_relative(folder).string();
-            if (e.is_symlink()) entries[name] = "link " + fs::read_symlink(e.path()).string();
-            else if (e.is_directory()) entries[name] = "folder";
-            else
-                entries[name] = QCryptographicHash::hash(QByteArray::fromStdString(readFile(e.path().string())),
-                                                         QCryptographicHash::Sha256)
-                                    .toHex()
-                                    .toStdString();
-        }
-        return entries;
-    }
+    static testsupport::FolderSnapshot tree(const std::string& folder) { return testsupport::FolderSnapshot::Of(folder); }
     // No export file anywhere in the book's folders.
     void expectNoExportFiles() {
         for (const char* sub : {"Log", "Work", "USERCONF"}) {
@@ -94,7 +81,7 @@ TEST_P(LogBookFolderJourneys, AnExportOfLogsIntoTheLogBooksFoldersIsRefusedAndCh
     boxes.expect(refused());
     boxes.expectFile(QString());
     Trigger(main()->ActionDataExport);
-    EXPECT_EQ(tree(logDir()), before);
+    EXPECT_TRUE(SameTree(before, tree(logDir())));
     expectNoExportFiles();
 }
 
@@ -113,7 +100,7 @@ TEST_P(LogBookFolderJourneys, ATripExportIntoTheLogFolderIsRefusedAndChangesNoth
     boxes.expectDialog(ChooseFolder(folders.root() + "/LogLink"));
     boxes.expect(refused());
     ClickToolButton(main()->ActionDataExport);
-    EXPECT_EQ(tree(logDir()), before);
+    EXPECT_TRUE(SameTree(before, tree(logDir())));
     expectNoExportFiles();
 }
 
