@@ -9,6 +9,7 @@
 #include "platform/sys/IniFile.h"
 #include "platform/sys/ReplaceFile.h"
 #include "platform/sys/gui/Pump.h"
+#include "support/FolderSnapshot.h"
 
 #include <QLabel>
 #include <filesystem>
@@ -68,12 +69,8 @@ protected:
         return LocaleText(catalogue::Added::SettingsNotPutBack).replace(u("%s"), QString::fromStdString(folder));
     }
     // Every file under `folder` by its path inside, with its bytes.
-    static std::map<std::string, std::string> filesIn(const std::string& folder) {
-        std::map<std::string, std::string> files;
-        std::error_code ec;
-        for (const auto& e : fs::recursive_directory_iterator(folder, ec))
-            if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = readFile(e.path().string());
-        return files;
+    static testsupport::FolderSnapshot filesIn(const std::string& folder) {
+        return testsupport::FolderSnapshot::Of(folder, testsupport::FolderSnapshot::Take::FilesOnly);
     }
     QString weightShown() const { return main()->LogInfoPanel->lbl_WeightUnit->text(); }
 };
@@ -85,7 +82,7 @@ TEST_P(KeptSettingsJourney, SettingsAFailedTakeOverCouldNotPutBackAreNeverLost) 
 
     // The first start: the user says yes, and the disk runs full as the copy begins. The
     // settings as they stand then (the start added its own keys to "USER.CNF") are the user's.
-    std::map<std::string, std::string> own;
+    testsupport::FolderSnapshot own;
     boxes.whileShown([&] {
         if (boxes.shown().back().text.contains(question)) {
             own = filesIn(userConf());
@@ -98,10 +95,10 @@ TEST_P(KeptSettingsJourney, SettingsAFailedTakeOverCouldNotPutBackAreNeverLost) 
     ASSERT_TRUE(start());
     Settle();
     ASSERT_EQ(boxes.shown().size(), 2u);
-    ASSERT_EQ(own.size(), kOwnSettings.size());
-    EXPECT_EQ(own["sub/DIVER.LST"], kOwnSettings.at("sub/DIVER.LST"));
+    ASSERT_EQ(own.Entries().size(), kOwnSettings.size());
+    EXPECT_EQ(own.Entry("sub/DIVER.LST"), testsupport::SnapshotEntry::File(kOwnSettings.at("sub/DIVER.LST")));
     EXPECT_EQ(boxes.shown()[1].text, failed) << "the box says what failed and where the settings are";
-    EXPECT_EQ(filesIn(kept()), own) << "the folder the box names holds every byte";
+    EXPECT_TRUE(SameTree(own, filesIn(kept()))) << "the folder the box names holds every byte";
     EXPECT_EQ(tag(), "Nx");
     sys::setDiskFullForTests({});
     CloseProgram();
@@ -126,9 +123,9 @@ TEST_P(KeptSettingsJourney, SettingsAFailedTakeOverCouldNotPutBackAreNeverLost) 
     if (c.fullAtNextStart) {
         ASSERT_EQ(boxes.shown().size(), 3u) << "the question waits for the next start";
         EXPECT_EQ(boxes.shown()[2].text, notPutBack(kept(".1")));
-        EXPECT_EQ(filesIn(kept(".1")), own);
+        EXPECT_TRUE(SameTree(own, filesIn(kept(".1"))));
     } else {
-        EXPECT_EQ(filesIn(userConf()), own) << "the user's settings are back as they were";
+        EXPECT_TRUE(SameTree(own, filesIn(userConf()))) << "the user's settings are back as they were";
         EXPECT_EQ(weightShown(), u("kgo")) << "the window took its settings up again";
     }
     CloseProgram();
@@ -140,7 +137,7 @@ TEST_P(KeptSettingsJourney, SettingsAFailedTakeOverCouldNotPutBackAreNeverLost) 
     Settle();
     EXPECT_EQ(tag(), "QT2 --> QTNx");
     EXPECT_EQ(weightShown(), u("lbs"));
-    EXPECT_EQ(filesIn(kept(".1")), own);
+    EXPECT_TRUE(SameTree(own, filesIn(kept(".1"))));
     EXPECT_FALSE(fs::exists(kept()));
 }
 
