@@ -3,6 +3,7 @@
 // nor by a later one.
 #include "morvane/mainwindow/KeptFolder.h"
 #include "platform/sys/ReplaceFile.h"
+#include "support/FolderSnapshot.h"
 #include "support/TempFolders.h"
 
 #include <algorithm>
@@ -25,12 +26,8 @@ protected:
     const std::string keepName = folders.root() + "/USERCONF.keep";
 
     // Every file under `folder` by its path inside, with its bytes.
-    static std::map<std::string, std::string> filesIn(const std::string& folder) {
-        std::map<std::string, std::string> files;
-        std::error_code ec;
-        for (const auto& e : fs::recursive_directory_iterator(folder, ec))
-            if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = readFile(e.path().string());
-        return files;
+    static FolderSnapshot filesIn(const std::string& folder) {
+        return FolderSnapshot::Of(folder, FolderSnapshot::Take::FilesOnly);
     }
     // The names in the root folder that begin with "USERCONF".
     std::vector<std::string> confFolders() const {
@@ -93,7 +90,7 @@ TEST_F(KeptFolderTest, AKeptCopyLeftByAnEarlierRunIsNeverReplaced) {
         EXPECT_FALSE(kept.Kept()) << "nothing may be kept over the earlier copy";
         EXPECT_FALSE(kept.Restore());
     }
-    EXPECT_EQ(filesIn(keep), kOwnSettings);
+    EXPECT_TRUE(SameTree(FolderSnapshot::OfFiles(kOwnSettings), filesIn(keep)));
     EXPECT_EQ(readFile(conf + "USER.CNF"), "half restored");
 }
 
@@ -126,20 +123,20 @@ TEST_P(LeftCopyTest, AStartPutsALeftCopyBackOrKeepsItUnderANameOfItsOwn) {
     EXPECT_EQ(left.outcome, c.outcome);
     switch (c.outcome) {
     case TKeptFolder::Left::None:
-        EXPECT_EQ(filesIn(conf), halfCopied) << "nothing to put back: the folder stays as it is";
+        EXPECT_TRUE(SameTree(FolderSnapshot::OfFiles(halfCopied), filesIn(conf))) << "nothing to put back: the folder stays as it is";
         break;
     case TKeptFolder::Left::PutBack:
-        EXPECT_EQ(filesIn(conf), kOwnSettings) << "the kept files, and only they, are back";
+        EXPECT_TRUE(SameTree(FolderSnapshot::OfFiles(kOwnSettings), filesIn(conf))) << "the kept files, and only they, are back";
         EXPECT_FALSE(fs::exists(keep));
         break;
     case TKeptFolder::Left::NotPutBack:
         EXPECT_EQ(left.where, folders.root() + "/" + c.where);
-        EXPECT_EQ(filesIn(left.where), kOwnSettings) << "every byte is still kept";
+        EXPECT_TRUE(SameTree(FolderSnapshot::OfFiles(kOwnSettings), filesIn(left.where))) << "every byte is still kept";
         EXPECT_FALSE(fs::exists(keep)) << "a later copy could take the kept name";
         break;
     }
     if (c.earlierAside) {
-        EXPECT_EQ(filesIn(keepName + ".1"), earlier) << "an earlier copy is never touched";
+        EXPECT_TRUE(SameTree(FolderSnapshot::OfFiles(earlier), filesIn(keepName + ".1"))) << "an earlier copy is never touched";
     }
 
     std::vector<std::string> expected{"USERCONF"};
@@ -154,7 +151,7 @@ TEST_P(LeftCopyTest, AStartPutsALeftCopyBackOrKeepsItUnderANameOfItsOwn) {
         EXPECT_TRUE(kept.Kept());
     }
     if (c.outcome == TKeptFolder::Left::NotPutBack) {
-        EXPECT_EQ(filesIn(left.where), kOwnSettings);
+        EXPECT_TRUE(SameTree(FolderSnapshot::OfFiles(kOwnSettings), filesIn(left.where)));
     }
     EXPECT_FALSE(fs::exists(keep));
 }
@@ -177,11 +174,11 @@ TEST_F(KeptFolderTest, AHalfMadeCopyIsNotTakenForAKeptOne) {
     writeAll(conf, kOwnSettings);
     writeFile(keepName + ".new/USER.CNF", "[Measure]\r\n");
     EXPECT_EQ(TKeptFolder::PutBackLeftCopy(conf, keep).outcome, TKeptFolder::Left::None);
-    EXPECT_EQ(filesIn(conf), kOwnSettings);
+    EXPECT_TRUE(SameTree(FolderSnapshot::OfFiles(kOwnSettings), filesIn(conf)));
     {
         TKeptFolder kept(conf, keep);
         ASSERT_TRUE(kept.Kept());
-        EXPECT_EQ(filesIn(keep), kOwnSettings) << "the kept copy is made afresh and whole";
+        EXPECT_TRUE(SameTree(FolderSnapshot::OfFiles(kOwnSettings), filesIn(keep))) << "the kept copy is made afresh and whole";
     }
     EXPECT_EQ(confFolders(), std::vector<std::string>{"USERCONF"});
 }
@@ -193,7 +190,7 @@ TEST_F(KeptFolderTest, ALinkAtTheKeptNameIsNoCopyAndIsNotFollowed) {
     fs::create_directory_symlink(elsewhere, keepName);
     EXPECT_EQ(TKeptFolder::PutBackLeftCopy(conf, keep).outcome, TKeptFolder::Left::None);
     EXPECT_EQ(readFile(conf + "USER.CNF"), "present");
-    EXPECT_EQ(filesIn(elsewhere), kOwnSettings);
+    EXPECT_TRUE(SameTree(FolderSnapshot::OfFiles(kOwnSettings), filesIn(elsewhere)));
     EXPECT_TRUE(fs::is_symlink(keepName));
 }
 
