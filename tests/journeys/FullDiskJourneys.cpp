@@ -12,6 +12,7 @@
 #include "morvane/transfer/ImpUnit.h"
 #include "platform/db/Table.h"
 #include "platform/sys/ReplaceFile.h"
+#include "support/FolderSnapshot.h"
 #include "support/TableDiskFull.h"
 
 #include <QAction>
@@ -63,14 +64,7 @@ TEST_F(FullDiskJourneys, AnExportCutAtItsDataFileLeavesTheFolderAsItWas) {
     const std::string target = folders.makeDir("export");
     testsupport::writeFile(target + "/" + DiveFolderName(1) + "/notes.txt", "the user's notes");
     fs::create_directories(target + "/" + DiveFolderName(2));
-    const auto listing = [&target] {
-        std::vector<std::pair<std::string, std::string>> entries;
-        for (const auto& e : fs::recursive_directory_iterator(target))
-            entries.emplace_back(e.path().lexically_relative(target).string(),
-                                 e.is_regular_file() ? readFile(e.path().string()) : std::string("(folder)"));
-        std::sort(entries.begin(), entries.end());
-        return entries;
-    };
+    const auto listing = [&target] { return testsupport::FolderSnapshot::Of(target); };
     const auto before = listing();
     ClickLogs({book::kAlbumDive, 2});
     boxes.expectDialog(OnDialog<TExportForm>([](TExportForm& f) {
@@ -84,7 +78,7 @@ TEST_F(FullDiskJourneys, AnExportCutAtItsDataFileLeavesTheFolderAsItWas) {
     sys::setDiskFullForTests([target](const std::string& t) { return t == target + "/" + exchange::kDataFileName; });
     Trigger(main()->ActionDataExport);
     sys::setDiskFullForTests({});
-    EXPECT_EQ(listing(), before);
+    EXPECT_TRUE(SameTree(before, listing()));
 }
 
 TEST_F(FullDiskJourneys, AnImportOntoAFullDiskSaysSoInsteadOfBadData) {
