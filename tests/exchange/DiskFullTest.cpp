@@ -14,6 +14,7 @@
 #include "platform/sys/Codepage.h"
 #include "platform/sys/ReplaceFile.h"
 #include "platform/sys/gui/MessageBoxService.h"
+#include "support/FolderSnapshot.h"
 #include "support/TableDiskFull.h"
 
 #include <gtest/gtest.h>
@@ -347,12 +348,7 @@ TEST_F(DiskFullTest, TheExportsSpaceCheckCountsEveryFileInWholeBlocks) {
 // run takes away every file it added to them, so the folder is as it was.
 TEST_F(DiskFullTest, AnExportCutAfterItsFilesAreCopiedTakesThemAwayAgain) {
     auto source = sourceBook(2, true);
-    const auto tree = [](const std::string& folder) {
-        std::map<std::string, std::string> files;
-        for (const auto& e : fs::recursive_directory_iterator(folder))
-            files[fs::relative(e.path(), folder).string()] = e.is_regular_file() ? readFile(e.path().string()) : "(folder)";
-        return files;
-    };
+    const auto tree = [](const std::string& folder) { return testsupport::FolderSnapshot::Of(folder); };
     for (const bool trip : {false, true}) {
         SCOPED_TRACE(trip ? "trip export" : "log export");
         const std::string out = folders.makeDir(trip ? "TripOut" : "LogOut") + "/";
@@ -380,7 +376,7 @@ TEST_F(DiskFullTest, AnExportCutAfterItsFilesAreCopiedTakesThemAwayAgain) {
         sys::setDiskFullForTests({});
         EXPECT_EQ(asked, std::vector<std::string>{out + "Qnnx0001.nxl/pic0001.jpg"});
         EXPECT_EQ(boxes, std::vector<int>{expmsg::DiskFull});
-        EXPECT_EQ(tree(out), before);
+        EXPECT_TRUE(SameTree(before, tree(out)));
     }
 }
 
