@@ -9,6 +9,7 @@
 #include "morvane/transfer/ExportTarget.h"
 #include "platform/db/DateTime.h"
 #include "platform/sys/Codepage.h"
+#include "support/FolderSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -90,12 +91,7 @@ TEST_F(ExportTargetTest, TheExportRefusesTheLogFolderAndLeavesItAsItWas) {
     const std::string pictures = folders.makeDir("Pictures") + "/";
     writeFile(pictures + "a.jpg", exchangetest::Jpeg(64, 48, 3));
     exchangetest::WriteUserAlbum(DiveFolderPath(book.logDir, 1), {{pictures + "a.jpg", "a"}});
-    const auto tree = [&] {
-        std::map<std::string, std::string> files;
-        for (const auto& e : fs::recursive_directory_iterator(book.logDir))
-            files[e.path().string()] = e.is_regular_file() ? readFile(e.path().string()) : std::string("(folder)");
-        return files;
-    };
+    const auto tree = [&] { return testsupport::FolderSnapshot::Of(book.logDir); };
     const auto before = tree();
     fs::create_symlink(book.logDir, folders.root() + "/BookLink");
     struct Case {
@@ -122,7 +118,7 @@ TEST_F(ExportTargetTest, TheExportRefusesTheLogFolderAndLeavesItAsItWas) {
         EXPECT_TRUE(exp.TargetInLogBook());
         EXPECT_EQ(c.trip ? exp.WriteTripExport() : exp.WriteLogExport(true, true), kExportRefused);
         EXPECT_EQ(boxes, std::vector<int>{expmsg::IntoLogBook});
-        EXPECT_EQ(tree(), before);
+        EXPECT_TRUE(SameTree(before, tree()));
     }
     sys::setAnsiCodePage(0);
 }
