@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -170,6 +171,14 @@ void TDirectoryListBox::SetDirectory(const std::string& folder) {
     markInUse(opened);
     listing_ = false;
     emit Changed();
+}
+
+void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QListWidget::keyPressEvent(event);
+    // The view passes Enter on after activating the entry, and the dialog would take it as OK:
+    // a keyboard user could never go down into a folder.
+    if (enter && currentItem()) event->accept();
 }
 
 void TDirectoryListBox::takeEntry(QListWidgetItem* entry) {

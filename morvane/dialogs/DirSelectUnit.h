@@ -40,8 +40,9 @@ std::string MyDocumentsFolder();
 // The folder tree: the ancestors of the opened folder, the folder itself and its sub-folders.
 // The highlighted entry is the folder in use, the chooser's result: a click or the arrow keys
 // put another listed folder in use without listing anew, so no entry moves under the mouse.
-// Activating an entry (double click, Enter) opens it. The entry in use is drawn in bold with
-// an open folder.
+// Activating an entry (double click, Enter) opens it; the Enter that opened a folder goes no
+// further, so it never presses the dialog's default button. The entry in use is drawn in bold
+// with an open folder.
 class TDirectoryListBox : public QListWidget {
     Q_OBJECT
 public:
@@ -54,6 +55,9 @@ public:
 signals:
     // The folder in use changed.
     void Changed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void takeEntry(QListWidgetItem* entry);

@@ -165,35 +165,69 @@ TEST_F(ChooserOnScreen, CreateFolderMakesTheNewFolderInsideTheClickedOne) {
     EXPECT_EQ(form->sbBar->currentMessage(), dirselect::FreeSpaceText(figureOf(shown + "/b/made")));
 }
 
+struct ActivationCase {
+    const char* name;
+    // Acts on the entry of `folder` in the list, which has the keyboard.
+    std::function<void(TDirectoryListBox&, QListWidgetItem& entry)> act;
+};
+
+void PrintTo(const ActivationCase& c, std::ostream* os) { *os << c.name; }
+
+class ActivationOpens : public ChooserOnScreen, public ::testing::WithParamInterface<ActivationCase> {};
+
 // Activating an entry (a double click, or Enter on the highlight) opens it: the list shows its
-// ancestors and sub-folders, and it stays in use.
-TEST_F(ChooserOnScreen, ActivationOpensTheFolder) {
+// ancestors and sub-folders, and it stays in use. The chooser stays open: Enter there is not OK.
+TEST_P(ActivationOpens, TheFolderOpensAndTheChooserStays) {
     folders.makeDir("shown/a/inner");
-    const std::function<void()> acts[] = {
-        [&] {
-            QListWidgetItem* entry = entryOf(*list, shown + "/a");
-            ASSERT_NE(entry, nullptr);
-            // A click, then the second press that comes as a double click.
-            const QPoint at = list->visualItemRect(entry).center();
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-            QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        },
-        [&] {
-            list->SetDirectory(shown);
-            QTest::keyClick(list, Qt::Key_Down);
-            QTest::keyClick(list, Qt::Key_Return);
-        }};
-    for (std::size_t i = 0; i < std::size(acts); ++i) {
-        SCOPED_TRACE(i == 0 ? "double click" : "Enter");
-        acts[i]();
-        EXPECT_EQ(list->Directory(), shown + "/a");
-        const QStringList listed = listedFolders(*list);
-        ASSERT_GE(listed.size(), 2);
-        EXPECT_EQ(listed[listed.size() - 2].toStdString(), shown + "/a");
-        EXPECT_EQ(listed.back().toStdString(), shown + "/a/inner");
-        expectInUse(shown + "/a");
-    }
+    form->setResult(dialogs::mrCancel);
+    QListWidgetItem* entry = entryOf(*list, shown + "/a");
+    ASSERT_NE(entry, nullptr);
+    GetParam().act(*list, *entry);
+    EXPECT_EQ(list->Directory(), shown + "/a");
+    const QStringList listed = listedFolders(*list);
+    ASSERT_GE(listed.size(), 2);
+    EXPECT_EQ(listed[listed.size() - 2].toStdString(), shown + "/a");
+    EXPECT_EQ(listed.back().toStdString(), shown + "/a/inner");
+    expectInUse(shown + "/a");
+    EXPECT_TRUE(form->isVisible()) << "the chooser closed";
+    EXPECT_EQ(form->result(), dialogs::mrCancel);
+}
+
+// Enter on a highlighted entry: the arrow key puts it in use, Enter opens it.
+void arrowThen(TDirectoryListBox& list, Qt::Key enter) {
+    QTest::keyClick(&list, Qt::Key_Down);
+    QTest::keyClick(&list, enter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Acts, ActivationOpens,
+    ::testing::Values(ActivationCase{"DoubleClick",
+                                     [](TDirectoryListBox& l, QListWidgetItem& entry) {
+                                         // A click, then the second press that comes as a double click.
+                                         const QPoint at = l.visualItemRect(&entry).center();
+                                         QTest::mouseClick(l.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                                         QTest::mouseDClick(l.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                                         QTest::mouseRelease(l.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                                     }},
+                      ActivationCase{"Return", [](TDirectoryListBox& l, QListWidgetItem&) { arrowThen(l, Qt::Key_Return); }},
+                      ActivationCase{"KeypadEnter",
+                                     [](TDirectoryListBox& l, QListWidgetItem&) { arrowThen(l, Qt::Key_Enter); }},
+                      ActivationCase{"ClickThenReturn",
+                                     [](TDirectoryListBox& l, QListWidgetItem& entry) {
+                                         QTest::mouseClick(l.viewport(), Qt::LeftButton, Qt::NoModifier,
+                                                           l.visualItemRect(&entry).center());
+                                         QTest::keyClick(&l, Qt::Key_Return);
+                                     }}),
+    [](const ::testing::TestParamInfo<ActivationCase>& info) { return std::string(info.param.name); });
+
+// Enter on the OK button itself is OK.
+TEST_F(ChooserOnScreen, EnterOnTheOkButtonTakesTheFolder) {
+    clickEntry(*list, shown + "/b");
+    form->OkButton->setFocus();
+    QTest::keyClick(form->OkButton, Qt::Key_Return);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), dialogs::mrOk);
+    EXPECT_EQ(list->Directory(), shown + "/b");
 }
 
 TEST_F(DirSelectTest, FreeSpaceTextSwitchesToKilobytesAtOneKiB) {

@@ -1,6 +1,7 @@
 // The folder chooser as the user works it, on an English and on a Japanese desktop: the folder
 // clicked in its list (not only the one opened with a double click) is the one the export
-// writes into, the one a new folder is made in, and the log folder the general settings take.
+// writes into, the one a new folder is made in, and the log folder the general settings take;
+// Enter opens a folder without closing the chooser.
 #include "journeys/Journey.h"
 
 #include "common/Localestring.h"
@@ -8,14 +9,17 @@
 #include "morvane/editors/ConfigUnit.h"
 #include "morvane/transfer/ExpUnit.h"
 #include "platform/sys/DiskSpace.h"
+#include "platform/sys/gui/Pump.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QtTest/QTest>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -100,6 +104,34 @@ TEST_P(FolderChooserJourneys, AnExportLandsInTheFolderClicked) {
     });
     EXPECT_TRUE(fs::exists(documents + "/ExpNx.nxe"));
     EXPECT_TRUE(fs::is_empty(usb));
+}
+
+// The keyboard goes down into folders: a click on "usb", Enter opens it, the arrow down to
+// its sub-folder and Enter opens that. The chooser stays up all the while, each opened folder
+// in use, and its OK then exports into the folder the keyboard reached.
+TEST_P(FolderChooserJourneys, EnterOpensTheFolderAndTheChooserStays) {
+    const std::string inner = usb + "/inner";
+    fs::create_directories(inner);
+    exportLog([&](TDirSelectForm& chooser) {
+        ClickFolder(chooser.DirectoryListBox, usb);
+        ASSERT_EQ(QApplication::focusWidget(), chooser.DirectoryListBox);
+        for (const std::string& folder : {usb, inner}) {
+            SCOPED_TRACE(folder);
+            if (folder == inner) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            pump::runIdleUntilDone();
+            ASSERT_TRUE(chooser.isVisible()) << "Enter closed the chooser";
+            EXPECT_EQ(chooser.DirectoryListBox->Directory(), folder);
+            // Opened, not only in use: the list ends with the opened folder's sub-folder, or with
+            // the folder itself when it has none.
+            const TDirectoryListBox& list = *chooser.DirectoryListBox;
+            EXPECT_EQ(list.item(list.count() - 1)->data(Qt::UserRole).toString().toStdString(), inner);
+            ExpectInUse(chooser, folder);
+        }
+    });
+    EXPECT_TRUE(fs::exists(inner + "/ExpNx.nxe"));
+    EXPECT_FALSE(fs::exists(documents + "/ExpNx.nxe"));
+    EXPECT_FALSE(fs::exists(usb + "/ExpNx.nxe"));
 }
 
 // Create folder after a single click on "usb" makes the new folder inside "usb", and the

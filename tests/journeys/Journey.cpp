@@ -180,8 +180,8 @@ void GoToFolder(TDirectoryListBox* folders, const std::string& folder) {
             }
         }
         ASSERT_GE(next, 0) << "no way from " << folders->Directory() << " to " << target;
-        // A double click opens a folder; Enter would take the dialog's OK. It comes as the mouse
-        // makes it: a click, then the second press the desktop reports as a double click.
+        // A double click opens a folder. It comes as the mouse makes it: a click, then the
+        // second press the desktop reports as a double click.
         QListWidgetItem* entry = folders->item(next);
         folders->scrollToItem(entry);
         const QPoint at = folders->visualItemRect(entry).center();
