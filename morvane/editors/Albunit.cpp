@@ -321,7 +321,10 @@ void TAlbum::OpenClipAt(int index) {
         return;
     }
     TPicDispForm viewer(Owner);
-    viewer.setWindowTitle(c.CommentEdit->text());
+    // A window without a title would carry the platform's name for the process, a name no other
+    // window shows: a picture without a comment is titled with the program's title.
+    const QString comment = c.CommentEdit->text();
+    viewer.setWindowTitle(comment.isEmpty() ? MorvaneApplication::title() : comment);
     if (!viewer.LoadPicture(c.FilePath)) {
         MorvaneApplication::showException(QStringLiteral("The picture cannot be read: %1")
                                               .arg(QString::fromStdString(c.FilePath)));

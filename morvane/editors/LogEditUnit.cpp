@@ -10,6 +10,7 @@
 #include "morvane/formats/AlbumFile.h"
 #include "platform/db/Table.h"
 #include "platform/sys/IniFile.h"
+#include "platform/sys/gui/Application.h"
 #include "platform/sys/gui/CodePageEntry.h"
 #include "platform/sys/gui/DatePicker.h"
 #include "platform/sys/gui/FormSize.h"
@@ -800,7 +801,7 @@ void TLogEditForm::ConsButtonClick() {
     if (r.messageId) {
         showBox(r.messageId, LocaleText(kMsgAirConsumCaption), msgbox::MB_OK);
     } else if (!r.error.empty()) {
-        msgbox::show(qs(r.error), QApplication::applicationName(), msgbox::MB_OK | msgbox::MB_ICONERROR, this);
+        msgbox::show(qs(r.error), MorvaneApplication::title(), msgbox::MB_OK | msgbox::MB_ICONERROR, this);
     } else if (!r.silent) {
         setText(Consum, r.text);
     }

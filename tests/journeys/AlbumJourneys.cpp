@@ -1,7 +1,8 @@
 // The album as a user fills it and brings it in: a picture added through the Add button's file
 // dialog is told by its content, whatever its name (a PNG saved as .jpg, a JPEG named .png), and
 // gets its thumbnail in the album editor and in the main window's album view; a movie of an
-// older generation whose frame is a bitmap shows that frame in the album view.
+// older generation whose frame is a bitmap shows that frame in the album view; the viewer of a
+// picture without a comment carries the program's title.
 #include "journeys/Journey.h"
 
 #include "import/ImportFixture.h"
@@ -13,6 +14,8 @@
 #include "morvane/formats/AlbumThumb.h"
 #include "morvane/editors/Albunit.h"
 #include "morvane/editors/LogEditUnit.h"
+#include "morvane/editors/PicDispUnit.h"
+#include "morvane/mainwindow/MainUnit.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -121,6 +124,50 @@ INSTANTIATE_TEST_SUITE_P(Names, AddedPictureJourneys,
                                            AddedPicture{"JpegNamedPng", "reef.png", "JPG"},
                                            AddedPicture{"BitmapNamedJpeg", "wreck.jpg", "BMP"}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// The album log's pictures, the first without a comment, on an English and a Japanese desktop.
+class ViewerTitleJourneys : public Program, public ::testing::WithParamInterface<Desktop> {
+protected:
+    void SetUp() override {
+        OnDesktop(GetParam());
+        Program::SetUp();
+        book::Make(logDir());
+        const std::string folder = DiveFolderPath(logDir(), book::kAlbumDive);
+        std::vector<album::AlbumEntry> items;
+        ASSERT_EQ(album::ReadAlbum(album::AlbumFilePath(folder), items), book::kAlbumItems);
+        items[0].Item.Comment[0] = 0;
+        ASSERT_EQ(album::WriteAlbum(folder, items), 0);
+        ASSERT_TRUE(start());
+        Settle();
+    }
+};
+
+// A double click on a picture in the album view opens the viewer titled with the picture's
+// comment; a picture without one gives the title the main window shows, never another name.
+TEST_P(ViewerTitleJourneys, APictureWithoutACommentIsTitledWithTheProgramsTitle) {
+    ClickLogs({book::kAlbumDive});
+    Trigger(main()->ActionToggleLogListAndAlbum);
+    ASSERT_NE(main()->Album, nullptr);
+    ASSERT_EQ(AlbumItemsShown(), book::kAlbumItems);
+    const QString program = QString::fromUtf8(kApplicationTitle);
+    ASSERT_TRUE(main()->windowTitle().startsWith(program));
+    const QString expected[] = {program, QStringLiteral("reef 2")};
+    for (int clip = 0; clip < book::kAlbumItems; ++clip) {
+        SCOPED_TRACE(clip);
+        QString title;
+        boxes.expectDialog(OnDialog<TPicDispForm>([&title](TPicDispForm& viewer) {
+            title = viewer.windowTitle();
+            QTest::keyClick(&viewer, Qt::Key_Escape);
+        }));
+        QWidget* overlay = main()->Album->Clip(clip).Overlay;
+        ASSERT_TRUE(overlay->isVisible());
+        QTest::mouseDClick(overlay, Qt::LeftButton, {}, overlay->rect().center());
+        EXPECT_EQ(title.toStdString(), expected[clip].toStdString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ViewerTitleJourneys, ::testing::Values(kEnglish, kJapanese),
+                         [](const ::testing::TestParamInfo<Desktop>& info) { return std::string(info.param.name); });
 
 TEST_F(AlbumJourneys, AnOlderGenerationsMovieShowsItsBitmapFrameInTheAlbumView) {
     const std::string source = folders.makeDir("ver2") + "/";

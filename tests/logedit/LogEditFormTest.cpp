@@ -4,6 +4,7 @@
 
 #include "morvane/editors/LogEditRecord.h"
 #include "morvane/editors/LogEditUnit.h"
+#include "platform/sys/gui/Application.h"
 #include "support/BoxScript.h"
 
 #include "common/Localestring.h"
@@ -358,6 +359,26 @@ TEST_F(LogEditFormTest, CalculatorsWriteTheirFields) {
     form->Edit(MaxDepth)->setText("30");
     form->PO2ATAButtonClick();
     EXPECT_EQ(form->Edit(PO2ATA)->text(), "1.27");
+}
+
+// A dive time the calculator cannot read ends in the standard error box, under the program's
+// title like every other box of the program, never under the process's name.
+TEST_F(LogEditFormTest, AnUnreadableDiveTimeIsReportedUnderTheProgramsTitle) {
+    MorvaneApplication::setTitle(QStringLiteral("Program title"));
+    auto form = open(true);
+    form->SetScuba(true);
+    for (const auto& [field, text] : {std::pair{StartPre, "200"}, {EndPre, "50"}, {AveDepth, "9"}, {DiveHour, "x"},
+                                      {DiveMin, "50"}})
+        form->Edit(field)->setText(text);
+    form->ConsButton->setEnabled(true);
+    {
+        BoxScript script;
+        script.expect("'x' is not a valid integer value");
+        form->ConsButtonClick();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].caption.toStdString(), "Program title");
+    }
+    MorvaneApplication::setTitle(QString());
 }
 
 } // namespace
