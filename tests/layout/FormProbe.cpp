@@ -36,6 +36,11 @@ void FormProbe::Inspect(QWidget& window, const QString& name, QSize size, const 
             EXPECT_GE(window.height(), size.height()) << "window height";
         }
     }
+    // A window the desktop frames with an empty title would carry the platform's name for the
+    // process there, a name the program never shows.
+    if (window.isWindow() && !(window.windowFlags() & Qt::FramelessWindowHint)) {
+        EXPECT_FALSE(window.windowTitle().isEmpty()) << "a window without a title";
+    }
     const QStringList faults = layoutcheck::Check(window, options);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 
