@@ -673,6 +673,7 @@ constinit const std::string_view kEnglishAdded[kAddedCount] = {
     "Your previous settings could not be put back. They are kept in %s.",
     "The selected folder belongs to the log book.\nSelect another folder.",
     "Some files of the cut export could not be removed from %s.",
+    "The export cannot use \".ExpNx.run\" in %s.\nRemove it or select another folder.",
 };
 // clang-format on
 

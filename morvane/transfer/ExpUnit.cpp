@@ -84,8 +84,11 @@ TExportForm::TExportForm(QWidget* owner, int mode, db::TTable& logTable, db::TTa
     connect(CancelButton, &QPushButton::clicked, this, [this] { reject(); });
     connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
 
+    // Every box of a run tells why it ends: the copy window goes first, so the box stands alone
+    // over the dialog.
     Export.Box = [this](int, const std::string& t, unsigned flags) {
-        return msgbox::show(qs(t), text(exchange::expmsg::Caption), flags, CopyWindow ? static_cast<QWidget*>(CopyWindow) : this);
+        hideCopyWindow();
+        return msgbox::show(qs(t), text(exchange::expmsg::Caption), flags, this);
     };
     Export.SetMessage = [this](const std::string& t) {
         if (CopyWindow) CopyWindow->MsgLabel->setText(qs(t));
@@ -215,6 +218,7 @@ int TExportForm::runExport(const std::function<int()>& writer) {
     try {
         result = writer();
     } catch (const std::exception&) {
+        hideCopyWindow();
         msgbox::show(text(exchange::expmsg::FileFailed), text(exchange::expmsg::Caption), msgbox::MB_OK | msgbox::MB_ICONWARNING, this);
     }
     CopyWindow->hide();
@@ -222,6 +226,13 @@ int TExportForm::runExport(const std::function<int()>& writer) {
     CopyWindow = nullptr;
     setEnabled(true);
     return result;
+}
+
+void TExportForm::hideCopyWindow() {
+    if (CopyWindow && CopyWindow->isVisible()) {
+        CopyWindow->hide();
+        pump::pumpMessages();
+    }
 }
 
 std::string TExportForm::chooseFolder() {
@@ -250,9 +261,10 @@ int TExportForm::ExportLogs(bool withAlbum) {
             msgbox::show(text(exchange::expmsg::FolderHoldsExport), text(exchange::expmsg::Caption), msgbox::MB_OK, this);
             continue;
         }
+        // A folder whose journal name is taken is refused as one that holds an export.
+        if (!Export.ClearLeftovers()) continue;
         break;
     }
-    Export.ClearLeftovers();
     if (!Export.CheckRoom(Export.LogExportNeed(withAlbum))) return exchange::kExportNoRoom;
     return runExport([&] { return Export.WriteLogExport(true, withAlbum); });
 }
@@ -268,7 +280,7 @@ int TExportForm::ExportTrip() {
         msgbox::show(text(exchange::expmsg::FolderHoldsExport), text(exchange::expmsg::Caption), msgbox::MB_OK, this);
         return exchange::kExportCancelled;
     }
-    Export.ClearLeftovers();
+    if (!Export.ClearLeftovers()) return exchange::kExportRefused;
     if (!Export.CheckRoom(Export.TripExportNeed())) return exchange::kExportNoRoom;
     return runExport([&] { return Export.WriteTripExport(); });
 }

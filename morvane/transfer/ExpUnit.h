@@ -63,6 +63,8 @@ private:
     // The target of an exchange export, with a trailing '/', through the folder chooser preset
     // to the user's documents; empty when the user cancelled.
     std::string chooseFolder();
+    // Hides the copy window before a box, which then stands alone over the dialog.
+    void hideCopyWindow();
     // The box for a target among the log book's own folders.
     void refuseLogBookFolder();
     bool activated_ = false;

@@ -187,6 +187,16 @@ void TExportCopies::dropKeptAlbums() {
     replacedAlbums_.clear();
 }
 
+int TExportCopies::NoteFinished() {
+    // An earlier album kept aside would be put back by the next export's tidy-up unless the
+    // journal tells that this run finished, so the journal is made for it even without notes.
+    const bool keptAside = std::any_of(replacedAlbums_.begin(), replacedAlbums_.end(),
+                                       [](const ReplacedAlbum& album) { return !album.kept.empty(); });
+    const int noted = journal_.NoteFinished(keptAside);
+    if (noted == kCopyDiskFull) DiskFull = true;
+    return noted;
+}
+
 void TExportCopies::FinishRun() {
     dropKeptAlbums();
     createdFiles_.clear();
@@ -384,6 +394,7 @@ void removeScratchFiles(const std::string& folder) {
 
 bool TExportCopies::ClearLeftovers() {
     if (TargetFolder.empty()) return true;
+    const bool finishedRun = JournalState(TargetFolder) == TJournalState::Finished;
     removeScratchFiles(TargetFolder);
     std::error_code ec;
     for (fs::directory_iterator it(TargetFolder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -398,6 +409,11 @@ bool TExportCopies::ClearLeftovers() {
         // the album again. When it is still the album itself, only its second name goes.
         const std::string kept = folder + kAlbumFile + ".keep";
         if (!isRegularFile(kept)) continue;
+        // The finished run replaced it: its own album stays.
+        if (finishedRun) {
+            fs::remove(kept, removed);
+            continue;
+        }
         const auto album = sys::findNoCase(folder, kAlbumFile);
         const std::string target = album ? *album : folder + kAlbumFile;
         if (::rename(kept.c_str(), target.c_str()) == 0) sys::SyncFolder(sys::FolderOfPath(target));

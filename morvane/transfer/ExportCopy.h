@@ -63,14 +63,20 @@ public:
     // crash, a kill): in the folder and its record folders, the scratch files of cut
     // replacements and the albums written aside go, an earlier album kept aside as
     // "Quen.alb.keep" takes its name again, and the files and record folders that the run's
-    // journal names go (ClearJournalled). Only names the export itself makes are touched.
-    // False when something the journal names could not be removed.
+    // journal names go (ClearJournalled). Only names the export itself makes are touched. A run
+    // that got as far as its data file was finished: its albums stay, the earlier ones it kept
+    // aside go, and nothing it made is removed. False when something the journal names could
+    // not be removed.
     bool ClearLeftovers();
     // Drops the albums this run wrote aside, puts back the albums it replaced in record folders
     // that were there before it (and removes the ones it wrote there new). An earlier album that
     // can be put back neither way stays beside the run's album as "Quen.alb.keep". False when
     // an album could not be removed or put back.
     bool RestoreReplacedAlbums();
+    // Notes in the journal that every file of the run is in place, just before the data file
+    // takes its name; 0, or the copy result (a full disk also sets DiskFull), and then the data
+    // file must not take its name.
+    int NoteFinished();
     // Ends a run that went through whole: the earlier albums it replaced are let go, and its
     // journal goes.
     void FinishRun();

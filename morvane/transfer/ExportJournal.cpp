@@ -18,6 +18,30 @@ namespace {
 
 // The first line of every journal: a file of that name without it is not ours.
 constexpr std::string_view kJournalHead = "Morvane export run journal 1\n";
+// The lines a run writes once every file it makes is in place, before its data file takes its
+// name, and when it had to be rolled back after all. Neither is a name the export makes.
+constexpr std::string_view kFinishedLine = "=finished";
+constexpr std::string_view kCutLine = "=cut";
+
+// The journal's text as far as it tells the run finished: the later of the two lines decides.
+bool runFinished(std::string_view text) {
+    bool finished = false;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) break; // a line cut short was never synced
+        const std::string_view line = text.substr(at, end - at);
+        if (line == kFinishedLine) finished = true;
+        else if (line == kCutLine) finished = false;
+        at = end + 1;
+    }
+    return finished;
+}
+
+// A run killed while it made its journal leaves a part of the first line, or nothing: it had
+// noted nothing, so it had made nothing either.
+bool isCutHead(std::string_view text) {
+    return text.size() < kJournalHead.size() && kJournalHead.substr(0, text.size()) == text;
+}
 
 bool isDigits(std::string_view s) {
     if (s.empty()) return false;
@@ -85,6 +109,7 @@ void TExportJournal::Start(const std::string& folder) {
     fd_.reset();
     folder_ = folder;
     error_ = 0;
+    finished_ = false;
 }
 
 bool TExportJournal::open() {
@@ -138,7 +163,15 @@ int TExportJournal::Note(const std::string& relative) {
     return 0;
 }
 
+int TExportJournal::NoteFinished(bool evenWithoutNotes) {
+    if (!fd_ && !evenWithoutNotes) return 0; // nothing of the run to tell apart
+    const int noted = Note(std::string(kFinishedLine));
+    finished_ = noted == 0;
+    return noted;
+}
+
 void TExportJournal::Remove() {
+    finished_ = false;
     if (!fd_) return; // this run noted nothing
     fd_.reset();
     const std::string path = folder_ + kJournalName;
@@ -146,7 +179,28 @@ void TExportJournal::Remove() {
     sys::SyncFolder(sys::FolderOfPath(path));
 }
 
-void TExportJournal::Keep() { fd_.reset(); }
+void TExportJournal::Keep() {
+    // Should the line not reach the disk, the run's files count as a finished export's: they ask
+    // before they are replaced rather than go without a word.
+    if (fd_ && finished_ && sys::writeAll(fd_.get(), std::string(kCutLine) + "\n")) ::fdatasync(fd_.get());
+    finished_ = false;
+    fd_.reset();
+}
+
+TJournalState JournalState(const std::string& folder) {
+    const std::string path = folder + kJournalName;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return TJournalState::None;
+    if (!S_ISREG(st.st_mode)) return TJournalState::NotOurs;
+    // A run appends to a journal an earlier tidy-up kept: it must be able to write it too.
+    if (!sys::TUniqueFd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC))) return TJournalState::NotOurs;
+    std::string text;
+    if (!sys::ReadRegularFile(path, text, false)) return TJournalState::NotOurs;
+    if (isCutHead(text)) return TJournalState::CutRun;
+    if (text.compare(0, kJournalHead.size(), kJournalHead) != 0) return TJournalState::NotOurs;
+    if (runFinished(text) || sys::findNoCase(folder, kDataFileName)) return TJournalState::Finished;
+    return TJournalState::CutRun;
+}
 
 bool ClearJournalled(const std::string& folder) {
     const std::string path = folder + kJournalName;
@@ -155,13 +209,15 @@ bool ClearJournalled(const std::string& folder) {
     std::string text;
     // A journal that cannot be read may still name files of a cut run.
     if (!sys::ReadRegularFile(path, text, false)) return false;
-    if (text.compare(0, kJournalHead.size(), kJournalHead) != 0) return true; // not ours
     const auto removeJournal = [&] {
         ::unlink(path.c_str());
         sys::SyncFolder(sys::FolderOfPath(path));
         return true;
     };
-    if (sys::findNoCase(folder, kDataFileName)) return removeJournal();
+    if (isCutHead(text)) return removeJournal();
+    if (text.compare(0, kJournalHead.size(), kJournalHead) != 0) return true; // not ours
+    // What a finished run made is a finished export's: it asks before it is replaced.
+    if (runFinished(text) || sys::findNoCase(folder, kDataFileName)) return removeJournal();
 
     std::vector<std::string> files, folders, left;
     for (size_t at = kJournalHead.size(); at < text.size();) {

@@ -6,6 +6,12 @@
 // are not taken for files of an earlier, finished export (whose replacement the user is asked
 // about). Files a run replaced are never noted: they were there before it.
 //
+// A run that has placed everything notes so before its data file takes its name, and a run that
+// still had to be rolled back after that notes that too. A journal whose run got that far names
+// the files of a finished export, also once a kill kept the journal from going and the user
+// removed the data file later: the next export drops such a journal and removes nothing, so
+// those files ask before they are replaced, as any finished export's do.
+//
 // Safety: only names the export makes are ever removed ("Qnnx%04d.nxl" and ".nxt" record
 // folders in the exchange folder; "pic%04d", "mov%04d" with any extension, "Quen.log" and
 // "Quen.alb" inside them), only regular files and empty folders, and never through a link. A
@@ -47,9 +53,15 @@ public:
     // Notes a path relative to the folder before it is created; it is on the disk when this
     // returns 0. Else kCopyDiskFull or kCopyFailed, and the path must not be created.
     int Note(const std::string& relative);
+    // Notes that every file of the run is in place, before its data file takes its name. A
+    // run that noted nothing has no journal and none is made, unless `evenWithoutNotes` (the run
+    // keeps earlier albums aside, which the next export would otherwise put back). 0 when it
+    // is on the disk, else kCopyDiskFull or kCopyFailed, and the data file must not be placed.
+    int NoteFinished(bool evenWithoutNotes);
     // The run left nothing behind, or finished: the journal goes.
     void Remove();
-    // The run's tidy-up left files: the journal stays for the next export into the folder.
+    // The run's tidy-up left files: the journal stays for the next export into the folder. A
+    // run that had noted itself finished notes that it was not, so its files still go then.
     void Keep();
 
 private:
@@ -57,12 +69,23 @@ private:
     std::string folder_;
     sys::TUniqueFd fd_;
     int error_ = 0;
+    bool finished_ = false;
 };
 
+// What holds the journal's name in a folder (with a trailing '/').
+enum class TJournalState {
+    None,     // nothing
+    CutRun,   // a journal of a run that did not get as far as its data file
+    Finished, // a journal of a run that did, or one beside a data file "ExpNx.nxe"
+    NotOurs,  // a file that is no journal of ours, a folder, a link, or a journal that cannot be
+              // read and written: an export there could note nothing it makes
+};
+TJournalState JournalState(const std::string& folder);
+
 // Removes what runs cut short noted in the journal of `folder` (with a trailing '/'). A journal
-// beside a data file "ExpNx.nxe" belongs to a run that finished: only the journal goes. True when
-// nothing noted is left (the journal is gone then); false when something could not be removed,
-// which the journal keeps noted.
+// of a finished run (TJournalState::Finished) goes alone: what it names is a finished export's.
+// True when nothing noted is left (the journal is gone then); false when something could not be
+// removed, which the journal keeps noted.
 bool ClearJournalled(const std::string& folder);
 
 } // namespace exchange

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -214,7 +215,7 @@ int TExchangeExport::WriteLogExport(bool withRecords, bool withAlbum) {
         return kExportRefused;
     }
     const bool exchange = withRecords || withAlbum;
-    if (exchange) ClearLeftovers();
+    if (exchange && !prepareTarget()) return kExportRefused;
 
     // First pass: the logs are read before the file is made.
     std::vector<_tagDIVELOGSTRUCT> records;
@@ -280,7 +281,11 @@ int TExchangeExport::finishRun(TAsideFile& file) {
         abandonRun([&] { ReportCopyFailure(result); });
         return result;
     }
+    // The journal tells that the run finished before the data file does: a kill between the
+    // two must not leave a journal that names the files of a finished export as a cut run's.
+    if (const int noted = Copies.NoteFinished(); noted != 0) throw TDataFileFailure(noted == kCopyDiskFull);
     if (!file.Commit()) throw TDataFileFailure(file.DiskFull());
+    if (DataFilePlaced) DataFilePlaced();
     Copies.FinishRun();
     return kExportOk;
 }
@@ -321,9 +326,33 @@ void TExchangeExport::abandonRun(const std::function<void()>& reason) {
     if (!whole) ReportFilesLeft();
 }
 
-void TExchangeExport::ClearLeftovers() {
+void TExchangeExport::ReportJournalNotOurs() {
+    box(expmsg::JournalNotOurs, withFolder(MessageText(catalogue::Added::ExportJournalNotOurs), TargetFolder),
+        msgbox::MB_OK | msgbox::MB_ICONWARNING);
+}
+
+bool TExchangeExport::tidyTarget() {
+    if (JournalState(TargetFolder) == TJournalState::NotOurs) {
+        ReportJournalNotOurs();
+        return false;
+    }
     Copies.TargetFolder = TargetFolder;
-    Copies.ClearLeftovers();
+    if (!Copies.ClearLeftovers()) ReportFilesLeft();
+    return true;
+}
+
+bool TExchangeExport::ClearLeftovers() {
+    const bool ok = tidyTarget();
+    tidiedFolder_ = ok ? TargetFolder : std::string();
+    return ok;
+}
+
+bool TExchangeExport::prepareTarget() {
+    // The dialog tidied this folder right before its space check and said what was left.
+    if (std::exchange(tidiedFolder_, std::string()) != TargetFolder) return tidyTarget();
+    if (JournalState(TargetFolder) != TJournalState::NotOurs) return true;
+    ReportJournalNotOurs();
+    return false;
 }
 
 bool TExchangeExport::TargetInLogBook() const { return LiesInFolders(TargetFolder, LogBookFolders(logDir_)); }

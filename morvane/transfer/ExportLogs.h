@@ -58,6 +58,7 @@ inline constexpr int Complete = 610;
 // The added texts, numbered after the catalogue's own for the Box hook.
 inline constexpr int IntoLogBook = catalogue::kMessageCount + static_cast<int>(catalogue::Added::ExportIntoLogBook);
 inline constexpr int FilesLeft = catalogue::kMessageCount + static_cast<int>(catalogue::Added::ExportFilesLeft);
+inline constexpr int JournalNotOurs = catalogue::kMessageCount + static_cast<int>(catalogue::Added::ExportJournalNotOurs);
 } // namespace expmsg
 
 // One row of the main window's log list as the export sees it.
@@ -137,6 +138,9 @@ public:
     std::function<void(const std::string& text)> SetMessage;
     std::function<void(int position, int maximum)> SetProgress;
     std::function<void()> Pump;
+    // Runs once the data file has its name, before the run lets go of the albums it kept aside
+    // and its journal goes (a process may end there as anywhere else).
+    std::function<void()> DataFilePlaced;
     // The copy steps and the batch copy of the queue (set ConfirmReplace there).
     TExportCopies Copies;
 
@@ -147,8 +151,12 @@ public:
     std::uint64_t CsvExportNeed() const;
     std::uint64_t TripExportNeed() const;
     // Tidies what a run of the program that never finished left in the exchange folder
-    // TargetFolder (TExportCopies::ClearLeftovers), so the space check counts the room it took.
-    void ClearLeftovers();
+    // TargetFolder (TExportCopies::ClearLeftovers), so the space check counts the room it took,
+    // and tells the user when it could not remove everything. False, after a box and with
+    // nothing touched, when the journal's name there is taken by something else (TJournalState::
+    // NotOurs): no export may go into that folder, since it could note nothing it makes. The
+    // writers tidy too, unless this was the last thing done for the same folder.
+    bool ClearLeftovers();
     // True when TargetFolder is a folder of the log book or lies inside one (ExportTarget); an
     // export there would overwrite the book's own files.
     bool TargetInLogBook() const;
@@ -162,6 +170,8 @@ public:
     void ReportDataFileFailure(const std::exception& e);
     // Tells that files of a cut run could not all be removed from TargetFolder.
     void ReportFilesLeft();
+    // Tells that the journal's name in TargetFolder is taken by something else.
+    void ReportJournalNotOurs();
 
     // The log-variant exchange file into TargetFolder (withRecords), or the CSV list into
     // TargetFile (both false). 0, -15 (import source in the folder, a folder of the log book,
@@ -191,6 +201,11 @@ private:
     // file takes its name. 0; or the copy's result, after the run was rolled back and the user
     // told why. A data file that cannot take its name throws TDataFileFailure.
     int finishRun(TAsideFile& file);
+    // Before a writer's run: ClearLeftovers, unless the caller did it just before for the same
+    // folder (the journal's name is looked at again all the same). False when the run must not go.
+    bool prepareTarget();
+    // Tidies TargetFolder with its boxes, or refuses it (ClearLeftovers).
+    bool tidyTarget();
     int box(int id, const std::string& text, unsigned flags);
     void message(const std::string& text);
     void progress(int position, int maximum);
@@ -201,6 +216,7 @@ private:
     db::TTable& logTable_;
     db::TTable* travelTable_;
     std::string logDir_;
+    std::string tidiedFolder_; // the folder ClearLeftovers tidied last, until a writer ran there
 };
 
 } // namespace exchange

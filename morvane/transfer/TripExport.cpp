@@ -21,7 +21,7 @@ int TExchangeExport::WriteTripExport() {
         box(expmsg::FolderHoldsExport, MessageText(expmsg::FolderHoldsExport), msgbox::MB_OK);
         return kExportRefused;
     }
-    ClearLeftovers();
+    if (!prepareTarget()) return kExportRefused;
     const int rows = static_cast<int>(LogItems.size());
     progress(0, rows + 1);
     Copies.TargetFolder = TargetFolder;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace fs = std::filesystem;
 using namespace exchange;
@@ -96,8 +97,9 @@ TEST_F(ExportJournalTest, AJournalThatIsNotOursOrBelongsToAFinishedRunRemovesNot
         bool journalStays;
     } cases[] = {
         {"another first line", "Some file of the user's\nQnnx0001.nxl/pic0001.jpg\n", false, true},
-        {"empty", "", false, true},
         {"beside the data file of the run that wrote it", kHead + "Qnnx0001.nxl/pic0001.jpg\n", true, false},
+        {"of a run that got as far as its data file", kHead + "Qnnx0001.nxl/pic0001.jpg\n=finished\n", false, false},
+        {"of a run that noted a file after its end", kHead + "=finished\nQnnx0001.nxl/pic0001.jpg\n", false, false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -122,6 +124,75 @@ TEST_F(ExportJournalTest, AJournalThatIsNotOursOrBelongsToAFinishedRunRemovesNot
     journal.Start(out);
     EXPECT_NE(journal.Note("Qnnx0002.nxl"), 0);
     EXPECT_EQ(readFile(elsewhere), kHead + "Qnnx0001.nxl/pic0001.jpg\n");
+}
+
+// The state of a journal decides what the next export does with the folder: a cut run's files go,
+// a finished run's stay, and a name held by anything but a journal of ours keeps exports out.
+TEST_F(ExportJournalTest, TheJournalTellsACutRunFromAFinishedOneAndFromWhatIsNotOurs) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& out)> make;
+        TJournalState state;
+        bool pictureStays;
+    } cases[] = {
+        {"no journal", [](const std::string&) {}, TJournalState::None, true},
+        {"a cut run", [](const std::string& out) { writeFile(out + kJournalName, kHead + "Qnnx0001.nxl/pic0001.jpg\n"); },
+         TJournalState::CutRun, false},
+        {"a run killed as it made its journal, with nothing noted",
+         [](const std::string& out) { writeFile(out + kJournalName, kHead.substr(0, 11)); }, TJournalState::CutRun, true},
+        {"a run killed before it wrote its journal's first line",
+         [](const std::string& out) { writeFile(out + kJournalName, ""); }, TJournalState::CutRun, true},
+        {"a finished run",
+         [](const std::string& out) { writeFile(out + kJournalName, kHead + "Qnnx0001.nxl/pic0001.jpg\n=finished\n"); },
+         TJournalState::Finished, true},
+        {"a finished run rolled back after all",
+         [](const std::string& out) {
+             writeFile(out + kJournalName, kHead + "Qnnx0001.nxl/pic0001.jpg\n=finished\n=cut\n");
+         },
+         TJournalState::CutRun, false},
+        {"a run killed as it noted its end",
+         [](const std::string& out) { writeFile(out + kJournalName, kHead + "Qnnx0001.nxl/pic0001.jpg\n=finished"); },
+         TJournalState::CutRun, false},
+        {"a file of the user's", [](const std::string& out) { writeFile(out + kJournalName, "Qnnx0001.nxl/pic0001.jpg\n"); },
+         TJournalState::NotOurs, true},
+        {"a folder", [](const std::string& out) { fs::create_directory(out + kJournalName); }, TJournalState::NotOurs,
+         true},
+        {"a link", [](const std::string& out) { fs::create_symlink(out + "Qnnx0001.nxl/pic0001.jpg", out + kJournalName); },
+         TJournalState::NotOurs, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = folders.makeDir("Out" + std::to_string(++n)) + "/";
+        writeFile(out + "Qnnx0001.nxl/pic0001.jpg", "picture");
+        c.make(out);
+        EXPECT_EQ(JournalState(out), c.state);
+        EXPECT_TRUE(ClearJournalled(out));
+        EXPECT_EQ(fs::exists(out + "Qnnx0001.nxl/pic0001.jpg"), c.pictureStays);
+        // What a run of ours left goes with the tidy-up; anything else stays as it is.
+        EXPECT_EQ(fs::exists(out + kJournalName) || fs::is_symlink(out + kJournalName), c.state == TJournalState::NotOurs);
+    }
+}
+
+// A run notes its end before its data file takes its name; rolled back after that, it notes
+// that it did not end, so the next export still removes what it made.
+TEST_F(ExportJournalTest, ARunNotesItsEndAndARollBackAfterItTakesItBack) {
+    const std::string out = folders.makeDir("Out") + "/";
+    TExportJournal journal;
+    journal.Start(out);
+    ASSERT_EQ(journal.NoteFinished(false), 0);
+    EXPECT_FALSE(fs::exists(out + kJournalName)) << "a run that made nothing needs no journal";
+    ASSERT_EQ(journal.NoteFinished(true), 0);
+    EXPECT_EQ(readFile(out + kJournalName), kHead + "=finished\n");
+    journal.Remove();
+
+    journal.Start(out);
+    ASSERT_EQ(journal.Note("Qnnx0001.nxl"), 0);
+    ASSERT_EQ(journal.NoteFinished(false), 0);
+    EXPECT_EQ(JournalState(out), TJournalState::Finished);
+    journal.Keep();
+    EXPECT_EQ(readFile(out + kJournalName), kHead + "Qnnx0001.nxl\n=finished\n=cut\n");
+    EXPECT_EQ(JournalState(out), TJournalState::CutRun);
 }
 
 // Each name is on the disk before the caller makes the file; a run's journal that an earlier

@@ -5,6 +5,7 @@
 #include "exchange/UserAlbum.h"
 #include "morvane/core/DiveFolder.h"
 #include "morvane/transfer/ExchangeFormat.h"
+#include "morvane/transfer/ExportJournal.h"
 #include "morvane/transfer/ExportLogs.h"
 #include "platform/db/DateTime.h"
 #include "platform/sys/Codepage.h"
@@ -32,6 +33,8 @@ using testsupport::writeFile;
 namespace {
 
 const std::string kEarlier = "[List]\r\nCount=1\r\n1=pic0001.jpg\r\n[pic0001.jpg]\r\nComment=earlier\r\n";
+const std::string kJournalHead = "Morvane export run journal 1\n";
+using Boxes = std::vector<std::pair<int, std::string>>;
 
 class InterruptedExportTest : public testsupport::TempFolderTest {
 protected:
@@ -103,6 +106,20 @@ protected:
             names.push_back(fs::relative(e.path(), folder).string());
         std::sort(names.begin(), names.end());
         return names;
+    }
+    // The folder as the boxes show it: no trailing '/'.
+    static std::string shown(std::string folder) {
+        folder.pop_back();
+        return folder;
+    }
+    // Every box of a run, by id and text.
+    static std::function<void(TExchangeExport&)> noting(Boxes& boxes) {
+        return [&boxes](TExchangeExport& exp) {
+            exp.Box = [&boxes](int id, const std::string& text, unsigned) {
+                boxes.emplace_back(id, text);
+                return 1;
+            };
+        };
     }
 };
 
@@ -305,6 +322,124 @@ TEST_F(InterruptedExportTest, ATidyUpThatLeavesFilesSaysSoAndTheNextExportEndsIt
     EXPECT_EQ(namesUnder(out), (std::vector<std::string>{kDataFileName, "Qnnx0001.nxl", "Qnnx0001.nxl/Quen.alb",
                                                          "Qnnx0001.nxl/notes.txt", "Qnnx0001.nxl/pic0001.jpg",
                                                          "Qnnx0001.nxl/pic0002.jpg"}));
+}
+
+// An export killed once its data file had its name, before its journal went, is a finished export:
+// refused as one while its data file is there, and once the user removed the data file the next
+// export's tidy-up leaves every file and album of it, so the export asks before it replaces them.
+TEST_F(InterruptedExportTest, AFinishedExportWhoseJournalOutlivedItKeepsItsFilesAndTheyAsk) {
+    const std::string bookDir = sourceBook();
+    const std::string reference = folders.makeDir("Reference") + "/";
+    ASSERT_EQ(exportBoth(bookDir, reference), kExportOk);
+    const std::string out = folders.makeDir("Out") + "/";
+    // An earlier export's album in record 1, which the run keeps aside until it ends.
+    writeFile(out + "Qnnx0001.nxl/Quen.alb", kEarlier);
+    exportKilled(bookDir, out, [](TExchangeExport& exp) {
+        exp.LogItems = {{3, true, true}, {4, true, true}};
+        exp.DataFilePlaced = [] { ::raise(SIGKILL); };
+    });
+    ASSERT_TRUE(fs::exists(out + kDataFileName));
+    ASSERT_TRUE(fs::exists(out + kJournalName)) << "the kill came after the journal went";
+    const auto killed = namesUnder(out);
+
+    Boxes boxes;
+    EXPECT_EQ(exportInto(bookDir, out, noting(boxes)), kExportRefused);
+    EXPECT_EQ(boxes, (Boxes{{expmsg::FolderHoldsExport, "The selected folder contains export files.\nSelect another folder."}}));
+    EXPECT_EQ(namesUnder(out), killed);
+
+    fs::remove(out + kDataFileName);
+    {
+        Book source(bookDir, false);
+        TExchangeExport exp(source.log, &source.trip, source.logDir);
+        exp.TargetFolder = out;
+        EXPECT_TRUE(exp.ClearLeftovers());
+    }
+    auto whole = namesUnder(reference);
+    whole.erase(std::find(whole.begin(), whole.end(), kDataFileName));
+    EXPECT_EQ(namesUnder(out), whole);
+    EXPECT_EQ(readFile(out + "Qnnx0001.nxl/Quen.alb"), readFile(reference + "Qnnx0001.nxl/Quen.alb"));
+
+    std::vector<std::string> asked;
+    ASSERT_EQ(exportBoth(bookDir, out, &asked), kExportOk);
+    EXPECT_EQ(asked, (std::vector<std::string>{out + "Qnnx0001.nxl/pic0001.jpg", out + "Qnnx0001.nxl/pic0002.jpg",
+                                               out + "Qnnx0002.nxl/Quen.log", out + "Qnnx0002.nxl/pic0001.jpg"}));
+    EXPECT_EQ(namesUnder(out), namesUnder(reference));
+}
+
+// A ".ExpNx.run" that is no journal of an export: a run could note nothing it makes there, so
+// the export ends with a box before it writes anything, whatever holds the name.
+TEST_F(InterruptedExportTest, AJournalNameTakenByAnythingElseEndsTheExportBeforeItWritesAnything) {
+    const std::string bookDir = sourceBook();
+    const std::string elsewhere = folders.makeDir("Elsewhere") + "/";
+    writeFile(elsewhere + "journal", kJournalHead + "Qnnx0001.nxl\n");
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+    } cases[] = {
+        {"a file of the user's", [](const std::string& path) { writeFile(path, "my own notes\n"); }},
+        {"a file that begins like a journal but differs",
+         [](const std::string& path) { writeFile(path, "Morvane export run journal 2\nQnnx0001.nxl\n"); }},
+        {"a folder", [](const std::string& path) { fs::create_directory(path); }},
+        {"a folder holding a journal",
+         [](const std::string& path) { writeFile(path + "/" + kJournalName, kJournalHead); }},
+        {"a link to a journal", [&](const std::string& path) { fs::create_symlink(elsewhere + "journal", path); }},
+        {"a link that leads nowhere", [&](const std::string& path) { fs::create_symlink(elsewhere + "gone", path); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = folders.makeDir("Out" + std::to_string(++n)) + "/";
+        c.make(out + kJournalName);
+        const auto before = namesUnder(out);
+        const Boxes refused{{expmsg::JournalNotOurs, "The export cannot use \".ExpNx.run\" in " + shown(out) +
+                                                         ".\nRemove it or select another folder."}};
+        Boxes boxes;
+        EXPECT_EQ(exportInto(bookDir, out, noting(boxes)), kExportRefused);
+        EXPECT_EQ(boxes, refused);
+        EXPECT_EQ(namesUnder(out), before);
+        // The dialog asks the same before its space check.
+        boxes.clear();
+        Book source(bookDir, false);
+        TExchangeExport exp(source.log, &source.trip, source.logDir);
+        noting(boxes)(exp);
+        exp.TargetFolder = out;
+        EXPECT_FALSE(exp.ClearLeftovers());
+        EXPECT_EQ(boxes, refused);
+        EXPECT_EQ(namesUnder(out), before);
+        EXPECT_EQ(readFile(elsewhere + "journal"), kJournalHead + "Qnnx0001.nxl\n");
+    }
+}
+
+// The tidy-up at the start of an export that cannot remove what a cut run left says so, once,
+// whether the dialog tidied just before the run or the run tidies itself; the export goes on.
+TEST_F(InterruptedExportTest, ATidyUpAtTheStartThatLeavesFilesSaysSo) {
+    const std::string bookDir = sourceBook();
+    const std::string out = folders.makeDir("Out") + "/";
+    const std::string cut = out + "Qnnx0009.nxl";
+    writeFile(cut + "/pic0001.jpg", "copied by a cut run");
+    writeFile(out + kJournalName, kJournalHead + "Qnnx0009.nxl\nQnnx0009.nxl/pic0001.jpg\n");
+    testsupport::AsOrdinaryUser user(folders.root());
+    ASSERT_TRUE(user.Active());
+    ::chmod(cut.c_str(), 0555);
+    const Boxes left{{expmsg::FilesLeft, "Some files of the cut export could not be removed from " + shown(out) + "."}};
+    for (const bool dialogTidiesFirst : {false, true}) {
+        SCOPED_TRACE(dialogTidiesFirst ? "tidied by the dialog" : "tidied by the run");
+        fs::remove(out + kDataFileName);
+        Boxes boxes;
+        EXPECT_EQ(exportInto(bookDir, out,
+                             [&](TExchangeExport& exp) {
+                                 noting(boxes)(exp);
+                                 if (dialogTidiesFirst) {
+                                     EXPECT_TRUE(exp.ClearLeftovers());
+                                 }
+                             }),
+                  kExportOk);
+        EXPECT_EQ(boxes, left);
+        EXPECT_TRUE(fs::exists(cut + "/pic0001.jpg"));
+        EXPECT_TRUE(fs::exists(out + "Qnnx0001.nxl/pic0002.jpg"));
+        writeFile(out + kJournalName, kJournalHead + "Qnnx0009.nxl/pic0001.jpg\n");
+    }
+    ::chmod(cut.c_str(), 0755);
 }
 
 } // namespace
