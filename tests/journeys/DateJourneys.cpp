@@ -7,9 +7,12 @@
 // The calendar drop-down speaks the program's language, English on a German desktop, while the
 // date keeps the desktop's format.
 //
+// A date typed whole over a selected one is the date taken, and the next log after "Continue
+// registration?" takes one as the first did, also where the keyboard comes back from the box late.
+//
 // The desktop's language is read once, before the application object exists: ctest runs this
 // program once for each desktop (LC_ALL), and on any other desktop the editors are held to the
-// dates of the list and the panels.
+// dates of the list and the panels; for English and Japanese once more on xcb under Xvfb.
 #include "journeys/Journey.h"
 
 #include "common/Localestring.h"
