@@ -754,8 +754,11 @@ void TLogEditForm::OkButtonClick() {
         Saved = true;
         SetNewLogDefaults();
         // The next log starts where the first did: the keyboard in the date, its first part
-        // ready to be typed over, not on the OK just pressed.
+        // ready to be typed over, not on the OK just pressed. On a desktop the editor gets the
+        // keyboard back from the box only later, and the date then keeps the part it last had
+        // (the year typed last), so the first part is chosen here, not on the keyboard's return.
         Date->setFocus(Qt::TabFocusReason);
+        Date->setSelectedSection(Date->sectionAt(0));
         return;
     }
     accept();

@@ -7,9 +7,12 @@
 // The calendar drop-down speaks the program's language, English on a German desktop, while the
 // date keeps the desktop's format.
 //
+// A date typed whole over a selected one is the date taken, and the next log after "Continue
+// registration?" takes one as the first did, also where the keyboard comes back from the box late.
+//
 // The desktop's language is read once, before the application object exists: ctest runs this
 // program once for each desktop (LC_ALL), and on any other desktop the editors are held to the
-// dates of the list and the panels.
+// dates of the list and the panels; for English and Japanese once more on xcb under Xvfb.
 #include "journeys/Journey.h"
 
 #include "common/Localestring.h"
@@ -18,6 +21,7 @@
 #include "morvane/editors/LogEditUnit.h"
 #include "morvane/editors/TravelEditUnit.h"
 #include "morvane/mainwindow/InfoPanels.h"
+#include "morvane/mainwindow/SearchUnit.h"
 #include "platform/sys/Locale.h"
 #include "platform/sys/gui/DatePicker.h"
 #include "platform/sys/gui/Pump.h"
@@ -35,6 +39,7 @@
 #include <QToolButton>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace journeys {
@@ -85,6 +90,31 @@ protected:
             QTest::keyClick(focused, c.toLatin1());
         }
         pump::runIdleUntilDone();
+    }
+
+    // Keys typed one by one where the keyboard is, as the keyboard gives them.
+    static void TypeKeys(const QString& keys) {
+        for (const QChar c : keys) {
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr) << "no control has the keyboard";
+            QTest::keyClick(focused, c.toLatin1());
+        }
+        pump::runIdleUntilDone();
+    }
+
+    // A click into a date box, Ctrl+A over its whole date and a date typed whole over it.
+    static void TypeOverTheWholeDate(QDateEdit* date, const QDate& typed) {
+        TypeDatePart(date, date->sectionAt(date->sectionCount() - 1), QString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QLineEdit* text = date->findChild<QLineEdit*>();
+        ASSERT_EQ(text->selectedText(), text->text()) << "Ctrl+A did not select the date";
+        TypeKeys(Shown(typed));
+    }
+
+    static QDate StoredDate(db::TRecord record, const char* field) {
+        int y = 0, m = 0, d = 0;
+        db::DecodeDate(record.FieldByName(field).AsDateTime(), y, m, d);
+        return QDate(y, m, d);
     }
 
     // Tab leaves a date box for the next control and Backtab comes back.
@@ -245,6 +275,108 @@ TEST_F(DateJourneys, TheTripEditorTakesDatesTypedWithTheirSeparators) {
     EXPECT_EQ(QDate(y, m, d), QDate(2017, 3, 15));
     db::DecodeDate(trip.FieldByName("End").AsDateTime(), y, m, d);
     EXPECT_EQ(QDate(y, m, d), QDate(2018, 1, 5));
+}
+
+// New logs one after another: after "Continue registration?" answered Yes on the box, the
+// editor comes back with the keyboard in the next log's date, and a date typed whole goes in
+// from its first part, as in the first log.
+TEST_F(DateJourneys, TheNextLogAfterContinuingTakesADateTypedWhole) {
+    testsupport::MakeLogBook(logDir(), std::vector<testsupport::DiveRow>(1));
+    ASSERT_TRUE(start());
+    Settle();
+
+    const QDate dates[] = {QDate(2026, 7, 16), QDate(2025, 3, 9)};
+    boxes.onScreen().expect(LocaleText(442), msgbox::IDYES).expect(LocaleText(442), msgbox::IDNO);
+    boxes.expectDialog(OnDialog<TLogEditForm>([&](TLogEditForm& f) {
+        for (int i = 0; i < 2; ++i) {
+            // The user types once the editor is in front again.
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f)) << "the editor never came back, log " << i + 2;
+            ASSERT_TRUE(f.Date->hasFocus()) << "the keyboard is in "
+                                            << QApplication::focusWidget()->objectName().toStdString();
+            EXPECT_EQ(f.Date->date(), QDate::currentDate());
+            TypeKeys(Shown(dates[i]));
+            EXPECT_EQ(f.Date->date(), dates[i]) << "log " << i + 2 << ": " << TextOf(f.Date).toStdString();
+            TypeInto(f.Edit(logedit::TodayNo), "1");
+            TypeInto(f.Edit(logedit::DiveNo), QString::number(i + 2));
+            Click(f.OkButton);
+        }
+    }));
+    Trigger(main()->ActionFileLogNew);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(StoredDate(Fetch("LogNx.db", i + 2), "Date"), dates[i]) << "log " << i + 2;
+        EXPECT_EQ(ListedDate(i + 2), Shown(dates[i]));
+    }
+}
+
+// Ctrl+A over a date and a date typed whole: the date typed is the date taken, in every dialog
+// with a date box.
+TEST_F(DateJourneys, AWholeDateTypedOverTheSelectedDateIsTheDateTaken) {
+    // Log 1 of 2026/07/14 (in the box when its editor opens), log 3 on the day typed and log 2
+    // on its day and month of the year shown; trip 1 of 2004/02/01 to 2004/02/02. The typed
+    // year differs from every year shown, so no part of the date is right by chance.
+    std::vector<testsupport::DiveRow> dives(3);
+    const QDate logDates[] = {QDate(2026, 7, 14), QDate(2026, 8, 2), QDate(2025, 8, 2)};
+    for (int i = 0; i < 3; ++i) {
+        dives[i].id = dives[i].diveNo = i + 1;
+        dives[i].date = db::EncodeDate(logDates[i].year(), logDates[i].month(), logDates[i].day());
+    }
+    testsupport::MakeLogBook(logDir(), dives, 1);
+    ASSERT_TRUE(start());
+    Settle();
+
+    const QDate typed(2025, 8, 2), typedEnd(2025, 8, 3);
+    const struct {
+        const char* dialog;
+        std::function<void()> before; // the display the dialog is opened from
+        QAction* open;
+        std::function<int(QDialog&)> answer;
+        std::function<void()> expectTaken;
+    } cases[] = {
+        {"search", [] {}, main()->ActionViewSearchLog,
+         OnDialog<TSearchForm>([&](TSearchForm& f) {
+             TypeOverTheWholeDate(f.StartDate, typed);
+             TypeOverTheWholeDate(f.EndDate, typed);
+             EXPECT_EQ(f.StartDate->date(), typed);
+             EXPECT_EQ(f.EndDate->date(), typed);
+             Click(f.btn_Ok);
+         }),
+         [&] {
+             EXPECT_EQ(listedIds(), std::vector<int>{3});
+             Trigger(main()->ActionViewSearchLog); // the search ends
+         }},
+        {"log editor", [&] { ClickLogs({1}); }, main()->ActionFileEdit,
+         OnDialog<TLogEditForm>([&](TLogEditForm& f) {
+             EXPECT_EQ(TextOf(f.Date), Shown(logDates[0]));
+             TypeOverTheWholeDate(f.Date, typed);
+             EXPECT_EQ(f.Date->date(), typed);
+             Click(f.OkButton);
+         }),
+         [&] {
+             EXPECT_EQ(StoredDate(Fetch("LogNx.db", 1), "Date"), typed);
+             EXPECT_EQ(ListedDate(1), Shown(typed));
+         }},
+        {"trip editor", [&] { ShowTrip(1); }, main()->ActionFileEdit,
+         OnDialog<TTravelEditForm>([&](TTravelEditForm& f) {
+             TypeOverTheWholeDate(f.StartDate, typed);
+             TypeOverTheWholeDate(f.EndDate, typedEnd);
+             EXPECT_EQ(f.StartDate->date(), typed);
+             EXPECT_EQ(f.EndDate->date(), typedEnd);
+             Click(f.btn_Ok);
+         }),
+         [&] {
+             const db::TRecord trip = Fetch("DiaNx.db", 1);
+             EXPECT_EQ(StoredDate(trip, "Start"), typed);
+             EXPECT_EQ(StoredDate(trip, "End"), typedEnd);
+             EXPECT_EQ(main()->TravelInfoPanel->lbl_StartDay->text(), Shown(typed));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        c.before();
+        boxes.expectDialog(c.answer);
+        Trigger(c.open);
+        c.expectTaken();
+    }
 }
 
 // The names the calendar drop-down shows on the desktop of the run: the program's language

@@ -365,6 +365,9 @@ void ShowModal(QDialog& dialog) {
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
     dialog.activateWindow();
+    // On a display of its own the window has the keyboard once the display gives it, which the
+    // user waits for before typing; offscreen it has it at once.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog)) << dialog.metaObject()->className() << " never had the keyboard";
     pump::runIdleUntilDone();
     EXPECT_TRUE(dialog.isVisible()) << dialog.metaObject()->className() << " is not on screen";
     EXPECT_FALSE(dialog.size().isEmpty());

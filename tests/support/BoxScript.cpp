@@ -1,7 +1,13 @@
 #include "support/BoxScript.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -30,6 +36,49 @@ void strictHandlers() {
     });
 }
 
+QMessageBox::StandardButton standardButtonOf(int id) {
+    switch (id) {
+    case msgbox::IDCANCEL: return QMessageBox::Cancel;
+    case msgbox::IDABORT: return QMessageBox::Abort;
+    case msgbox::IDRETRY: return QMessageBox::Retry;
+    case msgbox::IDIGNORE: return QMessageBox::Ignore;
+    case msgbox::IDYES: return QMessageBox::Yes;
+    case msgbox::IDNO: return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+// A box over its owner in its own modal run, answered from inside that run by a click on the
+// answer's button once the box has the keyboard. Then, as the desktop does when a box closes,
+// the window that had the keyboard before gets it back: at once offscreen, when the display
+// gives it on a real one.
+void answerOnScreen(const msgbox::Request& r, int answer) {
+    const QPointer<QWidget> before = QApplication::activeWindow();
+    QMessageBox box(r.owner);
+    box.setWindowTitle(r.caption);
+    box.setText(r.text);
+    QPushButton* chosen = nullptr;
+    for (const int id : msgbox::buttonsOf(r.flags)) {
+        QPushButton* b = box.addButton(standardButtonOf(id));
+        if (id == answer) chosen = b;
+    }
+    if (!chosen) {
+        ADD_FAILURE() << "The box offers no button for answer " << answer;
+        return;
+    }
+    QTimer::singleShot(0, &box, [&box, chosen] {
+        EXPECT_TRUE(QTest::qWaitFor([&box] { return QApplication::activeWindow() == &box; }))
+            << "the box never had the keyboard";
+        QTest::mouseClick(chosen, Qt::LeftButton);
+        if (box.isVisible()) {
+            ADD_FAILURE() << "the click did not answer the box";
+            box.reject();
+        }
+    });
+    box.exec();
+    if (before) before->activateWindow();
+}
+
 } // namespace
 
 void installStrictBoxes() { strictHandlers(); }
@@ -46,6 +95,7 @@ BoxScript::BoxScript() {
         boxes_.pop_front();
         EXPECT_TRUE(r.text.contains(b.textPart))
             << "Expected a box with \"" << b.textPart.toStdString() << "\", got \"" << r.text.toStdString() << "\"";
+        if (onScreen_) answerOnScreen(r, b.answer);
         return b.answer;
     });
     dialogs::setModalHandler([this](QDialog& d) {
@@ -92,6 +142,11 @@ BoxScript& BoxScript::expectDialog(std::function<int(QDialog&)> fn) {
 
 BoxScript& BoxScript::expectFile(const QString& path) {
     files_.push_back(path);
+    return *this;
+}
+
+BoxScript& BoxScript::onScreen() {
+    onScreen_ = true;
     return *this;
 }
 

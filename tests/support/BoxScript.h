@@ -30,6 +30,11 @@ public:
     // Runs while each box or file dialog stands, before its answer: a real one runs the event
     // loop meanwhile, and with it timers and idle passes.
     BoxScript& whileShown(std::function<void()> fn);
+    // From now on each expected box stands on screen as the program's own box does: a window
+    // over its owner that takes the keyboard and is answered by a click on its button once it
+    // has it. Its owner gets the keyboard back as after a real box: at once offscreen, when the
+    // display gives it on a real one.
+    BoxScript& onScreen();
 
     // Every box shown while the script was active, in order.
     const std::vector<msgbox::Request>& shown() const { return shown_; }
@@ -45,6 +50,7 @@ private:
     std::deque<std::function<int(QDialog&)>> dialogs_;
     std::deque<QString> files_;
     std::function<void()> whileShown_;
+    bool onScreen_ = false;
     std::vector<msgbox::Request> shown_;
     std::vector<dialogs::FileRequest> fileRequests_;
 };

@@ -122,6 +122,30 @@ INSTANTIATE_TEST_SUITE_P(
                       // The last part has no next one: a separator more stays in it.
                       TypedDate{"MM/dd/yyyy", "03/15/2017/", QDate(2017, 3, 15)}));
 
+class DateTypedOverAll : public ::testing::TestWithParam<TypedDate> {};
+
+// Ctrl+A from the middle part, then a whole date typed: the typing starts in the first part, as
+// over a part selected alone, so the date typed is the date taken.
+TEST_P(DateTypedOverAll, IsTheDateTaken) {
+    const TypedDate c = GetParam();
+    PickerWindow w(c.format);
+    PickerWindow::press(Qt::Key_Right, Qt::ControlModifier);
+    PickerWindow::press(Qt::Key_A, Qt::ControlModifier);
+    QLineEdit* box = textBox(*w.picker);
+    ASSERT_EQ(box->selectedText(), box->text());
+    PickerWindow::type(c.typed);
+    PickerWindow::press(Qt::Key_Tab);
+    EXPECT_TRUE(w.after->hasFocus());
+    EXPECT_EQ(w.picker->date(), c.expected) << c.typed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, DateTypedOverAll,
+                         ::testing::Values(TypedDate{"MM/dd/yyyy", "08/02/2026", QDate(2026, 8, 2)},
+                                           TypedDate{"MM/dd/yyyy", "8/2/2026", QDate(2026, 8, 2)},
+                                           TypedDate{"dd.MM.yyyy", "02.08.2026", QDate(2026, 8, 2)},
+                                           TypedDate{"yyyy/MM/dd", "2026/08/02", QDate(2026, 8, 2)},
+                                           TypedDate{"yyyy/MM/dd", "2026/8/2", QDate(2026, 8, 2)}));
+
 TEST(DatePickerKeys, TabAndBacktabLeaveTheBoxAndCtrlArrowsStayInIt) {
     PickerWindow w("MM/dd/yyyy");
     PickerWindow::press(Qt::Key_Right, Qt::ControlModifier);

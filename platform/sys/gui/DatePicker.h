@@ -9,7 +9,9 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
+#include <algorithm>
 
 // The language the program speaks (Japanese on a Japanese desktop, else English), for the names
 // the platform's controls show: the calendar's months and days.
@@ -24,9 +26,22 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        const int before = this->currentSectionIndex();
         const bool typedInPart = !event->text().isEmpty() && event->text().at(0).isLetterOrNumber() &&
                                  !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+        // Typing over a selection of more than one part (Ctrl+A, a drag across the date) starts
+        // in the first part selected, as typing over a single part does; left to itself the box
+        // takes the first keys as the whole text and loses the part they were meant for
+        // (08/02/2026 typed over 07/14/2026 became 07/02/2026).
+        if (typedInPart && this->lineEdit()->hasSelectedText()) {
+            const QString selected = this->lineEdit()->selectedText();
+            const bool acrossParts = std::any_of(selected.cbegin(), selected.cend(),
+                                                 [](QChar c) { return !c.isLetterOrNumber(); });
+            if (acrossParts) {
+                this->lineEdit()->setCursorPosition(this->lineEdit()->selectionStart());
+                this->setSelectedSection(this->currentSection());
+            }
+        }
+        const int before = this->currentSectionIndex();
         // The box asks for the next part on a separator (a typed key) and on Ctrl with an arrow.
         typedKey_ = !event->text().isEmpty() && !(event->modifiers() & Qt::ControlModifier);
         inKey_ = true;
