@@ -673,6 +673,7 @@ constinit const std::string_view kEnglishAdded[kAddedCount] = {
     "Your previous settings could not be put back. They are kept in %s.",
     "The selected folder belongs to the log book.\nSelect another folder.",
     "Some files of the cut export could not be removed from %s.",
+    "This folder belongs to the program or to the open log book and cannot hold a log book.\nSelect another folder.",
 };
 // clang-format on
 
