@@ -674,6 +674,7 @@ constinit const std::string_view kEnglishAdded[kAddedCount] = {
     "The selected folder belongs to the log book.\nSelect another folder.",
     "Some files of the cut export could not be removed from %s.",
     "The export cannot use \".ExpNx.run\" in %s.\nRemove it or select another folder.",
+    "This folder belongs to the program or to the open log book and cannot hold a log book.\nSelect another folder.",
 };
 // clang-format on
 

@@ -125,9 +125,9 @@ void TLogBook::writeLogDirSetting() {
 void TLogBook::SetLogFolder(const std::string& path) {
     services_.BeginWork();
     FolderChangePending = true;
+    // Another program on the same log book would write it behind this one's back.
+    std::unique_ptr<sys::InstanceLock> lock;
     try {
-        // Another program on the same log book would write it behind this one's back.
-        std::unique_ptr<sys::InstanceLock> lock;
         if (!sameFolder(logDir_, path)) {
             lock = std::make_unique<sys::InstanceLock>();
             switch (lock->take(kLogFolderLockName, path)) {
@@ -162,6 +162,8 @@ void TLogBook::SetLogFolder(const std::string& path) {
         services_.RequestTripComboRebuild();
         services_.RequestLogListRebuild();
     } catch (...) {
+        // A switch that failed leaves the folder it aimed at as it found it.
+        if (lock) lock->discard();
         FolderChangePending = false;
         services_.EndWork(true);
         throw;

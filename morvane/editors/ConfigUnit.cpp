@@ -453,11 +453,16 @@ void TConfigForm::btn_OkClick() {
     std::string folder = LogDir->text().toStdString();
     if (!folder.empty() && folder.back() != '/') folder += '/';
     std::error_code ec;
+    const unsigned flags = msgbox::MB_OK | msgbox::MB_ICONWARNING;
     if (!folder.empty() && std::filesystem::is_directory(folder, ec)) {
-        done(dialogs::mrOk);
+        if (!host_.RefusesLogFolder || !host_.RefusesLogFolder(folder)) {
+            done(dialogs::mrOk);
+            return;
+        }
+        msgbox::show(LocaleText(catalogue::Added::LogFolderRefused), MorvaneApplication::title(), flags, this);
+        LogDir->setFocus();
         return;
     }
-    const unsigned flags = msgbox::MB_OK | msgbox::MB_ICONWARNING;
     if (host_.ShowMessageBox) host_.ShowMessageBox(kMsgNoLogFolder, 0, flags);
     else msgbox::show(text(kMsgNoLogFolder), MorvaneApplication::title(), flags, this);
     LogDir->setFocus();

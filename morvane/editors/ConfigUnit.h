@@ -61,6 +61,9 @@ struct TConfigFormHost {
     std::function<void()> CloseHelp;
     std::function<CommonData*()> OpenCommonData;
     std::function<void(CommonData*)> CloseCommonData;
+    // True for a log folder the book may not be moved into (the program's own folders); the
+    // dialog then stays open with a box. Empty: every existing folder is taken.
+    std::function<bool(const std::string& folder)> RefusesLogFolder;
 };
 
 // The settings dialog while it stands, else null; the busy windows disable and re-enable it.

@@ -2,6 +2,7 @@
 
 #include "morvane/core/LogBook.h"
 #include "platform/db/ReadAhead.h"
+#include "platform/sys/FolderIdentity.h"
 
 #include <filesystem>
 
@@ -14,18 +15,27 @@ std::string withSlash(std::string path) {
 
 } // namespace
 
+bool IsOwnFolder(const std::string& folder, const std::string& topDir, const std::string& openLogDir) {
+    if (sys::LiesInFolders(folder, {topDir + "Work/", topDir + "USERCONF/"})) return true;
+    return !openLogDir.empty() && sys::LiesInFolders(folder, {openLogDir}) && !sys::IsSameFolder(folder, openLogDir);
+}
+
 TLogFolderChoice ChooseLogFolder(const std::string& topDir, const std::string& configured,
                                  const std::function<bool(const std::string&)>& have) {
     TLogFolderChoice choice;
     const std::string fallback = topDir + "Log/";
     choice.wanted = configured.empty() ? fallback : configured;
-    if (have(choice.wanted)) {
+    // Asked before the folder is had, so that none is made inside the program's folders, and
+    // after, since the program's folders may be made only by having it.
+    const bool own = !configured.empty() && IsOwnFolder(configured, topDir, "");
+    if (!own && have(choice.wanted) && (configured.empty() || !IsOwnFolder(configured, topDir, ""))) {
         choice.ok = true;
         choice.folder = choice.wanted;
         return choice;
     }
     if (!have(fallback)) return choice;
-    if (!configured.empty() && withSlash(configured) != fallback) choice.kept = configured;
+    if (!configured.empty() && withSlash(configured) != fallback && !IsOwnFolder(configured, topDir, ""))
+        choice.kept = configured;
     choice.ok = true;
     choice.folder = fallback;
     return choice;

@@ -83,7 +83,7 @@ void TMainForm::EditCurrentLog() {
     struct Refresh {
         TMainForm* m;
         ~Refresh() {
-            m->RefreshTables();
+            m->RefreshTablesAfterEditor();
             m->LogList->viewport()->update();
         }
     } refresh{this};

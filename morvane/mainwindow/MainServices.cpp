@@ -17,11 +17,14 @@
 #include "morvane/settings/GraphLook.h"
 #include "platform/chart/Chart.h"
 #include "platform/db/Table.h"
+#include "platform/sys/FolderIdentity.h"
 #include "platform/sys/IniFile.h"
+#include "platform/sys/gui/Application.h"
 #include "platform/sys/gui/MessageBoxService.h"
 #include "platform/sys/gui/Pump.h"
 
 #include <QApplication>
+#include <exception>
 
 int TMainForm::CsvIntAt(const std::string& text, int index, int def) { return graph::CsvIntAt(text, index, def); }
 
@@ -41,11 +44,25 @@ void TMainForm::RefreshTables() {
     }
 }
 
+void TMainForm::RefreshTablesAfterEditor() {
+    try {
+        RefreshTables();
+    } catch (const std::exception& e) {
+        // Unwinding from an error already on its way to its box: that one box is enough.
+        if (std::uncaught_exceptions() == 0) MorvaneApplication::showException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        // Nothing to tell: the tables are read again at the next refresh.
+    }
+}
+
 void TMainForm::SetLanguageFont(QFont& font) const { ApplyLanguageFont(font, Lcid); }
 
 bool TMainForm::DeleteFolder(const std::string& folder, bool removeFolder) {
     std::string dir = folder;
     if (dir.empty() || dir.back() != '/') dir += '/';
+    // Emptying the work folder, or any folder, never takes the open log book's tables with it,
+    // wherever the book was opened.
+    if (!LogDir().empty() && sys::LiesInFolders(LogDir(), {dir})) return false;
 
     const TClosedProfileTables profiles(*this);
     return DeleteDirectory(dir, removeFolder);

@@ -5,6 +5,7 @@
 
 #include "morvane/core/LogBook.h"
 #include "morvane/editors/ConfigUnit.h"
+#include "morvane/mainwindow/LogFolderChoice.h"
 #include "morvane/settings/ColorText.h"
 #include "morvane/settings/GraphLook.h"
 #include "platform/sys/Folders.h"
@@ -66,6 +67,7 @@ void TMainForm::ActionConfigMainExecute() {
     host.CloseHelp = [this] { CloseHelp(); };
     host.OpenCommonData = [this] { return OpenCommonData(); };
     host.CloseCommonData = [this](CommonData* record) { CloseCommonData(record); };
+    host.RefusesLogFolder = [this](const std::string& folder) { return IsOwnFolder(folder, TopDir, LogDir()); };
     TConfigForm form(this, UserCnf.get(), host);
     if (dialogs::exec(form) != QDialog::Accepted) return;
 

@@ -283,11 +283,15 @@ public:
     static std::uint32_t TextToColor(const std::string& text, std::uint32_t def);
     static std::string ColorToText(std::uint32_t color);
     void RefreshTables();
+    // RefreshTables as the last step of an editor's run, from a destructor: an error of the
+    // tables (a table file gone under the program) is shown in the application's error box
+    // and goes no further.
+    void RefreshTablesAfterEditor();
     // Re-reads the two tables when an action ends, also when it ends by an exception, so
     // rows another window wrote are seen.
     struct RefreshTablesOnExit {
         TMainForm* form;
-        ~RefreshTablesOnExit() { form->RefreshTables(); }
+        ~RefreshTablesOnExit() { form->RefreshTablesAfterEditor(); }
     };
     void SetLanguageFont(QFont& font) const;
     bool DeleteFolder(const std::string& folder, bool removeFolder) override;

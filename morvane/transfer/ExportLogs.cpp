@@ -8,6 +8,7 @@
 #include "morvane/transfer/ExportTarget.h"
 #include "platform/db/Table.h"
 #include "platform/sys/FileNames.h"
+#include "platform/sys/FolderIdentity.h"
 #include "platform/sys/Locale.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
@@ -355,7 +356,7 @@ bool TExchangeExport::prepareTarget() {
     return false;
 }
 
-bool TExchangeExport::TargetInLogBook() const { return LiesInFolders(TargetFolder, LogBookFolders(logDir_)); }
+bool TExchangeExport::TargetInLogBook() const { return sys::LiesInFolders(TargetFolder, LogBookFolders(logDir_)); }
 
 void TExchangeExport::ReportTargetInLogBook() {
     box(expmsg::IntoLogBook, MessageText(catalogue::Added::ExportIntoLogBook), msgbox::MB_OK | msgbox::MB_ICONWARNING);

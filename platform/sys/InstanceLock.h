@@ -28,10 +28,14 @@ public:
     // take() == Acquired.
     bool acquire(const std::string& name, const std::string& folder = std::string());
     void release();
+    // Releases the lock and removes its file when the take that holds it made the file: a lock
+    // taken for a step that failed leaves the folder as it found it.
+    void discard();
     bool held() const { return static_cast<bool>(fd_); }
 
 private:
     TUniqueFd fd_;
+    std::string madePath_; // the lock file this take made, else ""
 };
 
 } // namespace sys

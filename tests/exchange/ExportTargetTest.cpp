@@ -1,12 +1,11 @@
 // An export never writes into the log book's own folders: the log folder, the work folder, the
-// user configuration, or any folder inside them, however the path to them is spelled. A folder
-// that merely shares the beginning of a name is no such folder.
+// user configuration, or any folder inside them, however the path to them is spelled (the
+// comparison itself is tested with the other folder services, tests/sys).
 #include "exchange/ExchangeBook.h"
 #include "exchange/UserAlbum.h"
 #include "morvane/core/DiveFolder.h"
 #include "morvane/transfer/ExchangeFormat.h"
 #include "morvane/transfer/ExportLogs.h"
-#include "morvane/transfer/ExportTarget.h"
 #include "platform/db/DateTime.h"
 #include "platform/sys/Codepage.h"
 #include "support/FolderSnapshot.h"
@@ -24,56 +23,7 @@ using testsupport::writeFile;
 
 namespace {
 
-class ExportTargetTest : public testsupport::TempFolderTest {
-protected:
-    void SetUp() override {
-        top = folders.makeDir("Program");
-        for (const char* f : {"Log/Qnnx0001.nxl", "Work", "USERCONF", "Log2", "Elsewhere"}) fs::create_directories(top + "/" + f);
-        fs::create_symlink(top + "/Log", folders.root() + "/LinkToLog");
-        fs::create_symlink(top + "/Work", folders.root() + "/LinkToWork");
-        fs::create_symlink(top + "/USERCONF", folders.root() + "/LinkToUserConf");
-        fs::create_symlink(top, folders.root() + "/LinkToProgram");
-        fs::create_symlink(top + "/Log2", folders.root() + "/LinkToLog2");
-    }
-    std::vector<std::string> bookFolders() const { return {top + "/Log/", top + "/Work", top + "/USERCONF"}; }
-    std::string top;
-};
-
-TEST_F(ExportTargetTest, TheLogBooksFoldersAndWhatLiesInThemAreRefusedHoweverSpelled) {
-    const std::string root = folders.root();
-    struct Case {
-        std::string target;
-        bool refused;
-    } cases[] = {
-        {top + "/Log", true},
-        {top + "/Log/", true},
-        {top + "/Log/Qnnx0001.nxl/", true},
-        {top + "/Log2/../Log/", true},
-        {top + "/Log/./Qnnx0001.nxl/..", true},
-        {top + "/Work/", true},
-        {top + "/USERCONF/", true},
-        {root + "/LinkToLog/", true},
-        {root + "/LinkToLog/Qnnx0001.nxl/", true},
-        {root + "/LinkToWork", true},
-        {root + "/LinkToUserConf/", true},
-        {root + "/LinkToProgram/Log/", true},
-        {root + "/LinkToProgram/Work/", true},
-        // Beside the book's folders, above them, and elsewhere: allowed.
-        {top + "/Log2/", false},
-        {root + "/LinkToLog2/", false},
-        {top + "/", false},
-        {top + "/Elsewhere/", false},
-        {root + "/LinkToProgram/", false},
-        {top + "/Log/../Log2", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.target);
-        EXPECT_EQ(LiesInFolders(c.target, bookFolders()), c.refused);
-    }
-    // The book's own folders spelled through links are the same folders.
-    EXPECT_TRUE(LiesInFolders(top + "/Log2/../Log/", {root + "/LinkToLog"}));
-    EXPECT_FALSE(LiesInFolders(top + "/Log/", {}));
-}
+using ExportTargetTest = testsupport::TempFolderTest;
 
 // The export itself refuses the open log folder as its target, whoever calls it: the box says
 // so and not one byte of the book changes.

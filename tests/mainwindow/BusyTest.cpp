@@ -75,6 +75,26 @@ TEST_F(BusyTest, EndingTheOutermostBracketEmptiesWork) {
     EXPECT_TRUE(std::filesystem::is_directory(work));
 }
 
+// A log book that lies in the work folder (as an older setting could put it there) keeps its
+// tables through the emptying at the end of every busy level and through the close.
+TEST_F(BusyTest, EmptyingWorkNeverTakesTheOpenBooksTables) {
+    const std::string work = folders.programDir() + "/Work/";
+    for (const std::string& book : {work, work + "Book/"}) {
+        SCOPED_TRACE(book);
+        std::filesystem::create_directories(book);
+        main()->SetLogFolder(book);
+        idle();
+        ASSERT_EQ(main()->LogDir(), book);
+        main()->BeginWork();
+        main()->EndWork(true);
+        EXPECT_TRUE(std::filesystem::exists(book + "LogNx.db"));
+        EXPECT_TRUE(std::filesystem::exists(book + "DiaNx.db"));
+    }
+    ASSERT_TRUE(main()->close());
+    EXPECT_TRUE(std::filesystem::exists(work + "Book/LogNx.db"));
+    EXPECT_TRUE(std::filesystem::exists(work + "Book/LogNx.nxb"));
+}
+
 TEST_F(BusyTest, ABoxHidesTheWaitWindowWhileItIsUp) {
     main()->BeginWork();
     bool visibleDuringBox = true;
