@@ -1,6 +1,7 @@
 // Albums as the export reads and writes them.
-// - BM_AlbumRead/N: the export's reading of a log's album of N items (the room its files
-//   need), item by item; it must grow linearly with N (the complexity report, "BigO").
+// - BM_AlbumRead/N: a log's album of N items read item by item, by place and then by name, as
+//   the export reads it (TExportCopies::OutsideAlbumBytes, which only reads); it must grow
+//   linearly with N (the complexity report, "BigO").
 // - BM_AlbumExportStep/N: the album step of an export: the album read and the exported album
 //   written aside, its files queued; linear too.
 // - BM_ExportLog200 against BM_CopyWithSync200: the whole export of one log with 200 pictures
@@ -9,7 +10,9 @@
 //   counters, from the same run).
 // - BM_ExportLog200NoJournalSync: the same export with the journal's sync per created file
 //   turned off; (with - without) / with is the journal's share of an export, at most 10%.
-// Each export times the wall clock and the process's processor time.
+// Each export is one iteration (an old export of many pictures takes long): run the program
+// several times, or with --benchmark_repetitions, for a spread. Each export times the wall
+// clock and the process's processor time.
 #include "morvane/core/FieldTables.h"
 #include "morvane/transfer/ExportCopy.h"
 #include "morvane/transfer/ExportLogs.h"
@@ -193,7 +196,7 @@ benchclock::Stretch exportLog() {
     const benchclock::Watch watch;
     const int result = exp.WriteLogExport(true, true);
     const benchclock::Stretch took = watch.Elapsed();
-    if (result != 0 || !fs::exists(target + "Qnnx0001.nxl/pic0200.JPG")) throw std::runtime_error("export failed");
+    if (result != 0 || !fs::exists(target + "Qnnx0001.nxl/pic0200.jpg")) throw std::runtime_error("export failed");
     return took;
 }
 
@@ -208,7 +211,7 @@ void BM_CopyWithSync200(benchmark::State& state) {
     }
     state.counters["cpu_ms"] = sum.cpu * 1e3 / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_CopyWithSync200)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyWithSync200)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void exportAgainstCopy(benchmark::State& state) {
     setUp();
@@ -225,7 +228,7 @@ void exportAgainstCopy(benchmark::State& state) {
 }
 
 void BM_ExportLog200(benchmark::State& state) { exportAgainstCopy(state); }
-BENCHMARK(BM_ExportLog200)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportLog200)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 #ifdef HAVE_JOURNAL_SEAM
 void BM_ExportLog200NoJournalSync(benchmark::State& state) {
@@ -233,7 +236,7 @@ void BM_ExportLog200NoJournalSync(benchmark::State& state) {
     exportAgainstCopy(state);
     exchange::detail::SetJournalSync(true);
 }
-BENCHMARK(BM_ExportLog200NoJournalSync)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportLog200NoJournalSync)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace
