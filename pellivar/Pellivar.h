@@ -116,3 +116,32 @@ MORVANE_EXPORT int get_album_prof_idx_data(int n, const char* section, int index
                                            const char* albumFile);
 MORVANE_EXPORT int set_album_prof_data(int n, const char* section, const AlbumItem* item, const char* albumFile);
 MORVANE_EXPORT int get_album_prof_data(int n, const char* section, AlbumItem* item, const char* albumFile);
+
+// An album read once. The reader reads and parses the file when it is opened; each of its
+// reads then gives what the get_album_prof_ function of that name gives on the file as it was
+// at the opening, without reading the file again, so reading every item of an album costs one
+// reading of it. A reader holds no lock and sees no later change of the file: open one for
+// each reading of an album, never keep one. Null only when no memory was left; a read of null
+// gives what the function gives out of memory.
+typedef struct AlbumProfReader AlbumProfReader;
+MORVANE_EXPORT AlbumProfReader* open_album_prof_reader(int n, const char* albumFile);
+MORVANE_EXPORT void close_album_prof_reader(AlbumProfReader* reader);
+MORVANE_EXPORT int read_album_prof_int(const AlbumProfReader* reader, const char* section, const char* key, int radix);
+MORVANE_EXPORT int read_album_prof_idx_data(const AlbumProfReader* reader, const char* section, int index, int size,
+                                            char* out);
+MORVANE_EXPORT int read_album_prof_data(const AlbumProfReader* reader, const char* section, AlbumItem* item);
+
+// An album written in one save. The writer reads the file when it is opened; each of its
+// writes changes the album as the set_album_prof_ function of that name would, with the same
+// result, but in memory; save_album_prof_writer writes the whole file once (1, -2004 without a
+// log folder, -2009 when the file could not be read at the opening or cannot be written, with
+// errno as the write left it), and nothing at all when no write changed anything. Closing
+// without a save writes nothing.
+typedef struct AlbumProfWriter AlbumProfWriter;
+MORVANE_EXPORT AlbumProfWriter* open_album_prof_writer(int n, const char* albumFile);
+MORVANE_EXPORT void close_album_prof_writer(AlbumProfWriter* writer);
+MORVANE_EXPORT int write_album_prof_int(AlbumProfWriter* writer, const char* section, const char* key, int radix,
+                                        int value);
+MORVANE_EXPORT int write_album_prof_idx_data(AlbumProfWriter* writer, const char* section, int index, char* path);
+MORVANE_EXPORT int write_album_prof_data(AlbumProfWriter* writer, const char* section, const AlbumItem* item);
+MORVANE_EXPORT int save_album_prof_writer(AlbumProfWriter* writer);

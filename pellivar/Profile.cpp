@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cctype>
+#include <optional>
 
 namespace pellivar {
 namespace {
@@ -97,17 +98,21 @@ int writeTime(const std::string& file, const std::string& section, const std::st
     return writeString(file, section, key, std::to_string(value));
 }
 
-std::string readString(const std::string& file, const std::string& section, const std::string& key, int size) {
+namespace {
+
+const std::string* found(const std::optional<std::string>& v) { return v ? &*v : nullptr; }
+
+} // namespace
+
+std::string stringOf(const std::string* value, int size) {
     if (size <= 0) return std::string();
-    std::optional<std::string> v = readValue(file, section, key);
-    std::string text(cutUtf8(v ? *v : std::string(Undef), static_cast<size_t>(size) - 1));
+    std::string text(cutUtf8(value ? *value : std::string(Undef), static_cast<size_t>(size) - 1));
     return text == Undef ? std::string() : text;
 }
 
-int readPlainInt(const std::string& file, const std::string& section, const std::string& key, int def) {
-    std::optional<std::string> v = readValue(file, section, key);
-    if (!v || v->empty()) return def;
-    const std::string& s = *v;
+int plainIntOf(const std::string* value, int def) {
+    if (!value || value->empty()) return def;
+    const std::string& s = *value;
     size_t i = 0;
     bool neg = false;
     if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
@@ -116,13 +121,34 @@ int readPlainInt(const std::string& file, const std::string& section, const std:
     return static_cast<int>(neg ? 0u - n : n);
 }
 
-int readInt(const std::string& file, const std::string& section, const std::string& key, int radix) {
-    if (radix == 10) return readPlainInt(file, section, key, 0);
+int intOf(const std::string* value, int radix) {
+    if (radix == 10) return plainIntOf(value, 0);
     if (radix != 8 && radix != 16) return 0;
-    std::string text = readString(file, section, key, 11);
+    std::string text = stringOf(value, 11);
     if (text.empty()) return 0;
     int v = 0;
     return scanNumber(text, radix, v) ? v : 0;
+}
+
+std::string pathOf(const std::string* value, int size) {
+    std::string text = stringOf(value, size);
+    stripTrailingSlashes(text);
+    return text;
+}
+
+std::string readString(const std::string& file, const std::string& section, const std::string& key, int size) {
+    if (size <= 0) return std::string();
+    return stringOf(found(readValue(file, section, key)), size);
+}
+
+int readPlainInt(const std::string& file, const std::string& section, const std::string& key, int def) {
+    return plainIntOf(found(readValue(file, section, key)), def);
+}
+
+int readInt(const std::string& file, const std::string& section, const std::string& key, int radix) {
+    // Only the radixes read have a value to look up.
+    if (radix != 10 && radix != 8 && radix != 16) return 0;
+    return intOf(found(readValue(file, section, key)), radix);
 }
 
 int writePath(const std::string& file, const std::string& section, const std::string& key, std::string& path) {
@@ -132,9 +158,8 @@ int writePath(const std::string& file, const std::string& section, const std::st
 }
 
 std::string readPath(const std::string& file, const std::string& section, const std::string& key, int size) {
-    std::string text = readString(file, section, key, size);
-    stripTrailingSlashes(text);
-    return text;
+    if (size <= 0) return std::string();
+    return pathOf(found(readValue(file, section, key)), size);
 }
 
 } // namespace pellivar

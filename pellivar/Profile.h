@@ -42,6 +42,13 @@ int readPlainInt(const std::string& file, const std::string& section, const std:
 // Radix 10, 8 or 16 (any other gives 0); missing gives 0.
 int readInt(const std::string& file, const std::string& section, const std::string& key, int radix);
 
+// The same rules on a value already looked up (null: the key is missing), for readers that
+// hold a whole document.
+std::string stringOf(const std::string* value, int size);
+int plainIntOf(const std::string* value, int def);
+int intOf(const std::string* value, int radix);
+std::string pathOf(const std::string* value, int size);
+
 // Cuts the trailing separators of `path` (in place), refuses more than 260 code-page bytes
 // (-2000), stores it: 1, or -2001 when the write failed.
 int writePath(const std::string& file, const std::string& section, const std::string& key, std::string& path);

@@ -24,4 +24,10 @@ std::optional<std::string> readValue(const std::string& file, std::string_view s
 // saves the file. False when the file exists but cannot be read, or cannot be saved.
 bool modifyDocument(const std::string& file, const std::function<bool(sys::IniDocument&)>& change);
 
+// The two halves of modifyDocument, for a writer that makes many changes and saves once.
+// loadForChange: false when the file exists but cannot be read. saveDocument: false when the
+// file cannot be saved.
+bool loadForChange(const std::string& file, sys::IniDocument& doc);
+bool saveDocument(const std::string& file, const sys::IniDocument& doc);
+
 } // namespace pellivar

@@ -1,6 +1,7 @@
 #include "stelbrin/PrFormatUnit.h"
 
 #include "common/Qncommon.h"
+#include "pellivar/AlbumAccess.h"
 #include "pellivar/Pellivar.h"
 #include "platform/report/Printers.h"
 #include "platform/sys/FileNames.h"
@@ -189,11 +190,13 @@ QStringList TPrForm::GatherAlbumRow(int id, bool trip) {
     const std::string file = AlbumFilePath(data_.LogFolder, id, trip);
     const std::string folder = RecordFolder(data_.LogFolder, id, trip);
     QStringList pairs;
+    // One reading of the album serves the row's items.
+    const pellivar::AlbumReader album(file.c_str());
     for (int taken = 0; taken < kAlbumRowPictures && AlbumIndex < AlbumCount; ++taken) {
         char name[PELLIVAR_MAX_PATH] = {};
-        get_album_prof_idx_data(id, "List", AlbumIndex + 1, sizeof name, name, file.c_str());
+        album.IndexData("List", AlbumIndex + 1, sizeof name, name);
         AlbumItem item{};
-        const int rc = get_album_prof_data(id, name, &item, file.c_str());
+        const int rc = album.Data(name, &item);
         ++AlbumIndex;
         if (rc == PELLIVAR_NOT_CONFIGURED) continue;
         const QString comment = QString::fromUtf8(item.Comment);

@@ -1,6 +1,7 @@
 #include "morvane/formats/AlbumFile.h"
 
 #include "morvane/formats/AlbumThumb.h"
+#include "pellivar/AlbumAccess.h"
 #include "pellivar/Pellivar.h"
 #include "platform/sys/Codepage.h"
 #include "platform/sys/FileNames.h"
@@ -19,9 +20,6 @@ namespace {
 
 // The new album is written here first and renamed over "quen.alb" once it is complete.
 constexpr const char* ScratchName = "quen.alb.new";
-
-// The settings library ignores the record ID whenever it is given a file.
-constexpr int NoRecord = -1;
 
 std::string memberText(const char* member, size_t size) {
     return std::string(member, strnlen(member, size));
@@ -53,6 +51,8 @@ int writeEntries(const std::string& file, const std::vector<AlbumEntry>& items, 
         error = errno;
         return false;
     };
+    // The keys are gathered in memory and the file written once, when all are there.
+    pellivar::AlbumWriter album(file.c_str());
     int importCount = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         const AlbumEntry& e = items[i];
@@ -64,17 +64,16 @@ int writeEntries(const std::string& file, const std::vector<AlbumEntry>& items, 
         std::string path = e.Path;
         const int place = static_cast<int>(i) + 1;
         errno = 0;
-        if (!written(set_album_prof_idx_data(NoRecord, ListSection, place, path.data(), file.c_str())))
-            return PELLIVAR_ALBUM_WRITE;
+        if (!written(album.IndexData(ListSection, place, path.data()))) return PELLIVAR_ALBUM_WRITE;
         errno = 0;
-        if (!written(set_album_prof_data(NoRecord, path.c_str(), &item, file.c_str()))) return PELLIVAR_ALBUM_WRITE;
+        if (!written(album.Data(path.c_str(), &item))) return PELLIVAR_ALBUM_WRITE;
     }
     errno = 0;
-    if (!written(set_album_prof_int(NoRecord, ListSection, "Count", 10, static_cast<int>(items.size()), file.c_str())))
-        return PELLIVAR_ALBUM_WRITE;
+    if (!written(album.Int(ListSection, "Count", 10, static_cast<int>(items.size())))) return PELLIVAR_ALBUM_WRITE;
     errno = 0;
-    if (!written(set_album_prof_int(NoRecord, ListSection, "ImportCount", 10, importCount, file.c_str())))
-        return PELLIVAR_ALBUM_WRITE;
+    if (!written(album.Int(ListSection, "ImportCount", 10, importCount))) return PELLIVAR_ALBUM_WRITE;
+    errno = 0;
+    if (!written(album.Save())) return PELLIVAR_ALBUM_WRITE;
     return 0;
 }
 
@@ -101,18 +100,18 @@ int ReadAlbum(const std::string& albumFile, std::vector<AlbumEntry>& out) {
     out.clear();
     // An empty name would make the library read the log folder's own album.
     if (albumFile.empty()) return 0;
-    const char* file = albumFile.c_str();
-    int count = get_album_prof_int(NoRecord, ListSection, "Count", 10, file);
+    // One reading of the file serves every item.
+    const pellivar::AlbumReader file(albumFile.c_str());
+    int count = file.Int(ListSection, "Count", 10);
     if (count < 0) return count;
     count = std::min(count, MaxItems);
     for (int i = 1; i <= count; ++i) {
         char path[PathBufferSize];
-        if (get_album_prof_idx_data(NoRecord, ListSection, i, sizeof path, path, file) == PELLIVAR_NOT_CONFIGURED)
-            continue;
+        if (file.IndexData(ListSection, i, sizeof path, path) == PELLIVAR_NOT_CONFIGURED) continue;
         AlbumEntry e;
         e.Path = path;
         std::memset(&e.Item, 0, sizeof e.Item);
-        if (!e.Path.empty()) get_album_prof_data(NoRecord, path, &e.Item, file);
+        if (!e.Path.empty()) file.Data(path, &e.Item);
         // The thumbnail name is joined to the record's folder: only a bare thumbnail name may be.
         if (e.Item.ImageIndex[0] && !IsThumbName(memberText(e.Item.ImageIndex, sizeof e.Item.ImageIndex)))
             e.Item.ImageIndex[0] = '\0';

@@ -1,6 +1,7 @@
 #include "morvane/formats/DelFileList.h"
 
 #include "morvane/formats/AlbumFile.h"
+#include "pellivar/AlbumAccess.h"
 #include "pellivar/Pellivar.h"
 
 #include <algorithm>
@@ -38,13 +39,13 @@ int AddToDelFileList(const std::string& listFile, const std::string& filePath) {
 int ReadDelFileList(const std::string& listFile, DelFileList& out) {
     out = DelFileList();
     if (listFile.empty()) return 0;
-    const char* file = listFile.c_str();
-    int count = std::min(get_album_prof_int(NoRecord, ListSection, "Count", 10, file), MaxDelFiles);
+    // One reading of the list serves every entry.
+    const pellivar::AlbumReader file(listFile.c_str());
+    int count = std::min(file.Int(ListSection, "Count", 10), MaxDelFiles);
     char path[PathBufferSize];
     for (int i = 1; i <= count; ++i)
-        if (get_album_prof_idx_data(NoRecord, ListSection, i, sizeof path, path, file) == PELLIVAR_OK)
-            out.Files.push_back(path);
-    if (get_album_prof_idx_data(NoRecord, ListSection, 0, sizeof path, path, file) == PELLIVAR_OK) out.Folder = path;
+        if (file.IndexData(ListSection, i, sizeof path, path) == PELLIVAR_OK) out.Files.push_back(path);
+    if (file.IndexData(ListSection, 0, sizeof path, path) == PELLIVAR_OK) out.Folder = path;
     return static_cast<int>(out.Files.size());
 }
 

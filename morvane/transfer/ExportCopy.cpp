@@ -5,6 +5,7 @@
 #include "morvane/formats/AlbumImage.h"
 #include "morvane/transfer/ExchangeFormat.h"
 #include "morvane/transfer/ExportJournal.h"
+#include "pellivar/AlbumAccess.h"
 #include "pellivar/Pellivar.h"
 #include "platform/sys/FileNames.h"
 #include "platform/sys/ReplaceFile.h"
@@ -212,13 +213,14 @@ std::uint64_t TExportCopies::OutsideAlbumBytes(int recordId, int kind) const {
     const std::string sourceFolder = LogDir + (kind == 2 ? ::TripFolderName(recordId) : ::DiveFolderName(recordId)) + "/";
     const std::string sourceAlbum = albumPath(sourceFolder);
     if (sourceAlbum.empty() || !isRegularFile(sourceAlbum)) return 0;
-    const int count = std::min(get_album_prof_int(0, "List", "Count", 10, sourceAlbum.c_str()), kMaxAlbumEntries);
+    const pellivar::AlbumReader source(sourceAlbum.c_str());
+    const int count = std::min(source.Int("List", "Count", 10), kMaxAlbumEntries);
     std::uint64_t bytes = 0;
     for (int i = 1; i <= count; ++i) {
         char entry[kEntrySize] = {};
-        if (get_album_prof_idx_data(0, "List", i, sizeof entry, entry, sourceAlbum.c_str()) != 1) continue;
+        if (source.IndexData("List", i, sizeof entry, entry) != 1) continue;
         AlbumItem item{};
-        if (get_album_prof_data(0, entry, &item, sourceAlbum.c_str()) == -2004) continue;
+        if (source.Data(entry, &item) == -2004) continue;
         const std::string path = resolveItem(entry, sourceFolder, item.ImportFlag == 0);
         if (path.empty() || path.compare(0, sourceFolder.size(), sourceFolder) == 0) continue;
         std::error_code ec;
@@ -290,14 +292,18 @@ int TExportCopies::ExportAlbum(int recordId, int number, int kind) {
         error = errno;
         return false;
     };
-    const int count = std::min(get_album_prof_int(0, "List", "Count", 10, sourceAlbum.c_str()), kMaxAlbumEntries);
+    // The source album is read once for all its items, and the new one written once, after
+    // its last item.
+    const pellivar::AlbumReader source(sourceAlbum.c_str());
+    pellivar::AlbumWriter exported(scratch.c_str());
+    const int count = std::min(source.Int("List", "Count", 10), kMaxAlbumEntries);
     int n = 1;
     bool ok = true;
     for (int i = 1; i <= count && ok; ++i) {
         char entry[kEntrySize] = {};
-        if (get_album_prof_idx_data(0, "List", i, sizeof entry, entry, sourceAlbum.c_str()) != 1) continue;
+        if (source.IndexData("List", i, sizeof entry, entry) != 1) continue;
         AlbumItem item{};
-        if (get_album_prof_data(0, entry, &item, sourceAlbum.c_str()) == -2004) {
+        if (source.Data(entry, &item) == -2004) {
             ++LeftOutItems;
             continue;
         }
@@ -319,14 +325,16 @@ int TExportCopies::ExportAlbum(int recordId, int number, int kind) {
         char listValue[kEntrySize];
         std::snprintf(listValue, sizeof listValue, "%s", newName.c_str());
         errno = 0;
-        ok = written(set_album_prof_idx_data(0, "List", n, listValue, scratch.c_str()));
+        ok = written(exported.IndexData("List", n, listValue));
         errno = 0;
-        ok = ok && written(set_album_prof_data(0, newName.c_str(), &item, scratch.c_str()));
+        ok = ok && written(exported.Data(newName.c_str(), &item));
         errno = 0;
-        ok = ok && written(set_album_prof_int(0, "List", "Count", 10, n, scratch.c_str()));
+        ok = ok && written(exported.Int("List", "Count", 10, n));
         ++n;
         if (Pump) Pump();
     }
+    errno = 0;
+    ok = ok && written(exported.Save());
     if (!ok) {
         fs::remove(scratch, ec);
         if (sys::IsDiskFullError(error)) DiskFull = true;

@@ -1,4 +1,5 @@
 #include "morvane/transfer/ExportJournal.h"
+#include "morvane/transfer/ExportJournalTesting.h"
 
 #include "morvane/transfer/BatchCopy.h"
 #include "morvane/transfer/ExchangeFormat.h"
@@ -6,6 +7,7 @@
 #include "platform/sys/RegularFile.h"
 #include "platform/sys/ReplaceFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +17,12 @@
 namespace exchange {
 
 namespace {
+
+// Off only in a benchmark that weighs what the journal's sync costs an export.
+std::atomic<bool>& syncNotes() {
+    static std::atomic<bool> on{true};
+    return on;
+}
 
 // The first line of every journal: a file of that name without it is not ours.
 constexpr std::string_view kJournalHead = "Morvane export run journal 1\n";
@@ -156,7 +164,8 @@ bool TExportJournal::open() {
 
 int TExportJournal::Note(const std::string& relative) {
     if (!open()) return copyResultOf(error_);
-    if (!sys::writeAll(fd_.get(), relative + "\n") || ::fdatasync(fd_.get()) != 0) {
+    const auto synced = [this] { return !syncNotes().load(std::memory_order_relaxed) || ::fdatasync(fd_.get()) == 0; };
+    if (!sys::writeAll(fd_.get(), relative + "\n") || !synced()) {
         error_ = errno;
         return copyResultOf(error_);
     }
@@ -242,5 +251,11 @@ bool ClearJournalled(const std::string& folder) {
     sys::ReplaceFile(path, kept);
     return false;
 }
+
+namespace detail {
+
+void SetJournalSync(bool on) { syncNotes().store(on, std::memory_order_relaxed); }
+
+} // namespace detail
 
 } // namespace exchange

@@ -9,6 +9,7 @@
 
 #include "common/Localestring.h"
 #include "morvane/core/FieldTables.h"
+#include "pellivar/AlbumAccess.h"
 #include "pellivar/Pellivar.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -196,7 +197,9 @@ int TImportSession::copyAlbum(const std::string& albumIni, const std::string& fi
     const std::string recordFolder = logDir_ + recordName + "/";
     const std::string storeFolder = ImportStoreDir() + recordName + "/";
     // The album editor's limit; a larger count in a source is cut to it.
-    const int n = std::min(get_album_prof_int(0, album::ListSection, "Count", 10, albumIni.c_str()), album::MaxItems);
+    // One reading of the source album serves every item.
+    const pellivar::AlbumReader source(albumIni.c_str());
+    const int n = std::min(source.Int(album::ListSection, "Count", 10), album::MaxItems);
     if (n < 1) return 0;
     std::error_code ec;
     fs::create_directories(storeFolder, ec);
@@ -215,9 +218,9 @@ int TImportSession::copyAlbum(const std::string& albumIni, const std::string& fi
     std::vector<Source> sources;
     for (int i = 1; i <= n; ++i) {
         char entry[kAlbumEntryBytes] = {};
-        get_album_prof_idx_data(0, album::ListSection, i, sizeof entry, entry, albumIni.c_str());
+        source.IndexData(album::ListSection, i, sizeof entry, entry);
         Source s{entry, {}, i, {}};
-        get_album_prof_data(0, entry, &s.item, albumIni.c_str());
+        source.Data(entry, &s.item);
         // Entries name files of the source's own folder, in any letter case; anything else
         // is not brought in.
         const std::string file =
@@ -317,12 +320,13 @@ std::uint64_t TImportSession::AlbumWritesNeed(const std::string& sourceFolder) c
     const std::uint64_t storedPath = ImportStoreDir().size() + DiveFolderName(0).size() + 1;
     std::uint64_t need = 0;
     for (const std::string& ini : albums) {
-        const int n = std::min(get_album_prof_int(0, album::ListSection, "Count", 10, ini.c_str()), album::MaxItems);
+        const pellivar::AlbumReader source(ini.c_str());
+        const int n = std::min(source.Int(album::ListSection, "Count", 10), album::MaxItems);
         if (n < 1) continue;
         int thumbnails = 0;
         for (int i = 1; i <= n; ++i) {
             char entry[kAlbumEntryBytes] = {};
-            get_album_prof_idx_data(0, album::ListSection, i, sizeof entry, entry, ini.c_str());
+            source.IndexData(album::ListSection, i, sizeof entry, entry);
             // Any item but a movie may be a picture (a PNG by its content); a movie brings its
             // frame. So every item may take a thumbnail.
             if (entry[0] != '\0') ++thumbnails;

@@ -2,11 +2,16 @@
 
 #include "platform/sys/Codepage.h"
 #include "platform/sys/FileNames.h"
+#include "platform/sys/IniTesting.h"
 #include "platform/sys/RegularFile.h"
 #include "platform/sys/ReplaceFile.h"
 
+#include <atomic>
+#include <cctype>
 #include <charconv>
 #include <limits>
+#include <mutex>
+#include <unordered_map>
 
 namespace sys {
 namespace {
@@ -26,6 +31,31 @@ std::string oneLine(std::string_view s) {
 }
 
 bool isLineEndBlank(char c) { return isBlank(c) || c == '\r'; }
+
+std::string lowerBytes(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The loads of one file that a test watches (IniTesting.h); with no file watched, a load looks
+// at one flag.
+std::atomic<bool> watching{false};
+std::mutex& watchMutex() {
+    static std::mutex m;
+    return m;
+}
+std::string& watchedPath() {
+    static std::string path;
+    return path;
+}
+int watchedLoads = 0;
+
+void noteLoad(const std::string& path) {
+    if (!watching.load(std::memory_order_relaxed)) return;
+    std::lock_guard<std::mutex> lock(watchMutex());
+    if (path == watchedPath()) ++watchedLoads;
+}
 
 // The "]" that ends a section header. A name whose last byte is a lead byte that a read kept
 // alone (its line ended, or lost its "]", right after it) would take the "]" as its trail on the
@@ -52,6 +82,10 @@ IniDocument IniDocument::parse(std::string_view bytes, int codePage) {
     std::string text = fromAnsiKeepingBytes(bytes, codePage);
     IniDocument doc;
     Section* current = nullptr;
+    // The sections met so far by their name in lower case, as equalsNoCase compares: a file
+    // of many sections (an album names one per item) is parsed without a walk through the
+    // earlier ones at each header.
+    std::unordered_map<std::string, size_t> byName;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
@@ -69,11 +103,9 @@ IniDocument IniDocument::parse(std::string_view bytes, int codePage) {
             std::string name = trimIni(close == std::string::npos || close == 0
                                            ? std::string_view(line).substr(1)
                                            : std::string_view(line).substr(1, close - 1));
-            current = doc.mutableSection(name);
-            if (!current) {
-                doc.sections_.push_back(Section{name, {}});
-                current = &doc.sections_.back();
-            }
+            auto [known, isNew] = byName.try_emplace(lowerBytes(name), doc.sections_.size());
+            if (isNew) doc.sections_.push_back(Section{name, {}});
+            current = &doc.sections_[known->second];
             continue;
         }
         Line l;
@@ -114,6 +146,7 @@ std::string IniDocument::serialize(int codePage) const {
 
 bool IniDocument::load(const std::string& path) {
     clear();
+    noteLoad(path);
     std::string bytes;
     if (!ReadRegularFile(path, bytes)) return false;
     *this = parse(bytes);
@@ -187,6 +220,22 @@ void IniDocument::clear() {
 }
 
 std::string iniFilePath(const std::string& path) { return resolveNoCase(path); }
+
+namespace detail {
+
+void WatchIniLoads(const std::string& path) {
+    std::lock_guard<std::mutex> lock(watchMutex());
+    watchedPath() = path;
+    watchedLoads = 0;
+    watching.store(!path.empty(), std::memory_order_relaxed);
+}
+
+int WatchedIniLoads() {
+    std::lock_guard<std::mutex> lock(watchMutex());
+    return watchedLoads;
+}
+
+} // namespace detail
 
 } // namespace sys
 

@@ -1,4 +1,7 @@
 #include "morvane/formats/AlbumFile.h"
+#include "morvane/formats/AlbumThumb.h"
+#include "morvane/formats/DelFileList.h"
+#include "platform/sys/IniTesting.h"
 
 #include "support/DesktopLanguage.h"
 #include "support/TempFolders.h"
@@ -116,6 +119,37 @@ TEST_F(AlbumFileTest, OneFileInAnySpelling) {
     EXPECT_EQ(album::AlbumFilePath(folder), file());
     ASSERT_EQ(album::ReadAlbum(file(), back), 1);
     EXPECT_EQ(back[0].Path, "/p/new.jpg");
+}
+
+TEST_F(AlbumFileTest, AWholeAlbumIsOneReadingOfItsFile) {
+    std::vector<album::AlbumEntry> items;
+    for (int i = 1; i <= album::MaxItems; ++i)
+        items.push_back(entry("/pics/p" + std::to_string(i) + ".jpg", 2, "c" + std::to_string(i), album::ThumbName(i)));
+    {
+        // The writer looks once at the file it writes aside, which is then written whole.
+        const sys::detail::IniLoadWatch scratch(folder + "/quen.alb.new");
+        ASSERT_EQ(album::WriteAlbum(folder, items), 0);
+        EXPECT_EQ(scratch.Loads(), 1);
+    }
+    {
+        const sys::detail::IniLoadWatch loads(file());
+        std::vector<album::AlbumEntry> back;
+        ASSERT_EQ(album::ReadAlbum(file(), back), album::MaxItems);
+        EXPECT_EQ(loads.Loads(), 1);
+        EXPECT_EQ(back.back().Path, items.back().Path);
+        EXPECT_STREQ(back.back().Item.Comment, "c50");
+        EXPECT_STREQ(back.back().Item.ImageIndex, album::ThumbName(album::MaxItems).c_str());
+    }
+    // The delete list, alike.
+    std::string list = "[List]\r\n0=/imp\r\nCount=" + std::to_string(album::MaxDelFiles) + "\r\n";
+    for (int i = 1; i <= album::MaxDelFiles; ++i) list += std::to_string(i) + "=/imp/f" + std::to_string(i) + "\r\n";
+    writeFile(folder + "/del.lst", list);
+    const sys::detail::IniLoadWatch loads(folder + "/del.lst");
+    album::DelFileList read;
+    EXPECT_EQ(album::ReadDelFileList(folder + "/del.lst", read), album::MaxDelFiles);
+    EXPECT_EQ(read.Files.back(), "/imp/f" + std::to_string(album::MaxDelFiles));
+    EXPECT_EQ(read.Folder, "/imp");
+    EXPECT_EQ(loads.Loads(), 1);
 }
 
 TEST_F(AlbumFileTest, ReadingBoundsTheCountAndKeepsEntryPlaces) {

@@ -3,6 +3,7 @@
 #include "morvane/editors/MovieEditUnit.h"
 #include "morvane/editors/PicDispUnit.h"
 #include "morvane/formats/AlbumThumb.h"
+#include "platform/sys/IniTesting.h"
 #include "platform/sys/gui/Shell.h"
 
 #include "AlbumViewFixture.h"
@@ -172,6 +173,20 @@ TEST_F(TAlbumTest, ShowsAtMostFiftyEntriesAndPassesANegativeCountOn) {
     testsupport::writeFile(folder + "/quen.alb", "[List]\r\nCount=-3\r\n1=/x.jpg\r\n");
     EXPECT_EQ(grid->SetAlbumData(12, 0, nullptr), -3);
     EXPECT_EQ(grid->GetCount(), 0);
+}
+
+TEST_F(TAlbumTest, AFullAlbumIsReadOnce) {
+    std::string folder = RecordFolder(12);
+    std::vector<album::AlbumEntry> items;
+    for (int i = 1; i <= album::MaxItems; ++i)
+        items.push_back({Root() + "/p" + std::to_string(i) + ".jpg", Item(1, "c" + std::to_string(i), "")});
+    WriteAlbumFile(folder, items);
+    ASSERT_EQ(grid->SetAlbumDir(folder), 0);
+    const sys::detail::IniLoadWatch loads(folder + "/quen.alb");
+    ASSERT_EQ(grid->SetAlbumData(12, 0, nullptr), 0);
+    EXPECT_EQ(grid->GetCount(), album::MaxItems);
+    EXPECT_EQ(grid->Clip(49).FilePath, Root() + "/p50.jpg");
+    EXPECT_EQ(loads.Loads(), 1);
 }
 
 TEST_F(TAlbumTest, MovesClipContentBothWays) {

@@ -11,6 +11,7 @@
 #include "pellivar/Pellivar.h"
 #include "platform/db/DateTime.h"
 #include "platform/sys/Codepage.h"
+#include "platform/sys/IniTesting.h"
 
 #include <QColor>
 #include <QImage>
@@ -145,6 +146,53 @@ TEST_F(ExchangeAlbumTest, UsersOwnFilesTravelWithTheirCommentsAndThumbnails) {
 // A picture travels as one when the album shows it as one, told by its content (a PNG), and
 // gets its thumbnail, its transparent parts on white; a picture that cannot be read gets an
 // item without thumbnail rather than one naming a thumbnail never written.
+TEST_F(ExchangeAlbumTest, AnAlbumOfManyItemsIsReadOnceByTheExportAndTheImport) {
+    const std::string pictures = folders.makeDir("Pictures") + "/";
+    Book source(folders.makeDir("Source"));
+    addLog(source, 5);
+    constexpr int kItems = 200;
+    std::string text = "[List]\r\nCount=" + std::to_string(kItems) + "\r\n";
+    std::string sections;
+    for (int i = 1; i <= kItems; ++i) {
+        const std::string path = pictures + "IMG" + std::to_string(1000 + i) + ".JPG";
+        writeFile(path, "picture " + std::to_string(i));
+        text += std::to_string(i) + "=" + path + "\r\n";
+        sections += "\r\n[" + path + "]\r\nKind=1\r\nComment=Reef " + std::to_string(i) + "\r\n";
+    }
+    fs::create_directories(folderOf(source, 5));
+    writeFile(folderOf(source, 5) + "quen.alb", text + sections);
+
+    const std::string out = folders.makeDir("Out") + "/";
+    TExchangeExport exp(source.log, &source.trip, source.logDir);
+    exp.TargetFolder = out;
+    exp.LogItems = {{5, true, true}};
+    {
+        const sys::detail::IniLoadWatch loads(folderOf(source, 5) + "quen.alb");
+        ASSERT_EQ(exp.WriteLogExport(true, true), 0);
+        EXPECT_EQ(loads.Loads(), 1);
+    }
+    const std::string rec = out + "Qnnx0001.nxl/";
+    const std::string exported = rec + "Quen.alb";
+    EXPECT_EQ(get_album_prof_int(0, "List", "Count", 10, exported.c_str()), kItems);
+    char last[64] = {};
+    get_album_prof_idx_data(0, "List", kItems, sizeof last, last, exported.c_str());
+    EXPECT_STREQ(last, "pic0200.JPG");
+    AlbumItem item{};
+    get_album_prof_data(0, last, &item, exported.c_str());
+    EXPECT_STREQ(item.Comment, "Reef 200");
+    EXPECT_EQ(readFile(rec + "pic0200.jpg"), "picture 200");
+
+    // The import takes the album editor's 50 items of it.
+    Book target(folders.makeDir("Target"));
+    const sys::detail::IniLoadWatch loads(rec + "Quen.alb");
+    const Imported imported = import(target, out);
+    EXPECT_EQ(imported.result, 0);
+    EXPECT_EQ(loads.Loads(), 1);
+    const std::vector<album::AlbumEntry> brought = albumOf(folderOf(target, 1));
+    ASSERT_EQ(brought.size(), static_cast<size_t>(album::MaxItems));
+    EXPECT_STREQ(brought.back().Item.Comment, "Reef 50");
+}
+
 TEST_F(ExchangeAlbumTest, PicturesTravelByWhatTheAlbumShowsAndOnlyWrittenThumbnailsAreNamed) {
     const std::string pictures = folders.makeDir("Pictures") + "/";
     QImage pond(320, 240, QImage::Format_ARGB32);

@@ -11,6 +11,7 @@
 #include "morvane/transfer/ExpUnit.h"
 #include "morvane/transfer/ImpUnit.h"
 #include "journeys/Journey.h"
+#include "platform/sys/IniTesting.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -333,6 +334,58 @@ TEST_F(ExchangeJourneyTest, APngTravelsAsAPictureAndAnUnreadablePictureAsksNothi
         EXPECT_TRUE(shown->Clip(1).ThumbName.empty());
         showList();
     }
+}
+
+// A log whose album names 200 pictures (an album of an older installation) travels. The export
+// and the import each read the album once for the room they need and once for the copy, the
+// export takes every picture, the import the album window's 50, which the window shows from
+// one reading.
+TEST_F(ExchangeJourneyTest, AnAlbumOfManyPicturesIsReadOncePerStep) {
+    MakeLogBook(logDir(), std::vector<DiveRow>{{.id = 1}});
+    constexpr int kPictures = 200;
+    std::string listed = "[List]\r\nCount=" + std::to_string(kPictures) + "\r\n";
+    std::string items;
+    for (int i = 1; i <= kPictures; ++i) {
+        const std::string path = pictures + "IMG" + std::to_string(1000 + i) + ".JPG";
+        writeFile(path, Jpeg(16, 12, i));
+        listed += std::to_string(i) + "=" + path + "\r\n";
+        items += "\r\n[" + path + "]\r\nKind=1\r\nComment=Reef " + std::to_string(i) + "\r\n";
+    }
+    fs::create_directories(DiveFolderPath(logDir(), 1));
+    writeFile(DiveFolderPath(logDir(), 1) + "quen.alb", listed + items);
+    const std::string out = folders.makeDir("Exports/many");
+    ASSERT_TRUE(start());
+    idle();
+    selectOnly(1);
+    {
+        const sys::detail::IniLoadWatch loads(DiveFolderPath(logDir(), 1) + "quen.alb");
+        BoxScript s;
+        scriptExport(s, out, [](TExportForm& f) { Click(f.JandLandARadioButton); });
+        s.expect(counts(1, 1, 1)).expect(filled(610, "1"));
+        Trigger(main()->ActionDataExport);
+        EXPECT_EQ(loads.Loads(), 2);
+    }
+    EXPECT_EQ(readFile(out + "/Qnnx0001.nxl/pic0200.jpg"), readFile(pictures + "IMG1200.JPG"));
+
+    ASSERT_NO_FATAL_FAILURE(startSecondInstallation());
+    {
+        const sys::detail::IniLoadWatch loads(out + "/Qnnx0001.nxl/Quen.alb");
+        BoxScript s;
+        scriptImport(s, out);
+        s.expect(QStringLiteral("1 new profile data received"));
+        Trigger(main()->ActionDataImport);
+        EXPECT_EQ(loads.Loads(), 2);
+    }
+    idle();
+    ASSERT_EQ(list().RowCount(), 1);
+    const sys::detail::IniLoadWatch loads(DiveFolderPath(main()->LogDir(), 1) + "quen.alb");
+    BoxScript none; // any box here fails the journey
+    selectOnly(1);
+    const TAlbum* shown = showAlbum();
+    ASSERT_EQ(shown->GetCount(), album::MaxItems);
+    EXPECT_EQ(shown->Clip(album::MaxItems - 1).CommentEdit->text(), QStringLiteral("Reef 50"));
+    EXPECT_EQ(loads.Loads(), 1);
+    showList();
 }
 
 // The copy of an export is cancelled half way in the copy window: message 604, the dialog

@@ -5,6 +5,7 @@
 #include "platform/db/DateTime.h"
 #include "platform/report/LRImage.h"
 #include "platform/report/LRRecording.h"
+#include "platform/sys/IniTesting.h"
 #include "stelbrin/PrFormatUnit.h"
 #include "stelbrin/PrintItems.h"
 
@@ -126,6 +127,17 @@ TEST_F(PageEngineTest, AlbumRowsTakeThreeEntriesAndEndWithTheShortRow) {
     EXPECT_EQ(form->ItemText("LRAlbItem1"), "Picture 7");
     EXPECT_TRUE(form->ItemText("LRAlbItem2").isEmpty());
     EXPECT_TRUE(form->LRAlbImage[1]->Picture.isNull());
+}
+
+TEST_F(PageEngineTest, EachAlbumRowReadsTheAlbumOnce) {
+    LogStruct log = scubaLog(1);
+    writeAlbum(1, false, 9, 9);
+    const sys::detail::IniLoadWatch loads(recordFolder(1, false) + "/quen.alb");
+    const auto pages = run({2, 7, 7, 7}, &log, 1);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(form->ItemText("LRAlbItem3"), "Picture 9");
+    // The count for the title, then one reading for each row of three.
+    EXPECT_EQ(loads.Loads(), 4);
 }
 
 TEST_F(PageEngineTest, TripWithAlbumRows) {
