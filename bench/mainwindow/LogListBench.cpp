@@ -1,8 +1,9 @@
 // The log list through the real main window, from the program's start: the first screen of
 // rows, and the whole list filled with the status text shown, over log books of 1000, 5000 and
-// 9999 logs with 500 trips (and an empty one for reference), and the background fill alone. Each stands beside a raw SQLite
-// read of both tables in the same run, every column as text as the list shows it; the counter
-// "ratio" is the list's time over that read, "cpu_ratio" the same in processor time.
+// 9999 logs with 500 trips (and an empty one for reference), and the background fill alone. Each
+// stands beside a raw SQLite read of both tables in the same run, every column as text as the
+// list shows it; the counter "ratio" is the list's time over that read, "cpu_ratio" the same in
+// processor time. And the log panel shown for another log.
 #include "bench/support/BenchBook.h"
 #include "bench/support/Clocks.h"
 #include "morvane/mainwindow/MainUnit.h"
@@ -177,9 +178,70 @@ void BM_BackgroundFill(benchmark::State& state) {
     state.counters["row_us"] = logs > 0 ? filling / n * 1e3 / logs : 0;
 }
 
+// The log panel shown for another log, as the list's selection moves: between two logs of
+// different shapes (a skin dive and a Nitrox dive: lines, picture panels and units shown and
+// hidden), between two of the same shape (nothing shown or hidden), and from a cleared panel,
+// as after a selection of no log. "panel_us" is one change.
+// On its own, so that an instruction count can take it alone (valgrind --tool=callgrind
+// --toggle-collect='*changePanel*').
+[[gnu::noinline]] void changePanel(TMainForm& main, bool fromCleared) {
+    if (fromCleared) main.ClearLogPanel();
+    main.ShowLogPanel();
+    // With what the change left for later: the layout of the panel and the window around it,
+    // and their paint.
+    pump::pumpMessages();
+}
+
+void BM_LogPanel(benchmark::State& state) {
+    const int logs = 9999;
+    const int change = static_cast<int>(state.range(0));
+    useBook(logs);
+    entry::TProgram program;
+    program.Start();
+    TMainForm* main = program.Main();
+    main->show();
+    pump::runIdleUntilDone();
+    const auto rowOf = [&](int logId) {
+        for (int i = 0; i < main->LogList->RowCount(); ++i)
+            if (main->LogList->Row(i)->Data.logId == logId) return main->LogList->Row(i);
+        return static_cast<TLogListItem*>(nullptr);
+    };
+    // In the bench book every tenth log is a skin dive, and log 5n+1 a Nitrox one.
+    TLogListItem* const pair[2] = {rowOf(change == 0 ? 20 : 22), rowOf(change == 0 ? 21 : 23)};
+    if (!pair[0] || !pair[1]) {
+        state.SkipWithError("logs missing");
+        return;
+    }
+    const auto showRow = [&](TLogListItem* row) {
+        main->SelectOnlyRow(row);
+        main->LogList->SetFocusedRow(row);
+        if (change == 2) main->ClearLogPanel();
+        main->ShowLogPanel();
+    };
+    // Once each before the clock: a log's profile tables are built the first time it is shown.
+    showRow(pair[0]);
+    showRow(pair[1]);
+    pump::pumpMessages();
+    double total = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        TLogListItem* row = pair[turn++ % 2];
+        main->SelectOnlyRow(row);
+        main->LogList->SetFocusedRow(row);
+        pump::pumpMessages();
+        const auto t0 = Clock::now();
+        changePanel(*main, change == 2);
+        const double ms = msSince(t0);
+        total += ms;
+        state.SetIterationTime(ms / 1e3);
+    }
+    state.counters["panel_us"] = total * 1e3 / static_cast<double>(state.iterations());
+}
+
 BENCHMARK(BM_FirstScreenOfRows)->Arg(0)->Arg(1000)->Arg(5000)->Arg(9999)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WholeListFilled)->Arg(0)->Arg(1000)->Arg(5000)->Arg(9999)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BackgroundFill)->Arg(9999)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LogPanel)->ArgName("change")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 } // namespace
 

@@ -4,6 +4,9 @@
 #include "morvane/graph/GraphAxes.h"
 #include "platform/chart/Chart.h"
 
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -62,6 +65,28 @@ QWidget* picturePanel(QWidget* picture, int left, int top, QLabel*& caption, std
 }
 
 } // namespace
+
+TPanelLayoutHold::TPanelLayoutHold(QWidget& panel) { hold(panel); }
+
+void TPanelLayoutHold::hold(QWidget& widget) {
+    if (QLayout* layout = widget.layout(); layout && layout->isEnabled()) {
+        layout->setEnabled(false);
+        held_.push_back(layout);
+    }
+    // A scrolled box (the memo) lays its own parts out as its text needs.
+    for (QWidget* child : widget.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow() && !qobject_cast<QAbstractScrollArea*>(child)) hold(*child);
+}
+
+TPanelLayoutHold::~TPanelLayoutHold() {
+    // Laid out as a changed text is: once, when the events come through, before any paint. A
+    // request already waiting for a widget takes this one in.
+    for (QLayout* layout : held_) {
+        layout->setEnabled(true);
+        if (QWidget* w = layout->parentWidget(); w && w->isVisible())
+            QCoreApplication::postEvent(w, new QEvent(QEvent::LayoutRequest));
+    }
+}
 
 TLogInfoPanel::TLogInfoPanel(QWidget* parent) : QWidget(parent) {
     auto* outer = new QVBoxLayout(this);

@@ -4,12 +4,33 @@
 // the labels; the main window's idle jobs fill them.
 #include <QLabel>
 #include <QWidget>
+#include <vector>
 
 class QGroupBox;
+class QLayout;
 class QPlainTextEdit;
 class TChart;
 class TLineSeries;
 class TPointSeries;
+
+// While one lives, a panel's widgets are shown, hidden and filled with no layout pass for each:
+// Qt lays a shown widget's parent out at once, and every visible parent above it up to the
+// window, so a panel that shows a dozen labels lays it out a dozen times, each pass measuring
+// every changed label's text again. After its end the panel is laid out once, when the events
+// come through, as for a changed text. Inside another, it does nothing.
+class TPanelLayoutHold {
+public:
+    explicit TPanelLayoutHold(QWidget& panel);
+    ~TPanelLayoutHold();
+    TPanelLayoutHold(const TPanelLayoutHold&) = delete;
+    TPanelLayoutHold& operator=(const TPanelLayoutHold&) = delete;
+
+private:
+    void hold(QWidget& widget);
+
+    // The panel's own layout and those of the widgets inside it, outer ones first.
+    std::vector<QLayout*> held_;
+};
 
 class TLogInfoPanel : public QWidget {
     Q_OBJECT

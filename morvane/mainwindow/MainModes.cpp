@@ -238,19 +238,23 @@ void TMainForm::RestartLogUpdateTimer() {
 void TMainForm::ClearTripPanel() { TravelInfoPanel->ClearValues(); }
 
 void TMainForm::ClearLogPanel() {
-    LogInfoPanel->ClearValues();
-    ShowErrorFlags(0);
-    LogInfoPanel->DiveKindImage->clear();
-    // No log: neither a Nitrox nor an altitude line, and no unit without its value.
-    for (QLabel* l : {LogInfoPanel->lbl_NitroxLabel, LogInfoPanel->lbl_Nitrox, LogInfoPanel->lbl_NitroxUnit,
-                      LogInfoPanel->lbl_OxigenPressureLabel, LogInfoPanel->lbl_OxigenPressure,
-                      LogInfoPanel->lbl_OxigenPressUnit, LogInfoPanel->lbl_AltLabel, LogInfoPanel->lbl_Alt,
-                      LogInfoPanel->lbl_LengthUnit3})
-        l->hide();
-    LogInfoPanel->ShowUnitsWithValues();
+    {
+        // The panel is laid out once, when every value, line and unit is gone.
+        const TPanelLayoutHold hold(*LogInfoPanel);
+        LogInfoPanel->ClearValues();
+        ShowErrorFlags(0);
+        LogInfoPanel->DiveKindImage->clear();
+        // No log: neither a Nitrox nor an altitude line, and no unit without its value.
+        for (QLabel* l : {LogInfoPanel->lbl_NitroxLabel, LogInfoPanel->lbl_Nitrox, LogInfoPanel->lbl_NitroxUnit,
+                          LogInfoPanel->lbl_OxigenPressureLabel, LogInfoPanel->lbl_OxigenPressure,
+                          LogInfoPanel->lbl_OxigenPressUnit, LogInfoPanel->lbl_AltLabel, LogInfoPanel->lbl_Alt,
+                          LogInfoPanel->lbl_LengthUnit3})
+            l->hide();
+        LogInfoPanel->ShowUnitsWithValues();
+        LogInfoPanel->MainGraphCover->show();
+    }
     MainDepthTable->Close();
     MainWaterTable->Close();
-    LogInfoPanel->MainGraphCover->show();
     if (!IsTripMode()) ShowAlbum(nullptr, false, 0);
     SetStatusText(2, LocaleText(loglist::kMsgRow) + QStringLiteral(" : -"));
 }

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <optional>
 
 namespace {
 
@@ -135,6 +136,8 @@ void TMainForm::FillLogPanelValues(db::TTable& logs, bool skin, bool nitrox, boo
     TLogInfoPanel& p = *LogInfoPanel;
     MainDepthTable->Close();
     MainWaterTable->Close();
+    // The values, their lines and units are laid out once, when all are in place.
+    std::optional<TPanelLayoutHold> hold(std::in_place, p);
 
     const int kind = panel::DiveKindImageIndex(skin, nitrox, altitude);
     p.DiveKindImage->clear();
@@ -212,13 +215,15 @@ void TMainForm::FillLogPanelValues(db::TTable& logs, bool skin, bool nitrox, boo
         p.lbl_MinWater->setVisible(
             panel::MinWaterShown(static_cast<float>(logs.FieldByName("MinWater").AsFloat()), metric));
 
-    ShowMemo(logs, p.LogMemo);
-
     const int reserve = logs.FieldByName("Reserve").AsInteger();
     p.lbl_AveWater->setVisible((reserve & 4) == 0);
     if (reserve & 2) TLogInfoPanel::ShowRed(p.lbl_AveWater, true);
     if (reserve & 1) TLogInfoPanel::ShowRed(p.lbl_AveDepth, true);
     p.ShowUnitsWithValues();
+    hold.reset();
+
+    // After the layout: an unreadable memo brings its box over a panel laid out.
+    ShowMemo(logs, p.LogMemo);
 
     ShowProfileChart(logs, logs.FieldByName("ID").AsInteger());
     p.PlaceByDiveType(skin);
