@@ -309,8 +309,14 @@ TEST_P(KilledTakeOverJourney, TheNextStartHasTheUsersSettingsOrTheWholeTakeOver)
     if (!c.whole) boxes.expect(question, msgbox::IDNO).expect(LocaleText(kMsgAskAgain), msgbox::IDYES);
     ASSERT_TRUE(start());
     Settle();
-    EXPECT_FALSE(fs::exists(kept())) << "nothing stays under the kept name";
-    EXPECT_FALSE(fs::exists(fs::symlink_status(kept(".new")))) << "nor under its scratch name";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(kept(".new")))) << "nothing stays under the scratch name";
+    if (c.after == TakeOverStep::Tagged && !c.writing) {
+        // Killed before it could go: the settings the finished take-over replaced are never put
+        // back over it, nor deleted.
+        EXPECT_EQ(filesIn(kept()), own);
+    } else {
+        EXPECT_FALSE(fs::exists(kept())) << "nothing stays under the kept name";
+    }
     if (c.whole) {
         EXPECT_EQ(tag(), "QT2 --> QTNx");
         EXPECT_EQ(weightShown(), u("lbs"));
