@@ -75,6 +75,7 @@ enum class TakeOverStep {
 };
 // Tests end the process at a step, as a kill would; an empty function ends it.
 void setTakeOverStepHookForTests(std::function<void(TakeOverStep)> hook);
+// The take-over has reached `step`: only a test's hook hears it.
 void ReachTakeOverStep(TakeOverStep step);
 
 } // namespace envconvert
