@@ -143,6 +143,18 @@ QString notPutBackText(const std::string& where) {
 
 } // namespace
 
+void TMainForm::TakeUpKeptSettings() {
+    using namespace envconvert;
+    const std::string keep = TopDir + "USERCONF.keep/";
+    // A copy a run was making, or deleting, when it ended is never anyone's only copy.
+    TKeptFolder::ClearLeftScratch(keep);
+    // Only an unsettled take-over keeps anything aside; once settled, what it kept is no longer
+    // the settings in use and must not undo it. A copy that cannot be put back now stays where
+    // it is: the take-over's turn tries again and tells the user.
+    if (!IsSettled(ReadMachineKey(kTagKey, kSettledTag)))
+        TKeptFolder::PutBackLeftCopy(TopDir + "USERCONF/", keep, false);
+}
+
 void TMainForm::ConvertEnvironment() {
     using namespace envconvert;
     if (IsSettled(ReadMachineKey(kTagKey, kSettledTag))) return;
@@ -156,9 +168,10 @@ void TMainForm::ConvertEnvironment() {
     const unsigned warning = msgbox::MB_OK | msgbox::MB_ICONWARNING;
     // True once the user-configuration folder changed: the window then takes up its settings.
     const auto run = [&]() -> bool {
-        // Settings an earlier run kept aside and could not put back (or it ended in the middle)
-        // go back before anything else: a later copy must never take their place. Opening the
-        // record wrote the window's copy of "USER.CNF"; the kept one goes over it.
+        // Settings an earlier run kept aside went back at the start, before the window read
+        // them. Those that could not go back then are tried once more: a later copy must never
+        // take their place. Opening the record wrote the window's copy of "USER.CNF"; the kept
+        // one goes over it.
         const TKeptFolder::LeftCopy left = TKeptFolder::PutBackLeftCopy(newConf, keep);
         if (left.outcome == TKeptFolder::Left::NotPutBack) {
             // Asked again at the next start, rather than right after this box.
@@ -187,28 +200,40 @@ void TMainForm::ConvertEnvironment() {
         }
 
         const std::string oldConf = withSlash(sys::resolveNoCase(oldTop + "USERCONF"));
-        int copied = 0;
+        bool finished = false;
         std::string keptIn; // where the settings stay when they could not be put back
         {
-            // A failed copy would leave the user with no settings at all: the present ones are
-            // kept aside and put back then.
+            // Until the take-over is whole and its tag written, the present settings are kept
+            // aside: a copy or an update that fails puts them back, and a run that ends in the
+            // middle leaves them for the next start to put back.
             TKeptFolder kept(newConf, keep);
             if (kept.Kept() && HoldsFiles(oldConf)) {
+                kept.Replacing();
                 DeleteFolder(newConf, false);
-                copied = ShellCopyFolder(newConf, oldConf, this);
-                if (copied == 0 && !kept.Restore()) keptIn = kept.Where();
+                if (ShellCopyFolder(newConf, oldConf, this) != 0) {
+                    ReachTakeOverStep(TakeOverStep::Copied);
+                    if (AdjustUserCnf(newConf, oldConf)) {
+                        // A missing place list is no failure: not every generation has one.
+                        if (found == kOldestGeneration) ConvertPointList(newConf);
+                        ReachTakeOverStep(TakeOverStep::Adjusted);
+                        finished = WriteMachineKey(kTagKey, g.tag);
+                    }
+                }
+                if (finished) {
+                    ReachTakeOverStep(TakeOverStep::Tagged);
+                    kept.Finished();
+                } else if (!kept.Restore()) {
+                    keptIn = kept.Where();
+                }
             }
         }
-        if (copied == 0 && !keptIn.empty()) {
+        if (!finished && !keptIn.empty()) {
             // One box: what failed, and where the settings are until the next start puts them back.
             msgbox::show(LocaleText(kMsgCopyFailed) + QLatin1Char('\n') + notPutBackText(keptIn), caption, warning,
                          this);
-        } else if (copied == 0) {
+        } else if (!finished) {
             msgbox::show(LocaleText(kMsgCopyFailed), caption, info, this);
         } else {
-            AdjustUserCnf(newConf, oldConf);
-            if (found == kOldestGeneration) ConvertPointList(newConf);
-            WriteMachineKey(kTagKey, g.tag);
             msgbox::show(LocaleText(kMsgCopyDone), caption, info, this);
         }
         return true;

@@ -17,6 +17,11 @@ std::string withoutSlash(std::string path) {
     return path;
 }
 
+std::function<void(TakeOverStep)>& stepHook() {
+    static std::function<void(TakeOverStep)> hook;
+    return hook;
+}
+
 // Where a copy is made until it is complete, and where a copy goes before it is deleted. What
 // stands there is never the only copy of anything: the folder is left alone while a copy is
 // made, and a copy is given up only once it is no longer needed.
@@ -67,10 +72,17 @@ void discard(const std::string& keep) {
     if (!clearScratch(keep)) return;
     if (!renameToFree(keep, scratchOf(keep))) return;
     syncParent(keep);
+    ReachTakeOverStep(TakeOverStep::GivenUp);
     sys::DeleteFolderTree(scratchOf(keep));
 }
 
 } // namespace
+
+void setTakeOverStepHookForTests(std::function<void(TakeOverStep)> hook) { stepHook() = std::move(hook); }
+
+void ReachTakeOverStep(TakeOverStep step) {
+    if (stepHook()) stepHook()(step);
+}
 
 TKeptFolder::TKeptFolder(std::string folder, std::string keep)
     : folder_(std::move(folder)), keep_(withoutSlash(std::move(keep))) {
@@ -79,24 +91,40 @@ TKeptFolder::TKeptFolder(std::string folder, std::string keep)
     how.missingSourceIsEmpty = false;
     const std::string scratch = scratchOf(keep_);
     kept_ = sys::CopyFolderTree(folder_, scratch, how) && renameToFree(scratch, keep_);
-    if (kept_) syncParent(keep_);
-    else sys::DeleteFolderTree(scratch);
+    if (!kept_) {
+        sys::DeleteFolderTree(scratch);
+        return;
+    }
+    syncParent(keep_);
+    ReachTakeOverStep(TakeOverStep::Kept);
 }
 
 TKeptFolder::~TKeptFolder() {
-    // A copy that could not be put back is all that is left of the user's settings.
-    if (kept_ && !restoreFailed_) discard(keep_);
+    // Once the folder is being replaced, a copy not put back is all that is left of the user's
+    // settings until the replacement is finished.
+    if (kept_ && !replacing_ && !gone_) discard(keep_);
+}
+
+void TKeptFolder::Finished() {
+    if (!kept_ || gone_) return;
+    gone_ = true;
+    discard(keep_);
 }
 
 std::string TKeptFolder::Where() const { return keep_; }
 
 bool TKeptFolder::Restore() {
-    if (!kept_) return false;
-    restoreFailed_ = !putBack(keep_, folder_);
-    return !restoreFailed_;
+    if (!kept_ || gone_) return false;
+    replacing_ = true; // whatever the folder holds now, it is not the user's
+    if (!putBack(keep_, folder_)) return false;
+    gone_ = true;
+    discard(keep_);
+    return true;
 }
 
-TKeptFolder::LeftCopy TKeptFolder::PutBackLeftCopy(const std::string& folder, const std::string& keep) {
+bool TKeptFolder::ClearLeftScratch(const std::string& keep) { return clearScratch(withoutSlash(keep)); }
+
+TKeptFolder::LeftCopy TKeptFolder::PutBackLeftCopy(const std::string& folder, const std::string& keep, bool setAside) {
     const std::string kept = withoutSlash(keep);
     // Only a real folder is a copy of ours; a link standing there is not followed.
     if (!isRealFolder(kept)) return {};
@@ -104,6 +132,7 @@ TKeptFolder::LeftCopy TKeptFolder::PutBackLeftCopy(const std::string& folder, co
         discard(kept);
         return {Left::PutBack, {}};
     }
+    if (!setAside) return {Left::NotPutBack, kept};
     // Under a name of its own the copy is no longer one to put back, and no later copy takes
     // its place.
     for (int n = 1;; ++n) {

@@ -123,6 +123,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
         if (!logDir.kept.empty()) KeptLogDir = logDir.kept;
         if (!sys::ensureDir(TopDir + "USERCONF/"))
             throw startupError(kMsgUserConfArea, " : ", TopDir + "USERCONF/");
+        // The window's settings are read below: they are the user's own, put back first.
+        TakeUpKeptSettings();
         if (!sys::ensureDir(TopDir + "Work/")) throw startupError(kMsgWorkArea, "", TopDir + "Work/");
         DeleteFolder(TopDir + "Work/", false);
 

@@ -463,6 +463,8 @@ public:
     void RunFirstIdleJob();
     // The one-time take-over of an older generation's settings.
     void ConvertEnvironment();
+    // At the start, before anything reads "USER.CNF": what an unfinished take-over left.
+    void TakeUpKeptSettings();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

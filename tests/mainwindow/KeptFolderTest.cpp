@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
+#include <stdexcept>
 
 using namespace testsupport;
 namespace fs = std::filesystem;
@@ -182,6 +184,112 @@ TEST_F(KeptFolderTest, AHalfMadeCopyIsNotTakenForAKeptOne) {
     }
     EXPECT_EQ(confFolders(), std::vector<std::string>{"USERCONF"});
 }
+
+// How a take-over's run ends, and what it leaves of the kept copy.
+enum class RunEnd {
+    FolderLeftAlone,   // the folder was never touched: the copy is not needed
+    EndedInTheMiddle,  // the folder was being replaced when the run ended (a throw, a kill)
+    Finished,          // the replacement is whole and recorded
+    PutBack,           // the replacement failed and the copy went back
+};
+
+struct RunCase {
+    const char* name;
+    RunEnd end;
+    bool copyStays;    // the kept copy is still there once the run has ended
+};
+
+class RunEndTest : public KeptFolderTest, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(RunEndTest, TheKeptCopyGoesOnlyOnceTheUsersSettingsAreNoLongerNeeded) {
+    const RunCase& c = GetParam();
+    writeAll(conf, kOwnSettings);
+    const std::map<std::string, std::string> older{{"USER.CNF", "[Measure]\r\nPressure=psi\r\n"}};
+    try {
+        TKeptFolder kept(conf, keep);
+        ASSERT_TRUE(kept.Kept());
+        if (c.end != RunEnd::FolderLeftAlone) {
+            kept.Replacing();
+            fs::remove_all(conf + "sub");
+            writeAll(conf, older);
+            EXPECT_EQ(filesIn(keep), kOwnSettings) << "while the folder is replaced, the copy is whole";
+        }
+        if (c.end == RunEnd::EndedInTheMiddle) throw std::runtime_error("the run ends here");
+        if (c.end == RunEnd::Finished) {
+            kept.Finished();
+            EXPECT_FALSE(fs::exists(keep)) << "the copy goes as the replacement is recorded";
+        }
+        if (c.end == RunEnd::PutBack) {
+            EXPECT_TRUE(kept.Restore());
+        }
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(fs::exists(keep), c.copyStays);
+    EXPECT_FALSE(fs::exists(keepName + ".new"));
+    if (c.copyStays) {
+        EXPECT_EQ(filesIn(keep), kOwnSettings);
+        // The next start puts the user's settings back, byte for byte.
+        EXPECT_EQ(TKeptFolder::PutBackLeftCopy(conf, keep).outcome, TKeptFolder::Left::PutBack);
+    }
+    EXPECT_EQ(filesIn(conf), c.end == RunEnd::Finished ? older : kOwnSettings);
+    EXPECT_EQ(confFolders(), std::vector<std::string>{"USERCONF"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RunEndTest,
+                         ::testing::Values(RunCase{"FolderLeftAlone", RunEnd::FolderLeftAlone, false},
+                                           RunCase{"EndedInTheMiddle", RunEnd::EndedInTheMiddle, true},
+                                           RunCase{"Finished", RunEnd::Finished, false},
+                                           RunCase{"PutBack", RunEnd::PutBack, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a start finds under the scratch name: a copy a run was making (the folder then still
+// whole) or deleting (no longer needed) when it ended. It goes; nothing else is touched, and
+// what the program never makes there (a link, a file) is left alone.
+struct ScratchCase {
+    const char* name;
+    std::function<void(const std::string& scratch, const std::string& elsewhere)> leave;
+    bool cleared; // nothing stays under the scratch name
+};
+
+class LeftScratchTest : public KeptFolderTest, public ::testing::WithParamInterface<ScratchCase> {};
+
+TEST_P(LeftScratchTest, AStartClearsTheScratchCopyAndNothingElse) {
+    const ScratchCase& c = GetParam();
+    const std::string elsewhere = folders.makeDir("elsewhere") + "/";
+    writeAll(elsewhere, kOwnSettings);
+    writeAll(conf, kOwnSettings);
+    const std::string scratch = keepName + ".new";
+    c.leave(scratch, elsewhere);
+
+    EXPECT_EQ(TKeptFolder::ClearLeftScratch(keep), c.cleared);
+    EXPECT_EQ(fs::exists(fs::symlink_status(scratch)), !c.cleared);
+    EXPECT_EQ(filesIn(conf), kOwnSettings);
+    EXPECT_EQ(filesIn(elsewhere), kOwnSettings) << "a link there is never followed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leftovers, LeftScratchTest,
+    ::testing::Values(ScratchCase{"Nothing", [](const std::string&, const std::string&) {}, true},
+                      ScratchCase{"AHalfMadeCopy",
+                                  [](const std::string& scratch, const std::string&) {
+                                      writeFile(scratch + "/USER.CNF", "[Measure]\r\n");
+                                      writeFile(scratch + "/sub/.~0123456789", "");
+                                  },
+                                  true},
+                      ScratchCase{"AWholeCopy",
+                                  [](const std::string& scratch, const std::string&) {
+                                      writeAll(scratch + "/", kOwnSettings);
+                                  },
+                                  true},
+                      ScratchCase{"ALinkToAFolder",
+                                  [](const std::string& scratch, const std::string& elsewhere) {
+                                      fs::create_directory_symlink(elsewhere, scratch);
+                                  },
+                                  false},
+                      ScratchCase{"AFileOfSomeoneElse",
+                                  [](const std::string& scratch, const std::string&) { writeFile(scratch, "x"); },
+                                  false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeptFolderTest, ALinkAtTheKeptNameIsNoCopyAndIsNotFollowed) {
     const std::string elsewhere = folders.makeDir("elsewhere") + "/";
