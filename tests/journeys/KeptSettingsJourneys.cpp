@@ -228,7 +228,8 @@ TEST_P(PutBackListJourney, TheSettingsPutBackAreTheListShownAndStayAfterTheClose
     boxes.expect(question, msgbox::IDNO).expect(LocaleText(kMsgAskAgain), msgbox::IDYES);
     ASSERT_TRUE(start());
     Settle();
-    EXPECT_EQ(filesIn(userConf()), kOwnWithList) << "the user's settings are back, byte for byte";
+    EXPECT_TRUE(SameTree(testsupport::FolderSnapshot::OfFiles(kOwnWithList), filesIn(userConf())))
+        << "the user's settings are back, byte for byte";
     EXPECT_FALSE(fs::exists(kept()));
     ASSERT_NO_FATAL_FAILURE(expectOwnList());
     EXPECT_EQ(weightShown(), u("kgo"));
@@ -299,9 +300,9 @@ protected:
 TEST_P(KilledTakeOverJourney, TheNextStartHasTheUsersSettingsOrTheWholeTakeOver) {
     const KillCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(takeOverKilled(c));
-    const std::map<std::string, std::string> own = filesIn(ownCopy());
-    ASSERT_EQ(own.size(), kOwnWithList.size());
-    EXPECT_EQ(own.at("DIVER.LST"), kOwnWithList.at("DIVER.LST"));
+    const testsupport::FolderSnapshot own = filesIn(ownCopy());
+    ASSERT_EQ(own.Entries().size(), kOwnWithList.size());
+    EXPECT_EQ(own.Entry("DIVER.LST"), testsupport::SnapshotEntry::File(kOwnWithList.at("DIVER.LST")));
 
     if (!c.whole) boxes.expect(question, msgbox::IDNO).expect(LocaleText(kMsgAskAgain), msgbox::IDYES);
     ASSERT_TRUE(start());
@@ -310,7 +311,7 @@ TEST_P(KilledTakeOverJourney, TheNextStartHasTheUsersSettingsOrTheWholeTakeOver)
     if (c.after == TakeOverStep::Tagged && !c.writing) {
         // Killed before it could go: the settings the finished take-over replaced are never put
         // back over it, nor deleted.
-        EXPECT_EQ(filesIn(kept()), own);
+        EXPECT_TRUE(SameTree(own, filesIn(kept())));
     } else {
         EXPECT_FALSE(fs::exists(kept())) << "nothing stays under the kept name";
     }
@@ -328,7 +329,7 @@ TEST_P(KilledTakeOverJourney, TheNextStartHasTheUsersSettingsOrTheWholeTakeOver)
         return;
     }
     EXPECT_EQ(tag(), "Nx") << "the question comes again";
-    EXPECT_EQ(filesIn(userConf()), own) << "the user's settings are back, byte for byte";
+    EXPECT_TRUE(SameTree(own, filesIn(userConf()))) << "the user's settings are back, byte for byte";
     EXPECT_EQ(weightShown(), u("kgo"));
     ASSERT_NO_FATAL_FAILURE(expectOwnList());
     CloseProgram();

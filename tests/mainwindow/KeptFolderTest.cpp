@@ -212,7 +212,7 @@ TEST_P(RunEndTest, TheKeptCopyGoesOnlyOnceTheUsersSettingsAreNoLongerNeeded) {
             kept.Replacing();
             fs::remove_all(conf + "sub");
             writeAll(conf, older);
-            EXPECT_EQ(filesIn(keep), kOwnSettings) << "while the folder is replaced, the copy is whole";
+            EXPECT_TRUE(SameTree(FolderSnapshot::OfFiles(kOwnSettings), filesIn(keep))) << "while the folder is replaced, the copy is whole";
         }
         if (c.end == RunEnd::EndedInTheMiddle) throw std::runtime_error("the run ends here");
         if (c.end == RunEnd::Finished) {
@@ -227,11 +227,11 @@ TEST_P(RunEndTest, TheKeptCopyGoesOnlyOnceTheUsersSettingsAreNoLongerNeeded) {
     EXPECT_EQ(fs::exists(keep), c.copyStays);
     EXPECT_FALSE(fs::exists(keepName + ".new"));
     if (c.copyStays) {
-        EXPECT_EQ(filesIn(keep), kOwnSettings);
+        EXPECT_TRUE(SameTree(FolderSnapshot::OfFiles(kOwnSettings), filesIn(keep)));
         // The next start puts the user's settings back, byte for byte.
         EXPECT_EQ(TKeptFolder::PutBackLeftCopy(conf, keep).outcome, TKeptFolder::Left::PutBack);
     }
-    EXPECT_EQ(filesIn(conf), c.end == RunEnd::Finished ? older : kOwnSettings);
+    EXPECT_TRUE(SameTree(FolderSnapshot::OfFiles(c.end == RunEnd::Finished ? older : kOwnSettings), filesIn(conf)));
     EXPECT_EQ(confFolders(), std::vector<std::string>{"USERCONF"});
 }
 
@@ -263,8 +263,8 @@ TEST_P(LeftScratchTest, AStartClearsTheScratchCopyAndNothingElse) {
 
     EXPECT_EQ(TKeptFolder::ClearLeftScratch(keep), c.cleared);
     EXPECT_EQ(fs::exists(fs::symlink_status(scratch)), !c.cleared);
-    EXPECT_EQ(filesIn(conf), kOwnSettings);
-    EXPECT_EQ(filesIn(elsewhere), kOwnSettings) << "a link there is never followed";
+    EXPECT_TRUE(SameTree(FolderSnapshot::OfFiles(kOwnSettings), filesIn(conf)));
+    EXPECT_TRUE(SameTree(FolderSnapshot::OfFiles(kOwnSettings), filesIn(elsewhere))) << "a link there is never followed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
