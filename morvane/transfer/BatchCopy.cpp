@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -74,7 +75,8 @@ TStep copyInto(int in, const std::string& target, const std::function<bool(std::
         if (!advance(n)) return TStep::Cancelled;
         if (n == 0) break; // an empty file
     }
-    return out.Commit() == sys::ReplaceStatus::Ok ? TStep::Copied : failed();
+    // The new name reaches the disk with its folder's one sync at the end of the run.
+    return out.CommitUnsyncedName() == sys::ReplaceStatus::Ok ? TStep::Copied : failed();
 }
 
 } // namespace
@@ -94,6 +96,7 @@ int TBatchCopy::Run() {
 
     std::vector<std::string> created;
     std::vector<fs::path> madeFolders;
+    std::set<std::string> copiedInto; // the folders of the copied files
     int result = 0;
     if (!advance(0)) result = kCopyCancelled;
     for (const auto& [source, target] : pairs) {
@@ -135,7 +138,10 @@ int TBatchCopy::Run() {
         if (step == TStep::Cancelled) result = kCopyCancelled;
         else if (step == TStep::DiskFull) result = kCopyDiskFull;
         else if (step == TStep::Failed) result = kCopyFailed;
-        else if (!existed) created.push_back(target);
+        if (step == TStep::Copied) {
+            if (!existed) created.push_back(target);
+            copiedInto.insert(sys::FolderOfPath(target));
+        }
     }
     if (result != 0) {
         // Nothing of a run that did not finish is left behind.
@@ -144,6 +150,9 @@ int TBatchCopy::Run() {
     } else {
         created_ = std::move(created);
     }
+    // Every copied file (or, after a failure, every file replaced) has its name on the disk
+    // before the run ends.
+    for (const std::string& folder : copiedInto) sys::SyncFolder(folder);
     if (reporting && Finished) Finished();
     return result;
 }

@@ -8,7 +8,8 @@
 // exists as anything but a regular file fails the run. Each file is written as a
 // sys::TFileReplacement (a scratch file beside its target, on disk before it takes the target's
 // name), so a cut copy never leaves a torn file, and a run that fails or is cancelled removes
-// every file it created.
+// every file it created. The names reach the disk with one sync of each target folder at the
+// end of a run that copied everything: a crash before it leaves a target as it was or whole.
 #include <cstdint>
 #include <functional>
 #include <string>

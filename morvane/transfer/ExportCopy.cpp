@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -128,7 +130,32 @@ bool TExportCopies::makeRecordFolder(const std::string& path) {
 
 int TExportCopies::RunPendingCopies() {
     if (Queue.Empty()) return 0;
-    Queue.BeforeCreate = [this](const std::string& target) { return noteCreated(target); };
+    // Every file the copy will create is noted before the first is made, with one sync for
+    // all; a file that was there is replaced (after the user's yes) and is not the run's own.
+    // A noted name the run did not come to make holds nothing for the next export to remove.
+    std::set<std::string> noted;
+    std::vector<std::string> relatives;
+    for (const auto& [source, target] : Queue.Pairs()) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) == 0 || errno != ENOENT || !noted.insert(target).second) continue;
+        std::string relative = target.compare(0, TargetFolder.size(), TargetFolder) == 0
+                                   ? target.substr(TargetFolder.size())
+                                   : std::string();
+        if (relative.empty()) {
+            Queue.Clear();
+            return kCopyFailed;
+        }
+        relatives.push_back(std::move(relative));
+    }
+    if (const int result = journal_.NoteAll(relatives); result != 0) {
+        if (result == kCopyDiskFull) DiskFull = true;
+        Queue.Clear();
+        return result;
+    }
+    // One that came to be missing since is noted on its own before it is made.
+    Queue.BeforeCreate = [this, &noted](const std::string& target) {
+        return noted.count(target) != 0 ? 0 : noteCreated(target);
+    };
     const int result = Queue.Run();
     Queue.BeforeCreate = {};
     createdFiles_ = Queue.TakeCreated();

@@ -92,8 +92,9 @@ public:
     // folder cannot be made or the album cannot be written (DiskFull tells a full disk). An
     // album the folder held before is replaced only by a complete new one.
     int ExportAlbum(int recordId, int number, int kind);
-    // Runs the queue, each file it creates noted in the journal first; 0 when it was empty or
-    // every copy succeeded.
+    // Runs the queue, every file it creates noted in the journal before the first is made; 0
+    // when it was empty or every copy succeeded, and then every copied file is on the disk
+    // under its name.
     int RunPendingCopies();
     // Bytes of a record's album items that lie outside its folder (the folder's own size does
     // not count them).

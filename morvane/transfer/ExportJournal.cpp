@@ -162,10 +162,15 @@ bool TExportJournal::open() {
     return true;
 }
 
-int TExportJournal::Note(const std::string& relative) {
+int TExportJournal::Note(const std::string& relative) { return NoteAll({relative}); }
+
+int TExportJournal::NoteAll(const std::vector<std::string>& relatives) {
+    if (relatives.empty()) return 0;
     if (!open()) return copyResultOf(error_);
+    std::string lines;
+    for (const std::string& relative : relatives) lines += relative + "\n";
     const auto synced = [this] { return !syncNotes().load(std::memory_order_relaxed) || ::fdatasync(fd_.get()) == 0; };
-    if (!sys::writeAll(fd_.get(), relative + "\n") || !synced()) {
+    if (!sys::writeAll(fd_.get(), lines) || !synced()) {
         error_ = errno;
         return copyResultOf(error_);
     }

@@ -20,6 +20,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace exchange {
 
@@ -53,6 +54,9 @@ public:
     // Notes a path relative to the folder before it is created; it is on the disk when this
     // returns 0. Else kCopyDiskFull or kCopyFailed, and the path must not be created.
     int Note(const std::string& relative);
+    // Notes every path of `relatives` as Note does, with one write to the disk for all of them
+    // (the queue of files a copy will create); empty notes nothing.
+    int NoteAll(const std::vector<std::string>& relatives);
     // Notes that every file of the run is in place, before its data file takes its name. A
     // run that noted nothing has no journal and none is made, unless `evenWithoutNotes` (the run
     // keeps earlier albums aside, which the next export would otherwise put back). 0 when it

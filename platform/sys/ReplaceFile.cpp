@@ -209,6 +209,12 @@ bool TFileReplacement::Finish() {
 }
 
 ReplaceStatus TFileReplacement::Commit() {
+    if (CommitUnsyncedName() != ReplaceStatus::Ok) return status_;
+    SyncFolder(FolderOfPath(target_));
+    return status_;
+}
+
+ReplaceStatus TFileReplacement::CommitUnsyncedName() {
     if (!Finish()) return status_;
     if (::rename(scratch_.c_str(), target_.c_str()) != 0) {
         fail(ReplaceStatus::RenameFailed);
@@ -217,7 +223,6 @@ ReplaceStatus TFileReplacement::Commit() {
         return status_;
     }
     scratch_.clear();
-    SyncFolder(FolderOfPath(target_));
     return status_;
 }
 

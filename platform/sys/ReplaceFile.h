@@ -58,6 +58,10 @@ public:
     // Finishes the scratch file and renames it over the target. On any failure the scratch
     // file is gone and the target is as it was.
     ReplaceStatus Commit();
+    // As Commit, but the rename reaches the disk only with the caller's SyncFolder of the
+    // target's folder: a writer of many files in one folder syncs it once, after the last.
+    // Until then a crash leaves the target as it was or the whole new file.
+    ReplaceStatus CommitUnsyncedName();
 
 private:
     void fail(ReplaceStatus status);

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -277,6 +278,61 @@ TEST_F(InterruptedExportTest, AFinishedExportsFilesStillAskAfterAKilledRun) {
     asked.clear();
     ASSERT_EQ(exportBoth(bookDir, out, &asked), kExportOk);
     EXPECT_EQ(asked.size(), 4u);
+}
+
+// A run killed at its first copy has already noted every file it was to make (and none it
+// replaces): the journal holds them all before the first one is there, so no file of the run
+// can be on the disk without its name in the journal, and the next export removes only them.
+TEST_F(InterruptedExportTest, AKilledRunHadNotedEveryFileItWasToMakeBeforeTheFirst) {
+    const std::string bookDir = sourceBook();
+    const std::string reference = folders.makeDir("Reference") + "/";
+    ASSERT_EQ(exportBoth(bookDir, reference), kExportOk);
+    struct Case {
+        const char* name;
+        bool earlierExport; // record 1 is a finished export's, its data file removed
+        std::string journal;
+        std::vector<std::string> asked;
+    } cases[] = {
+        {"into an empty folder", false,
+         kJournalHead +
+             "Qnnx0001.nxl\nQnnx0002.nxl\n"
+             "Qnnx0001.nxl/pic0001.jpg\nQnnx0001.nxl/pic0002.jpg\nQnnx0002.nxl/Quen.log\nQnnx0002.nxl/pic0001.jpg\n",
+         {}},
+        {"beside a finished export's record", true,
+         kJournalHead + "Qnnx0002.nxl\nQnnx0002.nxl/Quen.log\nQnnx0002.nxl/pic0001.jpg\n",
+         {"Qnnx0001.nxl/pic0001.jpg", "Qnnx0001.nxl/pic0002.jpg"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = folders.makeDir("Out" + std::to_string(++n)) + "/";
+        if (c.earlierExport) {
+            ASSERT_EQ(exportInto(bookDir, out), kExportOk);
+            fs::remove(out + kDataFileName);
+        }
+        exportKilled(bookDir, out, [&](TExchangeExport& exp) {
+            exp.LogItems = {{3, true, true}, {4, true, true}};
+            exp.Copies.Queue.Progress = [journal = out + kJournalName](std::int64_t done, std::int64_t) {
+                // The first block the run copies: the journal as the kill leaves it.
+                if (done > 0) {
+                    const std::string text = readFile(journal);
+                    const int fd = ::open((journal + ".seen").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                    if (fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size())) ::close(fd);
+                    ::raise(SIGKILL);
+                }
+                return true;
+            };
+        });
+        const std::string seen = out + kJournalName + ".seen";
+        EXPECT_EQ(readFile(seen), c.journal);
+        fs::remove(seen);
+
+        std::vector<std::string> asked;
+        ASSERT_EQ(exportBoth(bookDir, out, &asked), kExportOk);
+        for (std::string& path : asked) path = path.substr(out.size());
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(namesUnder(out), namesUnder(reference));
+    }
 }
 
 // A run cut short whose tidy-up cannot remove a picture it copied into an earlier record folder
