@@ -27,6 +27,8 @@
 #define HAVE_JOURNAL_SEAM 1
 #endif
 
+#include "bench/support/ScratchRoot.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -43,30 +45,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string& root() {
-    static const std::string path = [] {
-        std::string templ = (fs::temp_directory_path() / "morvane-album-bench-XXXXXX").string();
-        if (const char* where = std::getenv("MORVANE_BENCH_DIR"))
-            templ = (fs::path(where) / "morvane-album-bench-XXXXXX").string();
-        if (!::mkdtemp(templ.data())) throw std::runtime_error("no scratch folder");
-        ::setenv("MORVANE_WINDOWS_DIR", (templ + "/windows").c_str(), 1);
-        ::setenv("MORVANE_PROGRAM_DIR", (templ + "/program").c_str(), 1);
-        fs::create_directories(templ + "/windows");
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(root(), ec);
-        });
-        return templ;
-    }();
-    return path;
-}
-
-std::string freshFolder(const std::string& name) {
-    const std::string dir = root() + "/" + name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir + "/";
-}
+const std::string& root() { return benchroot::Root("morvane-album-bench"); }
+std::string freshFolder(const std::string& name) { return benchroot::FreshFolder(name); }
 
 void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);

@@ -12,6 +12,8 @@
 #include "platform/db/Table.h"
 #include "platform/sys/IniFile.h"
 
+#include "bench/support/ScratchRoot.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -35,28 +37,8 @@ public:
 };
 
 // A scratch root for the run; the program's folders point into it.
-const std::string& root() {
-    static const std::string path = [] {
-        std::string templ = (fs::temp_directory_path() / "morvane-bench-XXXXXX").string();
-        if (!::mkdtemp(templ.data())) throw std::runtime_error("no scratch folder");
-        ::setenv("MORVANE_WINDOWS_DIR", (templ + "/windows").c_str(), 1);
-        ::setenv("MORVANE_PROGRAM_DIR", (templ + "/program").c_str(), 1);
-        fs::create_directories(templ + "/windows");
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(root(), ec);
-        });
-        return templ;
-    }();
-    return path;
-}
-
-std::string freshFolder(const std::string& name) {
-    const std::string dir = root() + "/" + name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir + "/";
-}
+const std::string& root() { return benchroot::Root("morvane-bench"); }
+std::string freshFolder(const std::string& name) { return benchroot::FreshFolder(name); }
 
 void createLogTable(db::TTable& t, const std::string& folder) {
     t.SetDatabaseName(folder);
