@@ -8,6 +8,7 @@
 #include "platform/sys/Codepage.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -47,10 +48,8 @@ std::string integerText(std::int64_t value, int width) {
 
 std::string floatText(double value, int width) {
     if (!std::isfinite(value)) return std::string();
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
-    if (r.ec != std::errc()) return saturated(value < 0, width);
-    std::string text(buf, r.ptr);
+    char buf[backupslot::kFixedSixSize];
+    std::string text(buf, backupslot::FixedSixChars(value, buf));
     const size_t point = text.find('.');
     const size_t intDigits = point == std::string::npos ? text.size() : point;
     if (static_cast<int>(intDigits) > width) return saturated(value < 0, width);
@@ -219,12 +218,11 @@ size_t integerChars(std::int64_t value, int width, char (&buf)[32]) {
 
 void writeFloat(double value, int width, std::span<char> slot) {
     if (!std::isfinite(value)) return putLeft(slot, nullptr, 0);
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
-    size_t size = static_cast<size_t>(r.ptr - buf);
-    const char* point = r.ec == std::errc() ? static_cast<const char*>(std::memchr(buf, '.', size)) : nullptr;
+    char buf[backupslot::kFixedSixSize];
+    size_t size = static_cast<size_t>(backupslot::FixedSixChars(value, buf) - buf);
+    const char* point = static_cast<const char*>(std::memchr(buf, '.', size));
     const size_t intDigits = point ? static_cast<size_t>(point - buf) : size;
-    if (r.ec != std::errc() || static_cast<int>(intDigits) > width)
+    if (static_cast<int>(intDigits) > width)
         return putLeft(slot, buf, saturatedChars(value < 0, std::min(width, static_cast<int>(sizeof buf)), buf));
     size = std::min(size, static_cast<size_t>(width));
     // A cut that ends on the decimal point (or a lone sign) leaves a blank there.
@@ -341,6 +339,39 @@ void writeSlot(const db::TField& field, const FieldDesc& f, std::span<char> slot
 } // namespace
 
 namespace backupslot {
+
+char* FixedSixChars(double value, char* out) {
+    // Beyond 2^44 the digits no longer fit 64 bits once scaled; such values are wider than any
+    // slot and rare enough to leave to the library.
+    constexpr int kFastExponentLimit = 1023 + 44;
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
+    if (exponent >= kFastExponentLimit)
+        return std::to_chars(out, out + kFixedSixSize, value, std::chars_format::fixed, 6).ptr;
+    // The value is mantissa / 2^shift exactly; its millionths are rounded from that exact
+    // value, halves to even, as the library rounds.
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    int shift = 1074;
+    if (exponent != 0) {
+        mantissa |= std::uint64_t{1} << 52;
+        shift = 1075 - exponent;
+    }
+    std::uint64_t millionths = 0;
+    // mantissa * 10^6 stays below 2^73: from a shift of 74 on the value is under half a millionth.
+    if (shift < 74) {
+        __extension__ using Wide = unsigned __int128;
+        const Wide scaled = static_cast<Wide>(mantissa) * 1000000u;
+        millionths = static_cast<std::uint64_t>(scaled >> shift);
+        const Wide rest = scaled & ((Wide{1} << shift) - 1);
+        const Wide half = Wide{1} << (shift - 1);
+        if (rest > half || (rest == half && (millionths & 1) != 0)) ++millionths;
+    }
+    // A negative value keeps its sign even where it rounds to zero.
+    if (bits >> 63) *out++ = '-';
+    out = putDigits(out, millionths / 1000000, 1);
+    *out++ = '.';
+    return putDigits(out, millionths % 1000000, 6);
+}
 
 std::string SlotText(const db::TField& field, const FieldDesc& f, int codePage) {
     switch (f.type) {

@@ -12,6 +12,12 @@
 
 namespace backupslot {
 
+// Room for any finite double with six decimals.
+inline constexpr size_t kFixedSixSize = 400;
+// Writes the finite value with six decimals exactly as std::to_chars(fixed, 6) writes it, into
+// `out` of kFixedSixSize chars, and returns the end; the values slots hold take a quicker way.
+char* FixedSixChars(double value, char* out);
+
 // The slot text of a field value by its column's type code, in ANSI code-page bytes; numbers
 // already fit the slot, texts may still be longer.
 std::string SlotText(const db::TField& field, const FieldDesc& column, int codePage);

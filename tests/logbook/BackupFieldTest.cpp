@@ -3,9 +3,14 @@
 #include "morvane/core/BackupField.h"
 #include "platform/sys/Codepage.h"
 
+#include <charconv>
 #include <clocale>
+#include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 
 using namespace logbooktest;
 
@@ -76,6 +81,78 @@ TEST_F(BackupFieldTest, FormatsEachColumnKindIntoItsSlot) {
         {"text without value", logcol::Buddy, nullptr, std::string(20, ' ')},
     };
     for (const auto& c : cases) EXPECT_EQ(format(c.column, c.set), c.slot) << c.label;
+}
+
+// Six decimals as the library writes them: the rounding of halves, the sign of what rounds to
+// zero and the edge of the quick way all show here.
+std::string librarySix(double v) {
+    char buf[backupslot::kFixedSixSize];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("<error>");
+}
+
+std::string ourSix(double v) {
+    char buf[backupslot::kFixedSixSize + 16];
+    std::memset(buf, 'X', sizeof buf);
+    const char* end = backupslot::FixedSixChars(v, buf);
+    return std::string(static_cast<const char*>(buf), end);
+}
+
+TEST(BackupFloatText, SixDecimalsMatchTheLibraryByteForByte) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double fastLimit = std::ldexp(1.0, 44);
+    std::vector<double> values = {
+        0.0, -0.0, 1.0, -1.0, 0.5, 25.3, -1.5, 1234.5, 12345.6, -12345.0, 0.1, 0.2, 0.3, 1e-7, -1e-7,
+        // Halves of a millionth, exact and not: ties go to the even millionth.
+        0.0000005, 0.0000015, 0.0000025, 2.5e-6, 3.5e-6, 1.0000005, 2.0000025, 0.1234565, 1234.0000005,
+        0.5e-6 * 3, 0.5e-6 * 7, 0.5e-6 * 1001, 0.5e-6 * 999999, 0.5e-6 * 2000001,
+        // Exact binary halves of a millionth, and values of many bits.
+        std::ldexp(1.0, -21), std::ldexp(3.0, -22), 0.999999500000, 9.9999995, 99999.9999995, 0.3333333333333333,
+        // Around the edge of the quick way and far beyond it.
+        fastLimit, -fastLimit, std::nextafter(fastLimit, 0.0), std::nextafter(fastLimit, inf),
+        std::nextafter(-fastLimit, 0.0), fastLimit + 0.5, 1e13 + 0.0000005, 9007199254740993.0, 1e15, 1e22, 1e100,
+        -1e300, std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
+        // Tiny values, subnormals among them, with their signs.
+        1e-20, -1e-20, std::numeric_limits<double>::min(), -std::numeric_limits<double>::min(),
+        std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(), 4.9e-310,
+        // Where the backup's slots cut the text: 4, 5 and 6 places.
+        9999.9999995, 99999.4999995, -999.9999995, -0.0000004, -0.0000005, -0.0000006, -9.9999995};
+    // Each case with its neighbours, which sit just off a tie or a cut.
+    for (const double v : std::vector<double>(values)) {
+        values.push_back(std::nextafter(v, inf));
+        values.push_back(std::nextafter(v, -inf));
+    }
+    for (const double v : values) {
+        char bits[32];
+        std::snprintf(bits, sizeof bits, "%a", v);
+        EXPECT_EQ(ourSix(v), librarySix(v)) << bits;
+    }
+
+    // Random doubles of many magnitudes, halves of millionths and values of every bit pattern.
+    std::mt19937_64 random(20261213);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> magnitude(-30, 50);
+    std::uniform_int_distribution<std::int64_t> halves(-(std::int64_t{1} << 50), std::int64_t{1} << 50);
+    int mismatches = 0;
+    for (int i = 0; i < 300000 && mismatches < 10; ++i) {
+        double v = 0;
+        switch (i % 3) {
+        case 0: v = std::ldexp(unit(random), magnitude(random)); break;
+        case 1: v = static_cast<double>(halves(random) >> (i % 40)) * 0.5e-6; break;
+        default: {
+            v = std::bit_cast<double>(random());
+            if (!std::isfinite(v)) continue;
+        }
+        }
+        const std::string ours = ourSix(v);
+        const std::string theirs = librarySix(v);
+        if (ours != theirs) {
+            ++mismatches;
+            char bits[32];
+            std::snprintf(bits, sizeof bits, "%a", v);
+            ADD_FAILURE() << bits << ": " << ours << " instead of " << theirs;
+        }
+    }
 }
 
 TEST_F(BackupFieldTest, MemoKeepsLineBreaksAndIsCutToItsSlot) {
