@@ -251,8 +251,10 @@ bool realOf(const db::TCellRef& cell, bool& null, double& out) {
     return true;
 }
 
-void writeSlot(const db::TField& field, const FieldDesc& f, std::span<char> slot, int codePage) {
-    const db::TCellRef cell = field.Cell();
+// `cell` is the table's field `index` on the current row; the field handle is made only for the
+// values the quick writers leave to SlotText.
+void writeSlot(db::TTable& table, int index, const db::TCellRef& cell, const FieldDesc& f, std::span<char> slot,
+               int codePage) {
     char buf[32];
     bool null = false;
     int integer = 0;
@@ -333,7 +335,7 @@ void writeSlot(const db::TField& field, const FieldDesc& f, std::span<char> slot
     default:
         return putLeft(slot, nullptr, 0);
     }
-    backupslot::FillSlot(backupslot::SlotText(field, f, codePage), slot, codePage);
+    backupslot::FillSlot(backupslot::SlotText(table.Fields(index), f, codePage), slot, codePage);
 }
 
 } // namespace
@@ -368,9 +370,22 @@ char* FixedSixChars(double value, char* out) {
     }
     // A negative value keeps its sign even where it rounds to zero.
     if (bits >> 63) *out++ = '-';
-    out = putDigits(out, millionths / 1000000, 1);
+    std::uint64_t whole = millionths / 1000000;
+    std::uint32_t fraction = static_cast<std::uint32_t>(millionths % 1000000);
+    int digits = 1;
+    for (std::uint64_t rest = whole; rest >= 10; rest /= 10) ++digits;
+    char* p = out + digits;
+    do {
+        *--p = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole);
+    out += digits;
     *out++ = '.';
-    return putDigits(out, millionths % 1000000, 6);
+    for (int i = 5; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    return out + 6;
 }
 
 std::string SlotText(const db::TField& field, const FieldDesc& f, int codePage) {
@@ -495,11 +510,13 @@ void FormatRecord(db::TTable& table, const FieldDesc* fields, int count, const T
     if (record.size() != static_cast<size_t>(BackupRecordLength(fields, count)) ||
         columns.field.size() != static_cast<size_t>(count))
         throw std::length_error("backup record length does not match its columns");
+    std::vector<db::TCellRef> cells(columns.field.size());
+    table.CurrentCells(columns.field, cells.data());
     size_t place = 0;
     for (int c = 0; c < count; ++c) {
         const size_t width = static_cast<size_t>(fields[c].width);
-        writeSlot(table.Fields(columns.field[static_cast<size_t>(c)]), fields[c], record.subspan(place, width),
-                  columns.codePage);
+        writeSlot(table, columns.field[static_cast<size_t>(c)], cells[static_cast<size_t>(c)], fields[c],
+                  record.subspan(place, width), columns.codePage);
         place += width;
         record[place++] = ',';
     }

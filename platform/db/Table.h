@@ -140,6 +140,9 @@ public:
     // is; `each` must not write, refresh or close the table. A pending edit is posted first, as
     // a move would post it.
     void ForEachShownRow(const std::vector<int>& fields, const std::function<void(const TCellRef* cells)>& each);
+    // The cells of `fields` (by index, in that order) of the current row into `out`, each as
+    // Fields(index).Cell() gives it, read at one go; valid as Cell() says.
+    void CurrentCells(const std::vector<int>& fields, TCellRef* out) const;
 
     void Append();
     void Insert() { Append(); }

@@ -428,4 +428,23 @@ void TTable::ForEachShownRow(const std::vector<int>& fields, const std::function
     }
 }
 
+// For readers of every column of each row, such as the text backup: a field handle per cell
+// looks the layout and the cursor up again for each.
+void TTable::CurrentCells(const std::vector<int>& fields, TCellRef* out) const {
+    const int count = fieldLayout().Count();
+    for (const int field : fields)
+        if (field < 0 || field >= count) throw EDatabaseError("Field index out of range");
+    if (filterRow_) return detail::CellsAt(format_, *filterRow_, fields, out);
+    checkActive();
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) {
+        for (const int field : fields) *out++ = CellOf(buffer_[static_cast<size_t>(field)]);
+        return;
+    }
+    if (visible_.empty()) {
+        for (size_t i = 0; i < fields.size(); ++i) *out++ = TCellRef{};
+        return;
+    }
+    detail::CellsAt(format_, *visible_[static_cast<size_t>(cursor_)], fields, out);
+}
+
 } // namespace db
