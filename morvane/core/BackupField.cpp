@@ -502,6 +502,8 @@ TColumns ResolveColumns(db::TTable& table, const FieldDesc* fields, int count) {
     columns.codePage = sys::ansiCodePage();
     columns.field.reserve(static_cast<size_t>(count));
     for (int c = 0; c < count; ++c) columns.field.push_back(table.FieldByName(fields[c].name).Index());
+    for (int c = 1; c < count && columns.travel < 0; ++c)
+        if (std::strcmp(fields[c].name, "TravelID") == 0) columns.travel = c;
     return columns;
 }
 
@@ -539,9 +541,9 @@ bool KeyFitsSlot(db::TTable& table, const FieldDesc* fields, const TColumns& col
     if (columns.field.empty()) return true;
     if (!integerFitsSlot(table.Fields(columns.field.front()), fields[0].width)) return false;
     // A log's trip link, cut the same way, would move the log into another trip.
-    for (size_t c = 1; c < columns.field.size(); ++c)
-        if (std::strcmp(fields[c].name, "TravelID") == 0)
-            return integerFitsSlot(table.Fields(columns.field[c]), fields[c].width);
+    const int c = columns.travel;
+    if (c > 0 && static_cast<size_t>(c) < columns.field.size())
+        return integerFitsSlot(table.Fields(columns.field[static_cast<size_t>(c)]), fields[c].width);
     return true;
 }
 

@@ -37,6 +37,8 @@ void StoreSlot(db::TField field, const FieldDesc& column, std::string_view ansiT
 struct TColumns {
     std::vector<int> field;
     int codePage = 0;
+    // The place in the field table of a log's trip link, -1 for a table without one.
+    int travel = -1;
 };
 // Throws db::EDatabaseError when the table lacks a column.
 TColumns ResolveColumns(db::TTable& table, const FieldDesc* fields, int count);
