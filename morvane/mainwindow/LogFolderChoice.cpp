@@ -27,15 +27,15 @@ TLogFolderChoice ChooseLogFolder(const std::string& topDir, const std::string& c
     choice.wanted = configured.empty() ? fallback : configured;
     // Asked before the folder is had, so that none is made inside the program's folders, and
     // after, since the program's folders may be made only by having it.
-    const bool own = !configured.empty() && IsOwnFolder(configured, topDir, "");
-    if (!own && have(choice.wanted) && (configured.empty() || !IsOwnFolder(configured, topDir, ""))) {
+    const auto isOwn = [&] { return !configured.empty() && IsOwnFolder(configured, topDir, ""); };
+    bool own = isOwn();
+    if (!own && have(choice.wanted) && !(own = isOwn())) {
         choice.ok = true;
         choice.folder = choice.wanted;
         return choice;
     }
     if (!have(fallback)) return choice;
-    if (!configured.empty() && withSlash(configured) != fallback && !IsOwnFolder(configured, topDir, ""))
-        choice.kept = configured;
+    if (!own && !configured.empty() && withSlash(configured) != fallback) choice.kept = configured;
     choice.ok = true;
     choice.folder = fallback;
     return choice;
