@@ -351,8 +351,9 @@ TLogBook::TRestore TLogBook::restoreGeneration(db::TTable& log, db::TTable& trip
     const sys::TUniqueFile logFile = sys::OpenRegularFileStream(pathOf(kNewest.log));
     const sys::TUniqueFile tripFile = logFile ? sys::OpenRegularFileStream(pathOf(kNewest.trip)) : nullptr;
     if (!logFile || !tripFile) return TRestore::Unreadable;
-    services_.SetProgressMax(progressCount(fileSize(tripFile.get()) / kTripBackupRecordLength +
-                                           fileSize(logFile.get()) / kLogBackupRecordLength));
+    const std::int64_t logSize = fileSize(logFile.get()), tripSize = fileSize(tripFile.get());
+    if (cutShort(logSize, tripSize)) return TRestore::Unreadable;
+    services_.SetProgressMax(progressCount(tripSize / kTripBackupRecordLength + logSize / kLogBackupRecordLength));
     services_.SetWorkMessage(services_.Message(637));
     TRestore result = TRestore::Restored;
     const TRestoreReport before = lastRestore_;
@@ -372,6 +373,24 @@ TLogBook::TRestore TLogBook::restoreGeneration(db::TTable& log, db::TTable& trip
     }
     services_.SetWorkMessage(std::string());
     return result;
+}
+
+bool TLogBook::cutShort(std::int64_t logSize, std::int64_t tripSize) const {
+    // A backup writes whole records, and a book does not lose every log or trip between two
+    // closes without the user's say; a sync tool or a disk fault can do both to a file. Such a
+    // file would pass for a smaller book, and the next close's rotation would drop the older
+    // generation that still holds the rest. With no older generation, whatever whole records
+    // the file holds are the best left.
+    if (!complete(kPrevious)) return false;
+    const auto damaged = [this](std::int64_t size, const char* older, int length) {
+        if (size % length != 0) return true;
+        if (size > 0) return false;
+        std::error_code ec;
+        const std::uintmax_t olderSize = fs::file_size(pathOf(older), ec);
+        return !ec && olderSize >= static_cast<std::uintmax_t>(length);
+    };
+    return damaged(logSize, kPrevious.log, kLogBackupRecordLength) ||
+           damaged(tripSize, kPrevious.trip, kTripBackupRecordLength);
 }
 
 void TLogBook::restoreFile(std::FILE* file, int recordLength, db::TTable& table, const FieldDesc* fields,

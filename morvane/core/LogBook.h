@@ -24,7 +24,9 @@
 //   rebuild cut short is never taken for the whole log book;
 // - while restoring, a slot that cannot be read leaves its field without a value and a record
 //   without a usable ID (1 to 9999, not taken yet) is skipped; only a file that is not in
-//   record form, or holds no usable record, makes its generation unreadable;
+//   record form, or holds no usable record, makes its generation unreadable; so does, while an
+//   older generation is there, a newest file that ends inside a record, or is empty while the
+//   older one's file holds a record;
 // - a number whose integer digits do not fit its slot is written as the largest value the slot
 //   can hold, never as its leading digits;
 // - a failure to write a backup or to rebuild the tables is reported, never taken for success.
@@ -222,6 +224,9 @@ private:
     bool rebuildTables(db::TTableRows& logRows, db::TTableRows& tripRows);
     enum class TRestore { Restored, Unreadable, Failed };
     TRestore restoreGeneration(db::TTable& log, db::TTable& trip);
+    // The newest generation, of these file sizes, was emptied or cut inside a record while an
+    // older generation is there to restore instead.
+    bool cutShort(std::int64_t logSize, std::int64_t tripSize) const;
     void restoreFile(std::FILE* file, int recordLength, db::TTable& table, const FieldDesc* fields, int count);
     bool placeRebuiltTables();
     void writeLogDirSetting();
