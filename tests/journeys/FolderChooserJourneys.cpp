@@ -2,8 +2,8 @@
 // clicked in its list (not only the one opened with a double click) is the one the export
 // writes into, the one a new folder is made in, and the log folder the general settings take;
 // Enter opens a folder without closing the chooser. Whoever opens it (the export of logs or of a
-// trip, the general settings), it opens with the keyboard on the folder in use, so a keyboard
-// user never leaves the folder shown for another drive.
+// trip, the general settings) and the import dialog with its folder list open with the keyboard
+// on the folder in use, so a keyboard user never leaves the folder shown for another drive.
 // The same journeys run on xcb under Xvfb, where the keyboard comes from the display.
 #include "journeys/Journey.h"
 
@@ -11,6 +11,7 @@
 #include "morvane/dialogs/DirSelectUnit.h"
 #include "morvane/editors/ConfigUnit.h"
 #include "morvane/transfer/ExpUnit.h"
+#include "morvane/transfer/ImpUnit.h"
 #include "platform/sys/DiskSpace.h"
 #include "platform/sys/gui/Pump.h"
 
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <vector>
 
 namespace journeys {
@@ -315,6 +317,32 @@ TEST_P(FolderChooserJourneys, TheGeneralSettingsChooserOpensWithTheKeyboardOnThe
     }));
     boxes.expectDialog(OnDialog<TDirSelectForm>([&](TDirSelectForm& chooser) { ChooseByKeyboard(chooser, opened, archive); }));
     Trigger(main()->ActionConfigMain);
+}
+
+// Data > Import: its folder list, opened on the folder the program stands in, has the keyboard
+// as the chooser's has; Tab passes over the OK button, which waits for a folder to import.
+TEST_P(FolderChooserJourneys, TheImportOpensWithTheKeyboardOnTheFolderInUse) {
+    const std::string imports = folders.makeDir("imports");
+    folders.makeDir("imports/a/inner");
+    folders.makeDir("imports/b");
+    ASSERT_EQ(::chdir(imports.c_str()), 0);
+    boxes.expectDialog(OnDialog<TImpForm>([&](TImpForm& f) {
+        EXPECT_FALSE(f.OkButton->isEnabled());
+        const FolderKeyboard keys{f.DriveComboBox,
+                                  f.DirectoryListBox,
+                                  {f.CancelButton, f.btnMyDoc, f.HelpButton, f.DriveComboBox},
+                                  [&f](const std::string& folder) {
+                                      EXPECT_EQ(f.DirectoryListBox->Directory(), folder);
+                                      EXPECT_EQ(f.SourceFolder, folder);
+                                      QListWidgetItem* current = f.DirectoryListBox->currentItem();
+                                      ASSERT_NE(current, nullptr);
+                                      EXPECT_EQ(current->data(Qt::UserRole).toString().toStdString(), folder);
+                                      EXPECT_TRUE(current->isSelected());
+                                  }};
+        WorkByKeyboard(f, keys, imports, imports + "/a");
+        Click(f.CancelButton);
+    }));
+    Trigger(main()->ActionDataImport);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, FolderChooserJourneys, ::testing::Values(kEnglish, kJapanese),
