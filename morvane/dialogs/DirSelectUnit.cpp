@@ -311,6 +311,9 @@ void TDirSelectForm::FormActivate() {
         else first = sys::programDir();
     }
     DirectoryListBox->SetDirectory(first); // refreshes the free-space text
+    // The keyboard starts on the folder in use. In the drive list, the first arrow key would put
+    // another volume's root in use and Enter would take it before the user saw the folder.
+    DirectoryListBox->setFocus(Qt::OtherFocusReason);
 }
 
 void TDirSelectForm::DirectoryListBoxChange() {

@@ -162,6 +162,9 @@ void TImpForm::showEvent(QShowEvent* event) {
 void TImpForm::FormActivate() {
     activated_ = true;
     DirectoryListBoxChange();
+    // The keyboard starts on the folder in use, as in the folder chooser: in the drive list the
+    // first arrow key would leave the folder for another volume's root.
+    DirectoryListBox->setFocus(Qt::OtherFocusReason);
 }
 
 void TImpForm::DirectoryListBoxChange() {

@@ -6,6 +6,8 @@
 #include "support/BoxScript.h"
 #include "support/TempFolders.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QInputDialog>
 #include <QPushButton>
 #include <QLabel>
@@ -252,6 +254,24 @@ TEST_F(DirSelectTest, CreateSubFolderMakesOneLevelBelowTheShownFolder) {
     // A backslash name works once its parent exists.
     EXPECT_TRUE(dirselect::CreateSubFolder(shown, "new\\inner", created));
     EXPECT_TRUE(fs::is_directory(shown + "/new/inner"));
+}
+
+// The keyboard comes to the folder list as the chooser opens, on the folder in use: its first
+// arrow key moves through the folders, not to another drive.
+TEST_F(DirSelectTest, OpensWithTheKeyboardOnTheFolderInUse) {
+    const std::string initial = folders.makeDir("initial");
+    folders.makeDir("initial/sub");
+    TDirSelectForm form(nullptr, dirselect::kModeExport, initial);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(QApplication::focusWidget(), form.DirectoryListBox);
+    ASSERT_NE(form.DirectoryListBox->currentItem(), nullptr);
+    EXPECT_EQ(form.DirectoryListBox->currentItem()->data(Qt::UserRole).toString().toStdString(), initial);
+    const QString drive = form.DriveComboBox->currentText();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(form.DirectoryListBox->Directory(), initial + "/sub");
+    EXPECT_EQ(form.DriveComboBox->currentText(), drive);
 }
 
 TEST_F(DirSelectTest, OpensAtInitialFolderAndShowsItsFreeSpace) {
