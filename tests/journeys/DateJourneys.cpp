@@ -135,7 +135,8 @@ protected:
     // the US for ("25", "07", "16").
     static QString InDesktopOrder(const QString& year, const QString& month, const QString& day) {
         static const QRegularExpression part(QStringLiteral("y+|M+|d+"));
-        const QString format = ShortDateDisplayFormat();
+        // The separators stand quoted in the format.
+        const QString format = ShortDateDisplayFormat().remove(QLatin1Char('\''));
         QString out;
         qsizetype at = 0;
         for (auto it = part.globalMatch(format); it.hasNext();) {
@@ -375,7 +376,7 @@ TEST_F(DateJourneys, TheLogEditorStoresTheDateItShows) {
         EXPECT_EQ(StoredDate(Fetch("LogNx.db", 1), "Date"), QDate(2025, 11, 20));
         // The day typed where the keyboard is makes the date whole.
         TypeKeys("5");
-        EXPECT_EQ(TextOf(f.Date), InDesktopOrder("2025", "11", "5"));
+        EXPECT_EQ(TextOf(f.Date), Shown(QDate(2025, 11, 5)));
         Click(f.OkButton);
     }));
     Trigger(main()->ActionFileEdit);
@@ -443,6 +444,55 @@ TEST_F(DateJourneys, TheLogEditorStoresTheDateItShows) {
         EXPECT_EQ(dateparts::ReadShownDate(ShortDateDisplayFormat(), atOk, 2026).date, stored) << atOk.toStdString();
         EXPECT_EQ(ListedDate(1), Shown(stored));
     }
+}
+
+// The search and the trip editor take the dates their boxes show, as the log editor does: a year
+// of two digits in its nearest century; a box with an empty part is refused at OK with a box and
+// the keyboard back in it.
+TEST_F(DateJourneys, TheSearchAndTheTripEditorTakeTheDatesTheyShow) {
+    const TodayIs today(QDate(2026, 12, 13));
+    std::vector<testsupport::DiveRow> dives(3);
+    const QDate logDates[] = {QDate(2026, 7, 14), QDate(2026, 8, 2), QDate(2025, 8, 2)};
+    for (int i = 0; i < 3; ++i) {
+        dives[i].id = dives[i].diveNo = i + 1;
+        dives[i].date = db::EncodeDate(logDates[i].year(), logDates[i].month(), logDates[i].day());
+    }
+    testsupport::MakeLogBook(logDir(), dives, 1);
+    ASSERT_TRUE(start());
+    Settle();
+
+    // The logs of 08/02/25: the third one, not that of 2026.
+    boxes.expectDialog(OnDialog<TSearchForm>([&](TSearchForm& f) {
+        TypeWholeDate(f.StartDate, InDesktopOrder("25", "08", "02"));
+        TypeWholeDate(f.EndDate, InDesktopOrder("25", "08", "02"));
+        Click(f.btn_Ok);
+    }));
+    Trigger(main()->ActionViewSearchLog);
+    EXPECT_EQ(listedIds(), std::vector<int>{3});
+    Trigger(main()->ActionViewSearchLog); // the search ends
+
+    // The trip of 2004/02/01 to 2004/02/02: a short year for its start, its end's day emptied.
+    ShowTrip(1);
+    boxes.onScreen().expect(LocaleText(catalogue::Added::DateIncomplete), msgbox::IDOK);
+    boxes.expectDialog(OnDialog<TTravelEditForm>([&](TTravelEditForm& f) {
+        TypeWholeDate(f.StartDate, InDesktopOrder("25", "08", "02"));
+        TypeDatePart(f.EndDate, QDateTimeEdit::DaySection, QString());
+        Press(Qt::Key_Backspace);
+        const QString emptied = TextOf(f.EndDate);
+        Click(f.btn_Ok);
+        ASSERT_TRUE(f.isVisible()) << "OK took an end with no day";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.EndDate->hasFocus(); }))
+            << "the keyboard is in " << QApplication::focusWidget()->objectName().toStdString();
+        EXPECT_EQ(TextOf(f.EndDate), emptied);
+        TypeKeys("9");
+        Click(f.btn_Ok);
+    }));
+    Trigger(main()->ActionFileEdit);
+    const db::TRecord trip = Fetch("DiaNx.db", 1);
+    EXPECT_EQ(StoredDate(trip, "Start"), QDate(2025, 8, 2));
+    EXPECT_EQ(StoredDate(trip, "End"), QDate(2004, 2, 9));
+    EXPECT_EQ(main()->TravelInfoPanel->lbl_StartDay->text(), Shown(QDate(2025, 8, 2)));
+    EXPECT_EQ(main()->TravelInfoPanel->lbl_EndDay->text(), Shown(QDate(2004, 2, 9)));
 }
 
 // Ctrl+A over a date and a date typed whole: the date typed is the date taken, in every dialog

@@ -26,7 +26,7 @@ class ShownDateTest : public ::testing::TestWithParam<Shown> {};
 TEST_P(ShownDateTest, ReadsAsThePlatformsPickerDoes) {
     const Shown c = GetParam();
     const dateparts::ShownDate shown =
-        dateparts::ReadShownDate(QString::fromLatin1(c.format), QString::fromUtf8(c.text), c.currentYear);
+        dateparts::ReadShownDate(QString::fromUtf8(c.format), QString::fromUtf8(c.text), c.currentYear);
     EXPECT_EQ(shown.reading, c.reading);
     if (c.reading == Reading::Whole) {
         EXPECT_EQ(shown.date, c.date);
@@ -46,6 +46,11 @@ INSTANTIATE_TEST_SUITE_P(
         Shown{"yyyy/MM/dd", "2026/07/16", 2026, Reading::Whole, QDate(2026, 7, 16)},
         Shown{"dd.MM.yyyy", "16.07.2026", 2026, Reading::Whole, QDate(2026, 7, 16)},
         Shown{"dd.MM.yyyy", "16.7.2026", 2026, Reading::Whole, QDate(2026, 7, 16)},
+        // Separators quoted, as the program writes its formats; quoted text with letters in it.
+        Shown{"MM'/'dd'/'yyyy", "07/16/2026", 2026, Reading::Whole, QDate(2026, 7, 16)},
+        Shown{"yyyy'/'MM'/'dd", "2026/07/16", 2026, Reading::Whole, QDate(2026, 7, 16)},
+        Shown{"d'.'MM'.'yy' \xD0\xB3.'", "16.07.26 \xD0\xB3.", 2026, Reading::Whole, QDate(2026, 7, 16)},
+        Shown{"dd'''.'MM'.'yyyy", "16'.07.2026", 2026, Reading::Whole, QDate(2026, 7, 16)},
         // A short year: the nearest century to today, from 50 years back to 49 ahead, also in
         // a box whose format has four digits for it.
         Shown{"MM/dd/yyyy", "07/16/25", 2026, Reading::Whole, QDate(2025, 7, 16)},
@@ -72,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         Shown{"dd.MM.yyyy", "0.07.2026", 2026, Reading::Incomplete, {}, 0, 0},
         Shown{"dd.MM.yyyy", "16.07.0000", 2026, Reading::Incomplete, {}, 2, 6},
         Shown{"dd.MM.yyyy", "16072026", 2026, Reading::Incomplete, {}, 0, 0},
+        Shown{"yyyy'/'MM'/'dd", "2025/11/", 2026, Reading::Incomplete, {}, 2, 8},
         // Formats with more than numbers for the date: the box's own reading stands.
         Shown{"d MMM yyyy", "16 Jul 2026", 2026, Reading::Unreadable, {}, -1, -1},
         Shown{"yyyyMMdd", "20260716", 2026, Reading::Unreadable, {}, -1, -1},

@@ -199,6 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
         Keys{"M/d/yy", "7/16/75", QDate(2075, 7, 16), "7/16/75"},
         Keys{"yyyy/MM/dd", "25/07/16", QDate(2025, 7, 16), "2025/07/16"},
         Keys{"dd.MM.yyyy", "16.07.99", QDate(1999, 7, 16), "16.07.1999"},
+        Keys{"yyyy'/'MM'/'dd", "25/07/16", QDate(2025, 7, 16), "2025/07/16"}, // quoted, as the program's
         // Right after each part, whether typing filled it or not; Left back to a part.
         Keys{"MM/dd/yyyy", "07>16>2026", QDate(2026, 7, 16), "07/16/2026"},
         Keys{"MM/dd/yyyy", "7>4>2026", QDate(2026, 7, 4), "07/04/2026"},
@@ -219,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A part emptied: no date, and the box shows the empty part.
         Keys{"MM/dd/yyyy", ">#", QDate(), "12//2026"},
         Keys{"yyyy/MM/dd", "#", QDate(), "/12/13"},
-        Keys{"dd.MM.yyyy", ">>#", QDate(), "13.12."}));
+        Keys{"dd.MM.yyyy", ">>#", QDate(), "13.12."},
+        Keys{"MM'/'dd'/'yyyy", ">#", QDate(), "12//2026"}));
 
 // Enter takes the date shown, as leaving the box does, rather than the last whole one.
 TEST(DatePickerKeys, EnterTakesTheDateShown) {

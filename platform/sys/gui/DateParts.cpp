@@ -26,7 +26,23 @@ bool layoutOf(const QString& format, Layout& layout) {
     QString literal;
     for (qsizetype i = 0; i < format.size();) {
         const QChar c = format.at(i);
-        if (!c.isLetter() && c != QLatin1Char('\'')) {
+        if (c == QLatin1Char('\'')) {
+            // Quoted text is shown as it is, a doubled quote as one.
+            qsizetype j = i + 1;
+            for (; j < format.size(); ++j) {
+                if (format.at(j) != QLatin1Char('\'')) {
+                    literal += format.at(j);
+                } else if (j + 1 < format.size() && format.at(j + 1) == QLatin1Char('\'')) {
+                    literal += QLatin1Char('\'');
+                    ++j;
+                } else {
+                    break;
+                }
+            }
+            i = j + 1;
+            continue;
+        }
+        if (!c.isLetter()) {
             literal += c;
             ++i;
             continue;
