@@ -10,15 +10,10 @@ namespace {
 
 enum class Part { Day, Month, Year };
 
-struct Field {
-    Part part;
-    int width; // letters in the format: 1 or 2 for days and months, 2 or 4 for years
-};
-
 // A format split into its fields and the literal texts around them: literals[i] stands before
 // fields[i], and the last literal after the last field.
 struct Layout {
-    QList<Field> fields;
+    QList<Part> fields;
     QStringList literals;
 };
 
@@ -50,11 +45,11 @@ bool layoutOf(const QString& format, Layout& layout) {
         qsizetype end = i;
         while (end < format.size() && format.at(end) == c) ++end;
         const int width = static_cast<int>(end - i);
-        Field field{Part::Day, width};
-        if (c == QLatin1Char('d') && width <= 2) field.part = Part::Day;
-        else if (c == QLatin1Char('M') && width <= 2) field.part = Part::Month;
-        else if (c == QLatin1Char('y') && (width == 2 || width == 4)) field.part = Part::Year;
-        else return false; // names of days or months, times, quoted text
+        Part field = Part::Day;
+        if (c == QLatin1Char('d') && width <= 2) field = Part::Day;
+        else if (c == QLatin1Char('M') && width <= 2) field = Part::Month;
+        else if (c == QLatin1Char('y') && (width == 2 || width == 4)) field = Part::Year;
+        else return false; // names of days or months, times
         // Two numbers with nothing between them could not be told apart once one is shorter.
         if (!layout.fields.isEmpty() && literal.isEmpty()) return false;
         layout.literals << literal;
@@ -64,10 +59,10 @@ bool layoutOf(const QString& format, Layout& layout) {
     }
     layout.literals << literal;
     int days = 0, months = 0, years = 0;
-    for (const Field& f : layout.fields) {
-        days += f.part == Part::Day;
-        months += f.part == Part::Month;
-        years += f.part == Part::Year;
+    for (const Part f : layout.fields) {
+        days += f == Part::Day;
+        months += f == Part::Month;
+        years += f == Part::Year;
     }
     return days == 1 && months == 1 && years == 1;
 }
@@ -115,7 +110,7 @@ ShownDate ReadShownDate(const QString& format, const QString& text, int currentY
         rest.remove(0, end + after.size());
         if (!allDigits(digits) || digits.size() > 4) return incomplete(i);
         const int value = digits.toInt();
-        switch (layout.fields.at(i).part) {
+        switch (layout.fields.at(i)) {
         case Part::Day:
             day = value;
             dayPart = i;
