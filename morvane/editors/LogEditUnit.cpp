@@ -676,6 +676,15 @@ bool TLogEditForm::CheckRequiredFields() {
     return false;
 }
 
+bool TLogEditForm::CheckDate() {
+    // A watch log's date is not typed: the box is hidden and holds the stored date.
+    if (Date->isHidden() || Date->TakeShownDate()) return true;
+    msgbox::show(LocaleText(catalogue::Added::DateIncomplete), windowTitle(),
+                 msgbox::MB_ICONEXCLAMATION | msgbox::MB_OK, this);
+    Date->FocusMissingPart();
+    return false;
+}
+
 bool TLogEditForm::StoreRecord() {
     const bool ok = StoreLogById(host_.LogTable(), logId_, ToModel(), decimal());
     if (ok) album_->Commit(this, logId_);
@@ -723,6 +732,8 @@ bool TLogEditForm::checkAllFields() {
 }
 
 void TLogEditForm::OkButtonClick() {
+    // The date first, as it stands first in the form.
+    if (!CheckDate()) return;
     // A field whose check was passed by (a click that did not move the focus) is judged now.
     if (!checkAllFields()) return;
     if (!CheckRequiredFields()) return;
@@ -779,6 +790,7 @@ void TLogEditForm::done(int result) {
 }
 
 void TLogEditForm::stepTo(bool next) {
+    if (!CheckDate()) return;
     const int id = logId_;
     if (!StoreRecord()) {
         // The shown log keeps its edits on the screen rather than being left unsaved.

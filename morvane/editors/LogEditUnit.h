@@ -11,6 +11,7 @@
 #include "morvane/editors/LogEditHost.h"
 #include "morvane/editors/LogEditModel.h"
 #include "morvane/editors/LogEditRules.h"
+#include "platform/sys/gui/DatePicker.h"
 
 #include <QDialog>
 #include <array>
@@ -20,7 +21,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -38,7 +38,7 @@ public:
     ~TLogEditForm() override;
 
     // ---- data controls ----
-    QDateEdit* Date = nullptr;
+    TDatePicker* Date = nullptr;
     QLineEdit* DateEdit = nullptr;
     QComboBox* DiveTypeCombo = nullptr;
     QCheckBox* AltCheck = nullptr;
@@ -83,6 +83,9 @@ public:
     void SetNewLogDefaults();
     bool LoadRecord(int logId);
     bool CheckRequiredFields();
+    // The date box holds the whole date it shows, taken as the log's date; a part left empty is
+    // refused with a box, as a missing required field is.
+    bool CheckDate();
     bool StoreRecord();
     // The controls' content as the core sees it, and back.
     logedit::LogEditModel ToModel() const;

@@ -1,5 +1,6 @@
 #include "morvane/editors/TravelEditUnit.h"
 
+#include "common/Localestring.h"
 #include "common/MessageIds.h"
 #include "common/Qncommon.h"
 #include "morvane/editors/RecordEditorHost.h"
@@ -8,6 +9,7 @@
 #include "platform/sys/gui/CodePageEntry.h"
 #include "platform/sys/gui/DatePicker.h"
 #include "platform/sys/gui/DialogService.h"
+#include "platform/sys/gui/MessageBoxService.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -224,6 +226,13 @@ travel::TTravelRecord TTravelEditForm::collect() const {
 }
 
 void TTravelEditForm::btn_OkClick() {
+    // Each date as its box shows it; a box with a part left empty is refused, as the title is.
+    for (TDatePicker* date : {StartDate, EndDate}) {
+        if (date->TakeShownDate()) continue;
+        msgbox::show(LocaleText(catalogue::Added::DateIncomplete), windowTitle(), BoxFlags, this);
+        date->FocusMissingPart();
+        return;
+    }
     const travel::TTravelRecord t = collect();
     const int editedId = isNew_ ? 0 : host_.CurrentTripId();
     travel::TitleCheck check = travel::TitleCheck::Ok;

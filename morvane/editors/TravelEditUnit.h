@@ -4,12 +4,12 @@
 // moves data between its controls and the trip core (TravelStore).
 #include "morvane/editors/AlbumStage.h"
 #include "morvane/editors/TravelStore.h"
+#include "platform/sys/gui/DatePicker.h"
 
 #include <QDialog>
 #include <memory>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -29,8 +29,8 @@ public:
     ~TTravelEditForm() override;
 
     QLineEdit* Title = nullptr;
-    QDateEdit* StartDate = nullptr;
-    QDateEdit* EndDate = nullptr;
+    TDatePicker* StartDate = nullptr;
+    TDatePicker* EndDate = nullptr;
     QComboBox* UArt[travel::ItemCount] = {};
     QComboBox* UArtCont[travel::ItemCount] = {};
     QPlainTextEdit* Memo = nullptr;

@@ -3,6 +3,7 @@
 // section [Search] of the in-memory "USER.CNF"; the main window then loads them and switches
 // the search on. The dialog always opens empty. The caller shows it through dialogs::exec.
 #include "morvane/core/SearchConditions.h"
+#include "platform/sys/gui/DatePicker.h"
 
 #include <QDialog>
 #include <string>
@@ -10,7 +11,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -28,7 +28,7 @@ public:
 
     QLabel *lbl_TermLabel, *lbl_TermBar;
     QCheckBox *StartDateCheck, *EndDateCheck;
-    QDateEdit *StartDate, *EndDate;
+    TDatePicker *StartDate, *EndDate;
     QLabel *lbl_DiveNo, *lbl_DiveNoBar;
     QLineEdit *DiveNoStart, *DiveNoEnd;
     QComboBox* UnitCombo;

@@ -10,6 +10,10 @@
 // A date typed whole over a selected one is the date taken, and the next log after "Continue
 // registration?" takes one as the first did, also where the keyboard comes back from the box late.
 //
+// What OK stores is the date the box shows, whatever keys made it: Left and Right go from part to
+// part, a year of two digits lies in the century nearest today, a day the month lacks is the
+// month's last, and a date with a part left empty is refused with a box, nothing stored.
+//
 // The desktop's language is read once, before the application object exists: ctest runs this
 // program once for each desktop (LC_ALL), and on any other desktop the editors are held to the
 // dates of the list and the panels; for English and Japanese once more on xcb under Xvfb.
@@ -23,6 +27,7 @@
 #include "morvane/mainwindow/InfoPanels.h"
 #include "morvane/mainwindow/SearchUnit.h"
 #include "platform/sys/Locale.h"
+#include "platform/sys/gui/DateParts.h"
 #include "platform/sys/gui/DatePicker.h"
 #include "platform/sys/gui/Pump.h"
 
@@ -33,6 +38,7 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTableView>
@@ -123,6 +129,35 @@ protected:
         EXPECT_TRUE(next->hasFocus()) << "Tab went to " << QApplication::focusWidget()->objectName().toStdString();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         EXPECT_TRUE(date->hasFocus()) << "Backtab went to " << QApplication::focusWidget()->objectName().toStdString();
+    }
+
+    // A date written in the desktop's order from the texts of its parts, as typed: "07/16/25" in
+    // the US for ("25", "07", "16").
+    static QString InDesktopOrder(const QString& year, const QString& month, const QString& day) {
+        static const QRegularExpression part(QStringLiteral("y+|M+|d+"));
+        // The separators stand quoted in the format.
+        const QString format = ShortDateDisplayFormat().remove(QLatin1Char('\''));
+        QString out;
+        qsizetype at = 0;
+        for (auto it = part.globalMatch(format); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            out += format.mid(at, m.capturedStart() - at);
+            const QChar c = m.captured().at(0);
+            out += c == QLatin1Char('y') ? year : c == QLatin1Char('M') ? month : day;
+            at = m.capturedEnd();
+        }
+        return out + format.mid(at);
+    }
+    // Whether the desktop writes the year last, where a short year stays short until the box is
+    // left (elsewhere the separator after it writes it out).
+    static bool YearLast(QDateEdit* date) { return date->sectionAt(date->sectionCount() - 1) == QDateTimeEdit::YearSection; }
+
+    // Keys pressed one by one where the keyboard is.
+    static void Press(Qt::Key key) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "no control has the keyboard";
+        QTest::keyClick(focused, key);
+        pump::runIdleUntilDone();
     }
 
     // The date cell of a log's list row.
@@ -306,6 +341,158 @@ TEST_F(DateJourneys, TheNextLogAfterContinuingTakesADateTypedWhole) {
         EXPECT_EQ(StoredDate(Fetch("LogNx.db", i + 2), "Date"), dates[i]) << "log " << i + 2;
         EXPECT_EQ(ListedDate(i + 2), Shown(dates[i]));
     }
+}
+
+// Today for the reading of short years, for as long as a journey runs.
+struct TodayIs {
+    explicit TodayIs(QDate day) { dateparts::SetTodayForTesting(day); }
+    ~TodayIs() { dateparts::SetTodayForTesting(QDate()); }
+};
+
+// The keys of a date typed into the log editor, then OK: the date stored and listed is the date
+// the box showed. A part emptied with BackSpace makes no date: OK is refused with a box, as for a
+// missing required field, nothing is stored, and the keyboard is back in the empty part.
+TEST_F(DateJourneys, TheLogEditorStoresTheDateItShows) {
+    const TodayIs today(QDate(2026, 12, 13));
+    std::vector<testsupport::DiveRow> dives(1);
+    dives[0].date = db::EncodeDate(2025, 11, 20);
+    testsupport::MakeLogBook(logDir(), dives);
+    ASSERT_TRUE(start());
+    Settle();
+
+    // BackSpace over the day, then OK.
+    ClickLogs({1});
+    boxes.onScreen().expect(LocaleText(catalogue::Added::DateIncomplete), msgbox::IDOK);
+    boxes.expectDialog(OnDialog<TLogEditForm>([&](TLogEditForm& f) {
+        TypeDatePart(f.Date, QDateTimeEdit::DaySection, QString());
+        Press(Qt::Key_Backspace);
+        const QString emptied = TextOf(f.Date);
+        ASSERT_EQ(emptied, InDesktopOrder("2025", "11", "")) << emptied.toStdString();
+        Click(f.OkButton);
+        ASSERT_TRUE(f.isVisible()) << "OK took a date with no day";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.Date->hasFocus(); }))
+            << "the keyboard is in " << QApplication::focusWidget()->objectName().toStdString();
+        EXPECT_EQ(TextOf(f.Date), emptied);
+        EXPECT_EQ(StoredDate(Fetch("LogNx.db", 1), "Date"), QDate(2025, 11, 20));
+        // The day typed where the keyboard is makes the date whole.
+        TypeKeys("5");
+        EXPECT_EQ(TextOf(f.Date), Shown(QDate(2025, 11, 5)));
+        Click(f.OkButton);
+    }));
+    Trigger(main()->ActionFileEdit);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(StoredDate(Fetch("LogNx.db", 1), "Date"), QDate(2025, 11, 5));
+    EXPECT_EQ(ListedDate(1), Shown(QDate(2025, 11, 5)));
+
+    // The part in the middle of the desktop's order: the day in the US, the month elsewhere.
+    const bool middleIsDay = InDesktopOrder("y", "m", "d").split(QRegularExpression(QStringLiteral("[^ymd]+"))).value(1) ==
+                             QStringLiteral("d");
+    const struct {
+        const char* keys;
+        std::function<void(TLogEditForm&)> type;
+        QDate expected;
+        std::function<QString(TLogEditForm&)> shown; // the box's text at OK
+    } cases[] = {
+        {"a year of two digits",
+         [](TLogEditForm& f) { TypeWholeDate(f.Date, InDesktopOrder("25", "07", "16")); }, QDate(2025, 7, 16),
+         [](TLogEditForm& f) { return YearLast(f.Date) ? InDesktopOrder("25", "07", "16") : Shown(QDate(2025, 7, 16)); }},
+        {"a year of two digits nearer the last century",
+         [](TLogEditForm& f) { TypeWholeDate(f.Date, InDesktopOrder("80", "07", "16")); }, QDate(1980, 7, 16),
+         [](TLogEditForm& f) { return YearLast(f.Date) ? InDesktopOrder("80", "07", "16") : Shown(QDate(1980, 7, 16)); }},
+        {"each part, then Right",
+         [](TLogEditForm& f) {
+             for (int i = 0; i < f.Date->sectionCount(); ++i) {
+                 const QDateTimeEdit::Section part = f.Date->sectionAt(i);
+                 const QString text = part == QDateTimeEdit::YearSection    ? QStringLiteral("2026")
+                                      : part == QDateTimeEdit::MonthSection ? QStringLiteral("07")
+                                                                            : QStringLiteral("16");
+                 if (i == 0) TypeDatePart(f.Date, part, text);
+                 else TypeKeys(text);
+                 if (i + 1 < f.Date->sectionCount()) Press(Qt::Key_Right);
+             }
+         },
+         QDate(2026, 7, 16), [](TLogEditForm&) { return Shown(QDate(2026, 7, 16)); }},
+        {"a day February lacks",
+         [](TLogEditForm& f) { TypeWholeDate(f.Date, InDesktopOrder("2026", "02", "30")); }, QDate(2026, 2, 28),
+         [](TLogEditForm&) { return Shown(QDate(2026, 2, 28)); }},
+        {"Left back to a part typed before",
+         [](TLogEditForm& f) {
+             TypeWholeDate(f.Date, InDesktopOrder("2024", "03", "09"));
+             Press(Qt::Key_Left);
+             TypeKeys(f.Date->currentSection() == QDateTimeEdit::YearSection    ? QStringLiteral("2023")
+                      : f.Date->currentSection() == QDateTimeEdit::MonthSection ? QStringLiteral("04")
+                                                                                : QStringLiteral("08"));
+         },
+         middleIsDay ? QDate(2024, 3, 8) : QDate(2024, 4, 9), [&](TLogEditForm&) {
+             return Shown(middleIsDay ? QDate(2024, 3, 8) : QDate(2024, 4, 9));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        QString atOk;
+        ClickLogs({1});
+        boxes.expectDialog(OnDialog<TLogEditForm>([&](TLogEditForm& f) {
+            c.type(f);
+            atOk = TextOf(f.Date);
+            EXPECT_EQ(atOk, c.shown(f));
+            Click(f.OkButton);
+        }));
+        Trigger(main()->ActionFileEdit);
+        const QDate stored = StoredDate(Fetch("LogNx.db", 1), "Date");
+        EXPECT_EQ(stored, c.expected);
+        // The date the box showed at OK reads as the one stored, and the list shows it whole.
+        EXPECT_EQ(dateparts::ReadShownDate(ShortDateDisplayFormat(), atOk, 2026).date, stored) << atOk.toStdString();
+        EXPECT_EQ(ListedDate(1), Shown(stored));
+    }
+}
+
+// The search and the trip editor take the dates their boxes show, as the log editor does: a year
+// of two digits in its nearest century; a box with an empty part is refused at OK with a box and
+// the keyboard back in it.
+TEST_F(DateJourneys, TheSearchAndTheTripEditorTakeTheDatesTheyShow) {
+    const TodayIs today(QDate(2026, 12, 13));
+    std::vector<testsupport::DiveRow> dives(3);
+    const QDate logDates[] = {QDate(2026, 7, 14), QDate(2026, 8, 2), QDate(2025, 8, 2)};
+    for (int i = 0; i < 3; ++i) {
+        dives[i].id = dives[i].diveNo = i + 1;
+        dives[i].date = db::EncodeDate(logDates[i].year(), logDates[i].month(), logDates[i].day());
+    }
+    testsupport::MakeLogBook(logDir(), dives, 1);
+    ASSERT_TRUE(start());
+    Settle();
+
+    // The logs of 08/02/25: the third one, not that of 2026.
+    boxes.expectDialog(OnDialog<TSearchForm>([&](TSearchForm& f) {
+        TypeWholeDate(f.StartDate, InDesktopOrder("25", "08", "02"));
+        TypeWholeDate(f.EndDate, InDesktopOrder("25", "08", "02"));
+        Click(f.btn_Ok);
+    }));
+    Trigger(main()->ActionViewSearchLog);
+    EXPECT_EQ(listedIds(), std::vector<int>{3});
+    Trigger(main()->ActionViewSearchLog); // the search ends
+
+    // The trip of 2004/02/01 to 2004/02/02: a short year for its start, its end's day emptied.
+    ShowTrip(1);
+    boxes.onScreen().expect(LocaleText(catalogue::Added::DateIncomplete), msgbox::IDOK);
+    boxes.expectDialog(OnDialog<TTravelEditForm>([&](TTravelEditForm& f) {
+        TypeWholeDate(f.StartDate, InDesktopOrder("25", "08", "02"));
+        TypeDatePart(f.EndDate, QDateTimeEdit::DaySection, QString());
+        Press(Qt::Key_Backspace);
+        const QString emptied = TextOf(f.EndDate);
+        Click(f.btn_Ok);
+        ASSERT_TRUE(f.isVisible()) << "OK took an end with no day";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.EndDate->hasFocus(); }))
+            << "the keyboard is in " << QApplication::focusWidget()->objectName().toStdString();
+        EXPECT_EQ(TextOf(f.EndDate), emptied);
+        TypeKeys("9");
+        Click(f.btn_Ok);
+    }));
+    Trigger(main()->ActionFileEdit);
+    const db::TRecord trip = Fetch("DiaNx.db", 1);
+    EXPECT_EQ(StoredDate(trip, "Start"), QDate(2025, 8, 2));
+    EXPECT_EQ(StoredDate(trip, "End"), QDate(2004, 2, 9));
+    EXPECT_EQ(main()->TravelInfoPanel->lbl_StartDay->text(), Shown(QDate(2025, 8, 2)));
+    EXPECT_EQ(main()->TravelInfoPanel->lbl_EndDay->text(), Shown(QDate(2004, 2, 9)));
 }
 
 // Ctrl+A over a date and a date typed whole: the date typed is the date taken, in every dialog

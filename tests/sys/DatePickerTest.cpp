@@ -1,6 +1,7 @@
 // The date picker: a click on a part of the date selects it, so typed digits replace it; a date
 // typed whole with its separators stays in the box, which only Tab and Backtab leave; the
 // calendar drop-down speaks the program's language.
+#include "platform/sys/gui/DateParts.h"
 #include "platform/sys/gui/DatePicker.h"
 #include "support/DesktopLanguage.h"
 
@@ -145,6 +146,93 @@ INSTANTIATE_TEST_SUITE_P(Orders, DateTypedOverAll,
                                            TypedDate{"dd.MM.yyyy", "02.08.2026", QDate(2026, 8, 2)},
                                            TypedDate{"yyyy/MM/dd", "2026/08/02", QDate(2026, 8, 2)},
                                            TypedDate{"yyyy/MM/dd", "2026/8/2", QDate(2026, 8, 2)}));
+
+// Keys as a user presses them into the box, the keyboard on its first part: '>' Right, '<' Left,
+// '#' BackSpace, anything else typed.
+void pressKeys(const char* keys) {
+    for (const char* k = keys; *k; ++k) {
+        if (*k == '>') PickerWindow::press(Qt::Key_Right);
+        else if (*k == '<') PickerWindow::press(Qt::Key_Left);
+        else if (*k == '#') PickerWindow::press(Qt::Key_Backspace);
+        else QTest::keyClick(QApplication::focusWidget(), *k);
+    }
+}
+
+struct Keys {
+    const char* format;
+    const char* keys;
+    QDate expected;  // invalid: no whole date
+    const char* shown; // the box's text once it is left
+};
+
+void PrintTo(const Keys& c, std::ostream* os) { *os << c.keys << " into " << c.format; }
+
+class DateShownIsDateHeld : public ::testing::TestWithParam<Keys> {};
+
+// Whatever keys made it, the date the box holds once it is left is the date it shows: a short
+// year lies in the century nearest today (2026 here), a day the month lacks is the month's last,
+// Left and Right go from part to part. A part emptied stays empty and the box holds no date.
+TEST_P(DateShownIsDateHeld, WhateverKeysMadeIt) {
+    const Keys c = GetParam();
+    dateparts::SetTodayForTesting(QDate(2026, 12, 13));
+    PickerWindow w(c.format);
+    w.picker->setDate(QDate(2026, 12, 13));
+    w.before->setFocus();
+    PickerWindow::press(Qt::Key_Tab);
+    pressKeys(c.keys);
+    PickerWindow::press(Qt::Key_Tab);
+    EXPECT_TRUE(w.after->hasFocus());
+    EXPECT_EQ(textBox(*w.picker)->text(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(w.picker->TakeShownDate(), c.expected.isValid());
+    if (c.expected.isValid()) {
+        EXPECT_EQ(w.picker->date(), c.expected);
+    }
+    dateparts::SetTodayForTesting(QDate());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, DateShownIsDateHeld,
+    ::testing::Values(
+        // A year of two digits, last or first.
+        Keys{"MM/dd/yyyy", "07/16/25", QDate(2025, 7, 16), "07/16/2025"},
+        Keys{"M/d/yy", "7/16/76", QDate(1976, 7, 16), "7/16/76"},
+        Keys{"M/d/yy", "7/16/75", QDate(2075, 7, 16), "7/16/75"},
+        Keys{"yyyy/MM/dd", "25/07/16", QDate(2025, 7, 16), "2025/07/16"},
+        Keys{"dd.MM.yyyy", "16.07.99", QDate(1999, 7, 16), "16.07.1999"},
+        Keys{"yyyy'/'MM'/'dd", "25/07/16", QDate(2025, 7, 16), "2025/07/16"}, // quoted, as the program's
+        // Right after each part, whether typing filled it or not; Left back to a part.
+        Keys{"MM/dd/yyyy", "07>16>2026", QDate(2026, 7, 16), "07/16/2026"},
+        Keys{"MM/dd/yyyy", "7>4>2026", QDate(2026, 7, 4), "07/04/2026"},
+        Keys{"yyyy/MM/dd", "2026>07>16", QDate(2026, 7, 16), "2026/07/16"},
+        Keys{"dd.MM.yyyy", "16>07>2026", QDate(2026, 7, 16), "16.07.2026"},
+        Keys{"M/d/yy", "7>16>25", QDate(2025, 7, 16), "7/16/25"},
+        Keys{"MM/dd/yyyy", "07/16/2026<<08", QDate(2026, 8, 16), "08/16/2026"},
+        Keys{"yyyy/MM/dd", "2026/07/16<<<2020", QDate(2020, 7, 16), "2020/07/16"},
+        // A day the month lacks: the month's last, in whichever order the parts come; a 29th
+        // typed before its leap year comes back with the year.
+        Keys{"MM/dd/yyyy", "02/30/2026", QDate(2026, 2, 28), "02/28/2026"},
+        Keys{"yyyy/MM/dd", "2026/02/30", QDate(2026, 2, 28), "2026/02/28"},
+        Keys{"dd.MM.yyyy", "30.02.2026", QDate(2026, 2, 28), "28.02.2026"},
+        Keys{"MM/dd/yyyy", "04/31/2026", QDate(2026, 4, 30), "04/30/2026"},
+        Keys{"MM/dd/yyyy", "02/29/2024", QDate(2024, 2, 29), "02/29/2024"},
+        Keys{"M/d/yy", "2/29/25", QDate(2025, 2, 28), "2/28/25"},
+        Keys{"MM/dd/yyyy", "02/3/2026", QDate(2026, 2, 3), "02/03/2026"},
+        // A part emptied: no date, and the box shows the empty part.
+        Keys{"MM/dd/yyyy", ">#", QDate(), "12//2026"},
+        Keys{"yyyy/MM/dd", "#", QDate(), "/12/13"},
+        Keys{"dd.MM.yyyy", ">>#", QDate(), "13.12."},
+        Keys{"MM'/'dd'/'yyyy", ">#", QDate(), "12//2026"}));
+
+// Enter takes the date shown, as leaving the box does, rather than the last whole one.
+TEST(DatePickerKeys, EnterTakesTheDateShown) {
+    dateparts::SetTodayForTesting(QDate(2026, 12, 13));
+    PickerWindow w("MM/dd/yyyy");
+    PickerWindow::type("07/16/25");
+    PickerWindow::press(Qt::Key_Return);
+    EXPECT_EQ(w.picker->date(), QDate(2025, 7, 16));
+    EXPECT_EQ(textBox(*w.picker)->text(), QStringLiteral("07/16/2025"));
+    dateparts::SetTodayForTesting(QDate());
+}
 
 TEST(DatePickerKeys, TabAndBacktabLeaveTheBoxAndCtrlArrowsStayInIt) {
     PickerWindow w("MM/dd/yyyy");
