@@ -675,6 +675,7 @@ constinit const std::string_view kEnglishAdded[kAddedCount] = {
     "Some files of the cut export could not be removed from %s.",
     "The export cannot use \".ExpNx.run\" in %s.\nRemove it or select another folder.",
     "This folder belongs to the program or to the open log book and cannot hold a log book.\nSelect another folder.",
+    "The table file %s does not exist.",
 };
 // clang-format on
 
