@@ -38,7 +38,7 @@ protected:
     void expectErrorBox(const QString& text) {
         ASSERT_FALSE(boxes.shown().empty());
         const msgbox::Request& box = boxes.shown().back();
-        EXPECT_EQ(box.text, text);
+        EXPECT_EQ(box.text.toStdString(), text.toStdString());
         EXPECT_EQ(box.caption, MorvaneApplication::title());
         EXPECT_TRUE(box.flags & msgbox::MB_ICONHAND);
     }
