@@ -43,6 +43,7 @@ enum class Added : int32_t {
     ExportJournalNotOurs,    // "%s": an exchange folder whose ".ExpNx.run" is not an export's own
     LogFolderRefused,        // a log folder chosen that is one of the program's own or inside the open book
     DateIncomplete,          // a date box with a part left empty, at OK
+    TableMissing,            // "%s": a table file that is not there (removed while the program ran)
     Count
 };
 inline constexpr int32_t kAddedCount = static_cast<int32_t>(Added::Count);

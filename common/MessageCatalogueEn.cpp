@@ -676,6 +676,7 @@ constinit const std::string_view kEnglishAdded[kAddedCount] = {
     "The export cannot use \".ExpNx.run\" in %s.\nRemove it or select another folder.",
     "This folder belongs to the program or to the open log book and cannot hold a log book.\nSelect another folder.",
     "The date is not complete.\nEnter its year, month and day.",
+    "The table file %s does not exist.",
 };
 // clang-format on
 

@@ -74,7 +74,7 @@ int TLogBook::BackupLogBook(int mode) {
         TMainServices& s;
         ~Leave() {
             s.SetBatchBusy(false);
-            s.EndWork(true);
+            EndWorkFromGuard(s, true);
         }
     } leave{services_};
 

@@ -4,6 +4,7 @@
 // profile tables closed, and the requests for deferred list work. TMainForm implements it;
 // tests use a recording fake. Keeping the core behind this seam lets it run without a window.
 #include <cstdint>
+#include <exception>
 #include <string>
 
 class TMainServices {
@@ -23,6 +24,8 @@ public:
     // A box with catalogue texts; caption id 0 is the application title. Returns the button id.
     virtual int ShowMessageBox(int messageId, int captionId, unsigned flags) = 0;
     virtual int ShowMessageBoxCaption(int messageId, const std::string& caption, unsigned flags) = 0;
+    // An error in the standard error box, worded in the program's language where it can be.
+    virtual void ShowError(const std::exception& e) = 0;
 
     // Help topics ("QTNX.chm::/LogList/LogList.html#search") for the dialogs the core's forms
     // show, and closing the help windows they opened. Without help, nothing happens.
@@ -46,3 +49,21 @@ public:
     // Set while a long table writer runs, so the idle handler stays out of its way.
     virtual void SetBatchBusy(bool busy) = 0;
 };
+
+// Ends a busy level from a guard's destructor, which must not throw: the end of the outermost
+// level can still fail (switching the search off there posts the log table), and that error
+// goes to the standard error box instead, unless the guard is unwinding from an error already
+// on its way to that box: one box for one failed action.
+inline void EndWorkFromGuard(TMainServices& services, bool cleanWork) noexcept {
+    try {
+        services.EndWork(cleanWork);
+    } catch (const std::exception& e) {
+        if (std::uncaught_exceptions() == 0) {
+            try {
+                services.ShowError(e);
+            } catch (...) {
+            }
+        }
+    } catch (...) {
+    }
+}

@@ -137,8 +137,14 @@ void TMainForm::CreateActions() {
     connect(ActionFilePrintLog, &QAction::triggered, this, &TMainForm::ActionFilePrintLogExecute);
     connect(ActionFilePrintTravel, &QAction::triggered, this, &TMainForm::ActionFilePrintTravelExecute);
     connect(ActionFilePrintList, &QAction::triggered, this, &TMainForm::ActionFilePrintListExecute);
-    connect(ActionFileHTML, &QAction::triggered, this, [this] { ActionFileHTMLExecute(*this); });
-    connect(ActionFileHTMLTravel, &QAction::triggered, this, [this] { ActionFileHTMLTravelExecute(*this); });
+    connect(ActionFileHTML, &QAction::triggered, this, [this] {
+        OpenForAction(LogTable());
+        ActionFileHTMLExecute(*this);
+    });
+    connect(ActionFileHTMLTravel, &QAction::triggered, this, [this] {
+        OpenForAction(TravelTable());
+        ActionFileHTMLTravelExecute(*this);
+    });
     connect(ActionDataTransfer, &QAction::triggered, this, &TMainForm::ActionDataTransferExecute);
     connect(ActionDataExport, &QAction::triggered, this, &TMainForm::ActionDataExportExecute);
     connect(ActionDataImport, &QAction::triggered, this, &TMainForm::ActionDataImportExecute);

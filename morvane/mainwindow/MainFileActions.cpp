@@ -43,6 +43,7 @@ void TMainForm::EndSearchWhenNothingFound() {
 }
 
 void TMainForm::ActionFileLogNewExecute() {
+    OpenForAction(LogTable());
     album::ClearLeftOverStages(LogDir());
     TMainLogEditHost host(*this);
     auto form = std::make_unique<TLogEditForm>(this, host, *UserCnf, true);
@@ -58,6 +59,7 @@ void TMainForm::ActionFileLogNewExecute() {
 }
 
 void TMainForm::ActionFileTravelNewExecute() {
+    OpenForAction(TravelTable());
     album::ClearLeftOverStages(LogDir());
     TMainRecordEditorHost host(*this);
     auto form = std::make_unique<TTravelEditForm>(host, this, TravelTable(), *UserCnf, true);
@@ -74,8 +76,8 @@ void TMainForm::ActionFileTravelNewExecute() {
 void TMainForm::EditCurrentLog() {
     TLogListItem* row = CurrentLogItem();
     if (!row) return;
-    db::TTable& logs = LogTable();
-    if (!logs.Active() || !logs.Locate("ID", {std::int64_t{row->Data.logId}})) return;
+    db::TTable& logs = OpenForAction(LogTable());
+    if (!logs.Locate("ID", {std::int64_t{row->Data.logId}})) return;
     album::ClearLeftOverStages(LogDir());
     TMainLogEditHost host(*this);
     auto form = std::make_unique<TLogEditForm>(this, host, *UserCnf, false);
@@ -91,7 +93,7 @@ void TMainForm::EditCurrentLog() {
         BeginWork();
         struct End {
             TMainForm* m;
-            ~End() { m->EndWork(true); }
+            ~End() { EndWorkFromGuard(*m, true); }
         } end{this};
         pause(50);
         RestartLogUpdateTimer();
@@ -101,8 +103,8 @@ void TMainForm::EditCurrentLog() {
 
 void TMainForm::EditCurrentTrip() {
     if (CurrentTripId == 0) return;
-    db::TTable& trips = TravelTable();
-    if (!trips.Active() || !trips.Locate("ID", {std::int64_t{CurrentTripId}})) return;
+    db::TTable& trips = OpenForAction(TravelTable());
+    if (!trips.Locate("ID", {std::int64_t{CurrentTripId}})) return;
     album::ClearLeftOverStages(LogDir());
     TMainRecordEditorHost host(*this);
     auto form = std::make_unique<TTravelEditForm>(host, this, trips, *UserCnf, false);
@@ -132,6 +134,8 @@ void TMainForm::ActionFileDelExecute() {
 }
 
 void TMainForm::ActionFileMoveLogExecute() {
+    OpenForAction(TravelTable());
+    OpenForAction(LogTable());
     if (RecordCountOf(TravelTable()) < 1 || RecordCountOf(LogTable()) < 1 || LogList->SelectedCount() < 1) return;
     if (IsTripMode()) RemoveLogsFromTrip();
     else MoveLogsToTrip();

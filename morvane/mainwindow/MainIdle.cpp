@@ -87,7 +87,7 @@ void TMainForm::ApplicationEventsIdle(bool& done) {
     } catch (const std::exception& e) {
         // Nothing may leave the handler: the platform's idle pass would stay marked as running.
         inIdle_ = false;
-        MorvaneApplication::showException(QString::fromStdString(e.what()));
+        MorvaneApplication::showException(e);
         return;
     } catch (...) {
         inIdle_ = false;
@@ -112,7 +112,7 @@ void TMainForm::RunComboAndListJob(bool tripsWereOpen, bool logsWereOpen) {
         StartingUp = false;
         restoreTableState(TravelTable(), tripsWereOpen);
         restoreTableState(LogTable(), logsWereOpen);
-        MorvaneApplication::showException(QString::fromStdString(e.what()));
+        MorvaneApplication::showException(e);
     };
     if (TripComboDirty) {
         try {

@@ -105,7 +105,7 @@ struct BusyListUpdate {
         m.BeginWork();
     }
     ~BusyListUpdate() {
-        m.EndWork(true);
+        EndWorkFromGuard(m, true);
         if (list) m.LogList->setUpdatesEnabled(true);
     }
 };

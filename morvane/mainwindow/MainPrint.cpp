@@ -73,6 +73,7 @@ void TMainForm::RunPrint(const std::function<void(CommonData*)>& call) {
 }
 
 void TMainForm::ActionFilePrintLogExecute() {
+    OpenForAction(LogTable());
     const std::vector<int> ids = SelectedLogIds();
     if (ids.size() > static_cast<size_t>(kMaxPrintLogs)) return;
     if (MakeGraphPictures() == graph::kGraphPicturesRefused) return;
@@ -93,8 +94,8 @@ void TMainForm::ActionFilePrintLogExecute() {
 
 void TMainForm::ActionFilePrintTravelExecute() {
     if (CurrentTripId == 0) return;
-    db::TTable& trips = TravelTable();
-    if (!trips.Active() || !trips.Locate("ID", {db::TValue{static_cast<std::int64_t>(CurrentTripId)}})) return;
+    db::TTable& trips = OpenForAction(TravelTable());
+    if (!trips.Locate("ID", {db::TValue{static_cast<std::int64_t>(CurrentTripId)}})) return;
     TravelStruct trip;
     FillTravelStruct(trip, trips);
     trip.ID = CurrentTripId;
@@ -107,7 +108,7 @@ void TMainForm::ActionFilePrintTravelExecute() {
 
 void TMainForm::ActionFilePrintListExecute() {
     std::vector<LogStruct> logs;
-    db::TTable& table = LogTable();
+    db::TTable& table = OpenForAction(LogTable());
     LogStruct work;
     for (int i = 0; i < LogList->RowCount(); ++i) {
         if (!locateLog(table, LogList->Row(i)->Data.logId)) continue;

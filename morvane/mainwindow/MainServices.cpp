@@ -44,12 +44,17 @@ void TMainForm::RefreshTables() {
     }
 }
 
+db::TTable& TMainForm::OpenForAction(db::TTable& table) {
+    if (!table.Active()) table.Open();
+    return table;
+}
+
 void TMainForm::RefreshTablesAfterEditor() {
     try {
         RefreshTables();
     } catch (const std::exception& e) {
         // Unwinding from an error already on its way to its box: that one box is enough.
-        if (std::uncaught_exceptions() == 0) MorvaneApplication::showException(QString::fromUtf8(e.what()));
+        if (std::uncaught_exceptions() == 0) ShowError(e);
     } catch (...) {
         // Nothing to tell: the tables are read again at the next refresh.
     }
@@ -67,6 +72,8 @@ bool TMainForm::DeleteFolder(const std::string& folder, bool removeFolder) {
     const TClosedProfileTables profiles(*this);
     return DeleteDirectory(dir, removeFolder);
 }
+
+void TMainForm::ShowError(const std::exception& e) { MorvaneApplication::showException(e); }
 
 std::string TMainForm::Message(int id) const { return LocaleText(id).toStdString(); }
 

@@ -283,6 +283,10 @@ public:
     static std::uint32_t TextToColor(const std::string& text, std::uint32_t def);
     static std::string ColorToText(std::uint32_t color);
     void RefreshTables();
+    // A table an action needs, opened again where an earlier error left it closed (RefreshTables
+    // after its file went); one that still cannot be opened throws that error, which the
+    // standard error box shows instead of the action doing nothing.
+    db::TTable& OpenForAction(db::TTable& table);
     // RefreshTables as the last step of an editor's run, from a destructor: an error of the
     // tables (a table file gone under the program) is shown in the application's error box
     // and goes no further.
@@ -298,6 +302,7 @@ public:
     std::string Message(int id) const override;
     int ShowMessageBox(int messageId, int captionId, unsigned flags) override;
     int ShowMessageBoxCaption(int messageId, const std::string& caption, unsigned flags) override;
+    void ShowError(const std::exception& e) override;
     void ShowHelp(const std::string& topic);
     void CloseHelp();
     CommonData* OpenCommonData() override;

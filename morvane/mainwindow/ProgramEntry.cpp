@@ -1,5 +1,7 @@
 #include "morvane/mainwindow/ProgramEntry.h"
 
+#include "common/Localestring.h"
+#include "morvane/core/ErrorText.h"
 #include "morvane/graph/GraphUnit.h"
 #include "morvane/mainwindow/MainUnit.h"
 #include "platform/sys/Folders.h"
@@ -28,6 +30,7 @@ TProgram::TProgram() = default;
 
 TProgram::~TProgram() {
     pump::setIdleHandler({});
+    MorvaneApplication::setErrorText({});
     graph_.reset();
     main_.reset();
     GraphForm = nullptr;
@@ -41,6 +44,10 @@ bool TProgram::Start() {
         return false;
     }
     MorvaneApplication::setTitle(QString::fromUtf8(kApplicationTitle));
+    // The error box words what it can in the program's language.
+    MorvaneApplication::setErrorText([](const std::exception& e) {
+        return QString::fromStdString(ErrorText(AppLocale ? AppLocale->Lcid : sys::userLocaleId(), e));
+    });
     sys::anchorFolderVariables();
 
     // Only a holder means another program of the family; a lock that cannot be made at all
@@ -69,7 +76,7 @@ bool TProgram::Start() {
         graph_.reset();
         GraphForm = nullptr;
         main_.reset();
-        MorvaneApplication::showException(QString::fromStdString(e.what()));
+        MorvaneApplication::showException(e);
         lock_.release();
         return false;
     }

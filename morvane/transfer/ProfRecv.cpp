@@ -187,7 +187,7 @@ int RunDataTransfer(QWidget* owner, TTransferHost& host, int logRowCount) {
                 host.Services.BeginWork();
             }
             ~StoringBracket() {
-                host.Services.EndWork(true);
+                EndWorkFromGuard(host.Services, true);
                 if (host.AfterStoring) host.AfterStoring();
             }
         } bracket(host);

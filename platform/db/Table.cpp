@@ -20,6 +20,10 @@ bool isRegularFile(const std::string& path) {
     return fs::symlink_status(path, ec).type() == fs::file_type::regular;
 }
 
+[[noreturn]] void missingTable(const std::string& path, int code = 0) {
+    throw EDatabaseError(TableFault::Missing, path, "Table '" + path + "' does not exist", code);
+}
+
 [[noreturn]] void closedDataset() {
     throw EDatabaseError("Cannot perform this operation on a closed dataset");
 }
@@ -71,7 +75,7 @@ void TTable::DeleteTable() {
     if (Active()) throw EDatabaseError("Cannot perform this operation on an open dataset");
     const std::string path = FilePath();
     if (TDatabase::FileInUse(path)) throw EDatabaseError("Table '" + path + "' is in use");
-    if (!isRegularFile(path)) throw EDatabaseError("Table '" + path + "' does not exist");
+    if (!isRegularFile(path)) missingTable(path);
     if (!DeleteTableFiles(path)) throw EDatabaseError("Cannot delete table '" + path + "'");
 }
 
@@ -87,7 +91,7 @@ void TTable::EmptyTable() {
         return;
     }
     const std::string path = FilePath();
-    if (!isRegularFile(path)) throw EDatabaseError("Table '" + path + "' does not exist");
+    if (!isRegularFile(path)) missingTable(path);
     TDatabase& db = Database();
     const std::string schema = db.acquire(path);
     try {
@@ -108,7 +112,7 @@ void TTable::Open(TTableRows&& handed) { open(std::move(handed), false); }
 std::optional<std::string> TTable::open(TTableRows&& handed, bool check) {
     if (Active()) return std::nullopt;
     const std::string path = FilePath();
-    if (!isRegularFile(path)) throw EDatabaseError("Table '" + path + "' does not exist", SQLITE_CANTOPEN);
+    if (!isRegularFile(path)) missingTable(path, SQLITE_CANTOPEN);
     TDatabase& db = Database();
     std::string schema;
     try {

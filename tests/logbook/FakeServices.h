@@ -1,7 +1,8 @@
 #pragma once
 // A recording stand-in for the main window: counts the busy levels, keeps every box with its
 // flags, answers boxes from a script (OK when the script is empty), and can run a hook on
-// every progress step (the crash tests stop a child there).
+// every progress step (the crash tests stop a child there). Its end of a busy level can be
+// made to fail, and every error box is kept with its text.
 #include "morvane/core/MainServices.h"
 
 #include <deque>
@@ -22,6 +23,7 @@ public:
     void BeginWork() override { ++busy; ++beginCount; }
     void EndWork(bool) override {
         if (busy > 0) --busy;
+        if (endWorkFails) endWorkFails();
     }
     void SetWorkMessage(const std::string& text) override { workMessages.push_back(text); }
     void SetProgressMax(std::int16_t n) override { progressMax.push_back(n); }
@@ -36,6 +38,7 @@ public:
     int ShowMessageBoxCaption(int messageId, const std::string&, unsigned flags) override {
         return answer({messageId, Message(messageId), flags});
     }
+    void ShowError(const std::exception& e) override { errors.push_back(e.what()); }
     // The log book's own text box.
     int TextBox(const std::string& text, unsigned flags) { return answer({0, text, flags}); }
 
@@ -71,6 +74,8 @@ public:
     std::vector<Box> boxes;
     std::deque<int> answers; // button ids for the next boxes
     std::function<void(int steps)> onStep;
+    std::function<void()> endWorkFails; // throws, when set, after each busy level has ended
+    std::vector<std::string> errors;    // the texts of the error boxes
 
 private:
     int answer(Box box) {

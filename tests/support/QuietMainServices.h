@@ -20,6 +20,7 @@ public:
     std::string Message(int) const override { return {}; }
     int ShowMessageBox(int, int, unsigned) override { return 1; }
     int ShowMessageBoxCaption(int, const std::string&, unsigned) override { return 1; }
+    void ShowError(const std::exception&) override {}
     bool DeleteFolder(const std::string&, bool) override { return true; }
     void RequestLogListRebuild() override {}
     void RequestTripComboRebuild() override {}

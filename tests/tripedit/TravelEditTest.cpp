@@ -39,6 +39,7 @@ public:
     int ShowMessageBoxCaption(int messageId, const std::string& caption, unsigned flags) override {
         return msgbox::show(QString::fromStdString(Message(messageId)), QString::fromStdString(caption), flags);
     }
+    void ShowError(const std::exception& e) override { msgbox::show(QString::fromUtf8(e.what()), "", 0); }
     bool DeleteFolder(const std::string& folder, bool removeFolder) override {
         ++deletes;
         return DeleteDirectory(folder, removeFolder);

@@ -50,6 +50,11 @@ QString& titleRef() {
     static QString* title = new QString();
     return *title;
 }
+// Never destroyed either: a box may still come while the process ends.
+std::function<QString(const std::exception&)>& errorTextRef() {
+    static auto* text = new std::function<QString(const std::exception&)>();
+    return *text;
+}
 } // namespace
 
 void MorvaneApplication::setTitle(const QString& title) { titleRef() = title; }
@@ -75,11 +80,20 @@ bool MorvaneApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        showException(QString::fromUtf8(e.what()));
+        showException(e);
     } catch (...) {
         showException(QStringLiteral("An unknown error occurred."));
     }
     return false;
+}
+
+void MorvaneApplication::setErrorText(std::function<QString(const std::exception&)> text) {
+    errorTextRef() = std::move(text);
+}
+
+void MorvaneApplication::showException(const std::exception& e) {
+    const auto& text = errorTextRef();
+    showException(text ? text(e) : QString::fromUtf8(e.what()));
 }
 
 void MorvaneApplication::showException(const QString& what) {

@@ -7,6 +7,7 @@
 // Japanese on a Japanese desktop, English on every other.
 #include <QApplication>
 #include <QTranslator>
+#include <exception>
 #include <functional>
 
 class QSocketNotifier;
@@ -21,6 +22,12 @@ public:
 
     // Shows an exception's text in the standard error box (caption: the application title).
     static void showException(const QString& what);
+    // The same for an exception: its text as the program words it (see setErrorText).
+    static void showException(const std::exception& e);
+
+    // How the program words an exception for its box, in its own language where it knows the
+    // kind; an empty function (the default) shows the exception's own text.
+    static void setErrorText(std::function<QString(const std::exception&)> text);
 
     // The title the program's boxes carry. It is not the platform's application display name,
     // which the desktop would append to every window title, where the program already names it.
