@@ -39,4 +39,3 @@ std::string WholeLogFolder(const std::string& folder, const std::string& startFo
     if (whole == "/") return whole;
     return folder.back() == '/' ? whole + '/' : whole;
 }
-

@@ -22,4 +22,3 @@ TLogFolderRefusal RefusedLogFolder(const std::string& folder, const std::string&
 // the folder the program was started in; the program changes its current folder later, and the
 // book must not move with it. An absolute folder, or one with no start folder known, stays.
 std::string WholeLogFolder(const std::string& folder, const std::string& startFolder);
-

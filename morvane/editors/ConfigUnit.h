@@ -1,8 +1,9 @@
 #pragma once
 // TConfigForm: the general settings dialog. It shows the log folder, the watch interface and
 // serial port of "QUENTARO.INI", the measure units of "USER.CNF" and the graph look with its
-// eight profile lines, lets the user change them and on OK only checks that the log folder
-// exists. It writes nothing: after OK the main window reads its public controls and saves.
+// eight profile lines, lets the user change them and on OK only checks the log folder: that it
+// exists and may hold the book, a folder typed relative made whole. It writes nothing: after OK
+// the main window reads its public controls and saves.
 #include "morvane/core/LogFolderRule.h"
 #include "platform/chart/ChartTypes.h"
 
