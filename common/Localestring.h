@@ -41,9 +41,11 @@ enum class Added : int32_t {
     ExportIntoLogBook,       // an export target that is one of the log book's own folders
     ExportFilesLeft,         // "%s": the folder where a cut export's files could not all go
     ExportJournalNotOurs,    // "%s": an exchange folder whose ".ExpNx.run" is not an export's own
-    LogFolderRefused,        // a log folder chosen that is one of the program's own or inside the open book
+    LogFolderRefused,        // a log folder chosen that is one of the program's own folders or inside one
     DateIncomplete,          // a date box with a part left empty, at OK
     TableMissing,            // "%s": a table file that is not there (removed while the program ran)
+    LogFolderInRecordFolder, // a log folder chosen that is a dive or trip folder of a log book or inside one
+    FreeSpaceUnknown,        // "%s": a log folder whose disk's free space cannot be read before its backup
     Count
 };
 inline constexpr int32_t kAddedCount = static_cast<int32_t>(Added::Count);

@@ -674,9 +674,11 @@ constinit const std::string_view kEnglishAdded[kAddedCount] = {
     "The selected folder belongs to the log book.\nSelect another folder.",
     "Some files of the cut export could not be removed from %s.",
     "The export cannot use \".ExpNx.run\" in %s.\nRemove it or select another folder.",
-    "This folder belongs to the program or to the open log book and cannot hold a log book.\nSelect another folder.",
+    "This folder belongs to the program and cannot hold a log book.\nSelect another folder.",
     "The date is not complete.\nEnter its year, month and day.",
     "The table file %s does not exist.",
+    "This folder is a dive or trip folder of a log book, or lies inside one, and cannot hold a log book.\nSelect another folder.",
+    "The free disk space of the log folder %s cannot be read.\nThe log backup file is made without checking it.",
 };
 // clang-format on
 

@@ -2,8 +2,11 @@
 // The per-record folders directly in the log folder, named from the record's ID (1 to 9999,
 // four digits): "Qnnx0012.nxl" holds a dive's profile text, its profile tables and its album,
 // "Qnnx0003.nxt" a trip's album.
+#include "platform/sys/FileNames.h"
+
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 inline constexpr int kMaxRecordId = 9999;
 
@@ -17,6 +20,16 @@ inline std::string TripFolderName(int id) {
     char name[32];
     std::snprintf(name, sizeof name, "Qnnx%04d.nxt", id);
     return name;
+}
+
+// Whether a name is one the program gives a record folder: "Qnnx", four digits, ".nxl" or
+// ".nxt", in any letter case (a book copied from a file system that ignores it keeps its
+// folders).
+inline bool IsRecordFolderName(std::string_view name) {
+    if (name.size() != 12 || !sys::equalsNoCase(name.substr(0, 4), "Qnnx") || name[8] != '.') return false;
+    for (const char c : name.substr(4, 4))
+        if (c < '0' || c > '9') return false;
+    return sys::equalsNoCase(name.substr(8), ".nxl") || sys::equalsNoCase(name.substr(8), ".nxt");
 }
 
 // The folder path with its trailing '/', under a log folder given with or without one.

@@ -267,12 +267,12 @@ bool TLogBook::OpenLogBook() {
         }
 
         if (present(kLogTableName) && present(kTripTableName)) {
-            if (freeSpace() < kMinFreeToOpen) {
+            if (roomBelow(kMinFreeToOpen)) {
                 openRoomNeeded_ = kMinFreeToOpen;
                 return fail();
             }
         } else {
-            if (freeSpace() < kMinFreeToCreate) {
+            if (roomBelow(kMinFreeToCreate)) {
                 openRoomNeeded_ = kMinFreeToCreate;
                 return fail();
             }

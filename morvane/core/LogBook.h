@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -210,7 +211,11 @@ private:
     void syncFolder() const;
     void pause() const;
     int textBox(const std::string& text, unsigned flags);
-    std::uint64_t freeSpace() const;
+    // Free bytes on the log folder's disk; nothing when they cannot be read.
+    std::optional<std::uint64_t> freeSpace() const;
+    // Whether the disk is known to have less room than `need`: a figure that cannot be read
+    // is no full disk, and the work itself tells whether it fails.
+    bool roomBelow(std::uint64_t need) const;
     void rollBack(bool clearNewest, bool& changed);
     // Puts back together what a crash left of the generations: a generation split between two
     // names, and a rotation that was cut short.

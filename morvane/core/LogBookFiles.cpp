@@ -122,7 +122,12 @@ void TLogBook::pause() const {
     if (FilePause.count() > 0) std::this_thread::sleep_for(FilePause);
 }
 
-std::uint64_t TLogBook::freeSpace() const { return sys::freeDiskSpace(logDir_); }
+std::optional<std::uint64_t> TLogBook::freeSpace() const { return sys::queryFreeDiskSpace(logDir_); }
+
+bool TLogBook::roomBelow(std::uint64_t need) const {
+    const std::optional<std::uint64_t> room = freeSpace();
+    return room && *room < need;
+}
 
 bool TLogBook::RotateBackups() {
     bool deleted = false;

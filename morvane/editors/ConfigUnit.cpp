@@ -450,16 +450,24 @@ void TConfigForm::btn_DirRefClick() {
 }
 
 void TConfigForm::btn_OkClick() {
-    std::string folder = LogDir->text().toStdString();
+    // The program changes its current folder as it runs: a folder typed relative is made whole
+    // from where the program was started, and that whole folder is what the main window reads.
+    const std::string typed = LogDir->text().toStdString();
+    const std::string whole = WholeLogFolder(typed, host_.StartFolder.empty() ? sys::currentFolder() : host_.StartFolder);
+    std::string folder = whole;
     if (!folder.empty() && folder.back() != '/') folder += '/';
     std::error_code ec;
     const unsigned flags = msgbox::MB_OK | msgbox::MB_ICONWARNING;
     if (!folder.empty() && std::filesystem::is_directory(folder, ec)) {
-        if (!host_.RefusesLogFolder || !host_.RefusesLogFolder(folder)) {
+        const TLogFolderRefusal refusal = host_.RefusesLogFolder ? host_.RefusesLogFolder(folder) : TLogFolderRefusal::None;
+        if (refusal == TLogFolderRefusal::None) {
+            if (whole != typed) LogDir->setText(QString::fromStdString(whole));
             done(dialogs::mrOk);
             return;
         }
-        msgbox::show(LocaleText(catalogue::Added::LogFolderRefused), MorvaneApplication::title(), flags, this);
+        const catalogue::Added why = refusal == TLogFolderRefusal::RecordFolder ? catalogue::Added::LogFolderInRecordFolder
+                                                                                : catalogue::Added::LogFolderRefused;
+        msgbox::show(LocaleText(why), MorvaneApplication::title(), flags, this);
         LogDir->setFocus();
         return;
     }

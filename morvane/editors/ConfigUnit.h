@@ -1,8 +1,10 @@
 #pragma once
 // TConfigForm: the general settings dialog. It shows the log folder, the watch interface and
 // serial port of "QUENTARO.INI", the measure units of "USER.CNF" and the graph look with its
-// eight profile lines, lets the user change them and on OK only checks that the log folder
-// exists. It writes nothing: after OK the main window reads its public controls and saves.
+// eight profile lines, lets the user change them and on OK only checks the log folder: that it
+// exists and may hold the book, a folder typed relative made whole. It writes nothing: after OK
+// the main window reads its public controls and saves.
+#include "morvane/core/LogFolderRule.h"
 #include "platform/chart/ChartTypes.h"
 
 #include <QDialog>
@@ -61,9 +63,12 @@ struct TConfigFormHost {
     std::function<void()> CloseHelp;
     std::function<CommonData*()> OpenCommonData;
     std::function<void(CommonData*)> CloseCommonData;
-    // True for a log folder the book may not be moved into (the program's own folders); the
-    // dialog then stays open with a box. Empty: every existing folder is taken.
-    std::function<bool(const std::string& folder)> RefusesLogFolder;
+    // The folder the program was started in: OK takes a folder typed relative from there.
+    std::string StartFolder;
+    // Why the book may not be moved into a log folder (the program's own folders, a record
+    // folder of a log book); the dialog then stays open with a box that says which. Empty:
+    // every existing folder is taken.
+    std::function<TLogFolderRefusal(const std::string& folder)> RefusesLogFolder;
 };
 
 // The settings dialog while it stands, else null; the busy windows disable and re-enable it.

@@ -2,9 +2,10 @@
 
 #include "morvane/core/LogBook.h"
 #include "platform/db/ReadAhead.h"
-#include "platform/sys/FolderIdentity.h"
 
 #include <filesystem>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -15,21 +16,18 @@ std::string withSlash(std::string path) {
 
 } // namespace
 
-bool IsOwnFolder(const std::string& folder, const std::string& topDir, const std::string& openLogDir) {
-    if (sys::LiesInFolders(folder, {topDir + "Work/", topDir + "USERCONF/"})) return true;
-    return !openLogDir.empty() && sys::LiesInFolders(folder, {openLogDir}) && !sys::IsSameFolder(folder, openLogDir);
-}
-
 TLogFolderChoice ChooseLogFolder(const std::string& topDir, const std::string& configured,
                                  const std::function<bool(const std::string&)>& have) {
     TLogFolderChoice choice;
     const std::string fallback = topDir + "Log/";
     choice.wanted = configured.empty() ? fallback : configured;
-    // Asked before the folder is had, so that none is made inside the program's folders, and
-    // after, since the program's folders may be made only by having it.
-    const auto isOwn = [&] { return !configured.empty() && IsOwnFolder(configured, topDir, ""); };
-    bool own = isOwn();
-    if (!own && have(choice.wanted) && !(own = isOwn())) {
+    // Asked before the folder is had, so that none is made inside a refused folder, and after,
+    // since the program's folders may be made only by having it.
+    const auto refused = [&] {
+        return !configured.empty() && RefusedLogFolder(configured, topDir) != TLogFolderRefusal::None;
+    };
+    bool own = refused();
+    if (!own && have(choice.wanted) && !(own = refused())) {
         choice.ok = true;
         choice.folder = choice.wanted;
         return choice;
@@ -46,7 +44,7 @@ std::vector<db::TReadAhead> ReadAheadLogBook(const std::string& topDir, const st
     try {
         const TLogFolderChoice choice = ChooseLogFolder(topDir, configured, [](const std::string& folder) {
             std::error_code ec;
-            return std::filesystem::is_directory(folder, ec);
+            return fs::is_directory(folder, ec);
         });
         if (!choice.ok) return reads;
         for (const char* name : {logbook::kLogTableName, logbook::kTripTableName})

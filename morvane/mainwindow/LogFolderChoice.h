@@ -1,11 +1,13 @@
 #pragma once
 // Which folder a start opens the log book in: the machine settings' "Nx Log Dir", else the
-// top folder's "Log/"; a configured folder that cannot be had gives way to "Log/", and is kept
-// to go back into the settings when the session ends (a drive not mounted for now). A
-// configured folder that is one of the program's own gives way to "Log/" too, and is not kept:
-// it never becomes a place for the book.
+// top folder's "Log/", kept out of the folders the book may not live in by the same rule as
+// the settings dialog's OK.
+// A configured folder that cannot be had gives way to "Log/", and is kept to go back into the
+// settings when the session ends (a drive not mounted for now). A configured folder the rule
+// refuses gives way to "Log/" too, and is not kept: it never becomes a place for the book.
 // The start works it out twice: first only to read the book's tables ahead while the window
 // is built, looking for folders without making any, then for real, making them.
+#include "morvane/core/LogFolderRule.h"
 #include "platform/db/ReadAhead.h"
 
 #include <functional>
@@ -18,12 +20,6 @@ struct TLogFolderChoice {
     std::string wanted;  // the folder tried first, for the error when neither can be had
     std::string kept;    // the configured folder to write back at the end, or ""
 };
-
-// Whether the log book may not live in `folder`: the work folder, emptied at the end of every
-// busy level, the user configuration, or a folder inside either; or a folder inside the open
-// log folder `openLogDir` (a dive folder: the book would hold a second book, whose tables the
-// first one's deletions remove). The open log folder itself may stay. `topDir` ends in '/'.
-bool IsOwnFolder(const std::string& folder, const std::string& topDir, const std::string& openLogDir);
 
 // `topDir` ends in '/'; `have` tells whether a folder is there, making it where it may.
 TLogFolderChoice ChooseLogFolder(const std::string& topDir, const std::string& configured,

@@ -67,7 +67,8 @@ void TMainForm::ActionConfigMainExecute() {
     host.CloseHelp = [this] { CloseHelp(); };
     host.OpenCommonData = [this] { return OpenCommonData(); };
     host.CloseCommonData = [this](CommonData* record) { CloseCommonData(record); };
-    host.RefusesLogFolder = [this](const std::string& folder) { return IsOwnFolder(folder, TopDir, LogDir()); };
+    host.StartFolder = StartFolder;
+    host.RefusesLogFolder = [this](const std::string& folder) { return RefusedLogFolder(folder, TopDir); };
     TConfigForm form(this, UserCnf.get(), host);
     if (dialogs::exec(form) != QDialog::Accepted) return;
 

@@ -81,9 +81,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     // The log book's tables are read on threads of their own while the window is built; the
     // open below takes those rows when the files are still what was read. Whatever it did not
     // take (the book opened in another folder) is dropped once it has opened, or has failed to.
+    StartFolder = sys::currentFolder();
     std::vector<db::TReadAhead> readAhead;
     try {
-        readAhead = ReadAheadLogBook(withSlash(sys::programDir()), readProfile("Config", "Nx Log Dir", 259));
+        readAhead = ReadAheadLogBook(withSlash(sys::programDir()),
+                                     WholeLogFolder(readProfile("Config", "Nx Log Dir", 259), StartFolder));
     } catch (...) {
         // The start below meets the same trouble and tells it.
     }
@@ -115,8 +117,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
         writeProfile("Config", "Nx Top Dir", TopDir);
         writeProfile("Config", "Version", std::to_string(kProgramGeneration));
 
-        const TLogFolderChoice logDir =
-            ChooseLogFolder(TopDir, readProfile("Config", "Nx Log Dir", 259), sys::ensureDir);
+        const TLogFolderChoice logDir = ChooseLogFolder(
+            TopDir, WholeLogFolder(readProfile("Config", "Nx Log Dir", 259), StartFolder), sys::ensureDir);
         if (!logDir.ok) throw startupError(kMsgLogFolderNoSpace, " : ", logDir.wanted);
         // A configured folder that is only missing for now must not be forgotten: it goes back
         // into the settings when this session ends (FormClose).

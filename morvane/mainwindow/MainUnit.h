@@ -221,6 +221,9 @@ public:
 
     // ---- state ----
     std::string TopDir; // the program folder with a trailing '/'
+    // The folder the program was started in: a log folder given relative is taken from there,
+    // whatever the current folder is by then.
+    std::string StartFolder;
     int Lcid = 1033;
     std::unique_ptr<TMemIniFile> UserCnf;
     std::unique_ptr<TLogBook> LogBook;

@@ -1,6 +1,7 @@
 #include "morvane/transfer/ExportJournal.h"
 #include "morvane/transfer/ExportJournalTesting.h"
 
+#include "morvane/core/DiveFolder.h"
 #include "morvane/transfer/BatchCopy.h"
 #include "morvane/transfer/ExchangeFormat.h"
 #include "platform/sys/FileNames.h"
@@ -76,12 +77,6 @@ TRemoval removalFailure(int error, bool notOursToo) {
 }
 
 } // namespace
-
-bool IsRecordFolderName(std::string_view name) {
-    if (name.size() != 12 || !sys::equalsNoCase(name.substr(0, 4), "Qnnx") || name[8] != '.') return false;
-    if (!isDigits(name.substr(4, 4))) return false;
-    return sys::equalsNoCase(name.substr(8), ".nxl") || sys::equalsNoCase(name.substr(8), ".nxt");
-}
 
 bool IsExportMadePath(std::string_view relative) {
     const size_t slash = relative.find('/');

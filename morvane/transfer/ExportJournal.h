@@ -27,8 +27,6 @@ namespace exchange {
 // The journal's name in the exchange folder: hidden, and no name the import looks for.
 inline constexpr const char* kJournalName = ".ExpNx.run";
 
-// "Qnnx" four digits ".nxl" or ".nxt", any letter case.
-bool IsRecordFolderName(std::string_view name);
 // A path, relative to the exchange folder, that an export creates: a record folder, or one of
 // the export's file names inside one.
 bool IsExportMadePath(std::string_view relative);

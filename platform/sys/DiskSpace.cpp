@@ -7,10 +7,10 @@
 namespace sys {
 namespace {
 std::mutex g_mutex;
-std::function<std::uint64_t(const std::string&)> g_override;
+std::function<std::optional<std::uint64_t>(const std::string&)> g_override;
 } // namespace
 
-std::uint64_t freeDiskSpace(const std::string& path) {
+std::optional<std::uint64_t> queryFreeDiskSpace(const std::string& path) {
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         if (g_override) return g_override(path);
@@ -23,11 +23,13 @@ std::uint64_t freeDiskSpace(const std::string& path) {
         p = parent;
     }
     struct statvfs st {};
-    if (p.empty() || ::statvfs(p.c_str(), &st) != 0) return 0;
+    if (p.empty() || ::statvfs(p.c_str(), &st) != 0) return std::nullopt;
     return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
 }
 
-void setFreeDiskSpaceOverride(std::function<std::uint64_t(const std::string&)> fn) {
+std::uint64_t freeDiskSpace(const std::string& path) { return queryFreeDiskSpace(path).value_or(0); }
+
+void setFreeDiskSpaceOverride(std::function<std::optional<std::uint64_t>(const std::string&)> fn) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_override = std::move(fn);
 }

@@ -156,6 +156,33 @@ TEST_F(BackupTest, TooLittleSpaceAsksOrStops) {
     }
 }
 
+// A disk whose free space cannot be read is no full disk: the backup says it could not check,
+// asks nothing and is written (quietly on the open's own backup).
+TEST_F(BackupTest, FreeSpaceThatCannotBeReadIsToldAndTheBackupIsWritten) {
+    fill(*book, 2, 1);
+    sys::setFreeDiskSpaceOverride([](const std::string&) { return std::nullopt; });
+    const struct {
+        int mode;
+        bool told;
+    } cases[] = {{logbook::kBackupProgramEnd, true}, {logbook::kBackupFolderChange, true}, {logbook::kBackupQuiet, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        svc.boxes.clear();
+        write("LogNx.nxb", ""); // the newest generation as the empty book left it
+        write("DiaNx.nxb", "");
+        EXPECT_EQ(book->BackupLogBook(c.mode), 0);
+        ASSERT_EQ(svc.boxes.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(svc.boxes[0].messageId, 0);
+            EXPECT_NE(svc.boxes[0].text.find(dir), std::string::npos) << svc.boxes[0].text;
+            EXPECT_EQ(svc.boxes[0].flags, MB_OK | MB_ICONWARNING);
+        }
+        EXPECT_EQ(read("LogNx.nxb").size(), 2u * kLogBackupRecordLength);
+        EXPECT_EQ(read("DiaNx.nxb").size(), 1u * kTripBackupRecordLength);
+        EXPECT_EQ(svc.busy, 0);
+    }
+}
+
 TEST_F(BackupTest, MissingTablesLeaveEveryGenerationAlone) {
     ASSERT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
     book->LogTable().Close();

@@ -50,48 +50,66 @@ TEST(LogFolderChoiceTest, TheConfiguredFolderElseTheTopFoldersLogAndWhatIsKept) 
     }
 }
 
-// The program's own folders on the disk: the work folder and the user configuration, whatever
-// lies inside them and, beside an open log book, whatever lies inside its folder.
+// The folders a log book may not live in, on the disk: the work folder and the user
+// configuration with whatever lies inside them, and a record folder of any book (the open one
+// or another) with whatever lies inside it, however the path is spelt. Every other folder may,
+// one below the open log folder too.
 class OwnLogFolderTest : public testsupport::TempFolderTest {
 protected:
     void SetUp() override {
         top = folders.makeDir("Program") + "/";
-        for (const char* f : {"Log/Qnnx0003.nxl", "Work/sub", "USERCONF", "Other"}) fs::create_directories(top + f);
+        for (const char* f : {"Log/Qnnx0003.nxl", "Log/Qnnx0002.nxt", "Log/Mine", "Work/sub", "USERCONF", "Other"})
+            fs::create_directories(top + f);
+        fs::create_directories(folders.root() + "/Book/qnnx0012.NXL/deeper");
+        fs::create_directories(folders.root() + "/Book/Qnnx012.nxl");
+        fs::create_directories(folders.root() + "/Book/Qnnx0012.nxlx");
         fs::create_symlink(top + "Work", folders.root() + "/WorkLink");
+        fs::create_symlink(top + "Log/Qnnx0003.nxl", folders.root() + "/DiveLink");
     }
     std::string top;
 };
 
-TEST_F(OwnLogFolderTest, TheProgramsFoldersAndFoldersInsideTheOpenBookAreOwn) {
-    const std::string open = top + "Log/";
+TEST_F(OwnLogFolderTest, TheProgramsFoldersAndRecordFoldersOfAnyBookAreRefused) {
+    using enum TLogFolderRefusal;
+    const std::string root = folders.root();
     struct Case {
         std::string folder;
-        bool own;
+        TLogFolderRefusal refusal;
     } cases[] = {
-        {top + "Work/", true},
-        {top + "Work", true},
-        {top + "Work/sub/", true},
-        {folders.root() + "/WorkLink/", true},
-        {top + "Other/../USERCONF", true},
-        {top + "USERCONF/", true},
-        {top + "Log/Qnnx0003.nxl/", true},
-        {top + "Log/", false}, // the open book stays where it is
-        {top + "Log/Qnnx0003.nxl/..", false},
-        {top + "Other/", false},
-        {top, false},
+        {top + "Work/", ProgramFolder},
+        {top + "Work", ProgramFolder},
+        {top + "Work/sub/", ProgramFolder},
+        {root + "/WorkLink/", ProgramFolder},
+        {top + "Other/../USERCONF", ProgramFolder},
+        {top + "USERCONF/", ProgramFolder},
+        {top + "Work/Qnnx0001.nxl/", ProgramFolder}, // the program's folder says it first
+        {top + "Log/Qnnx0003.nxl/", RecordFolder},
+        {top + "Log/Qnnx0002.nxt", RecordFolder},
+        {top + "Log/Qnnx0003.nxl/New/", RecordFolder}, // not made yet
+        {root + "/Book/qnnx0012.NXL/deeper", RecordFolder}, // another book's, any letter case
+        {root + "/DiveLink/", RecordFolder},
+        {top + "Other/../Log/Qnnx0003.nxl", RecordFolder},
+        {top + "Log/", None},
+        {top + "Log/Mine/", None}, // below the open log folder
+        {top + "Log/Qnnx0003.nxl/..", None},
+        {top + "Other/", None},
+        {top, None},
+        {root + "/Book/Qnnx012.nxl", None},
+        {root + "/Book/Qnnx0012.nxlx", None},
+        {root + "/Book/", None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
-        EXPECT_EQ(IsOwnFolder(c.folder, top, open), c.own);
+        EXPECT_EQ(RefusedLogFolder(c.folder, top), c.refusal);
     }
-    // With no book open only the program's folders are its own.
-    EXPECT_FALSE(IsOwnFolder(top + "Log/Qnnx0003.nxl/", top, ""));
 }
 
-// A start whose configured folder is the work folder, the user configuration or one inside
-// them opens the book in "Log/", makes nothing inside them, and does not keep the setting.
-TEST_F(OwnLogFolderTest, AStartNeverOpensTheBookInTheProgramsFolders) {
-    for (const std::string& configured : {top + "Work/", top + "USERCONF/New/", folders.root() + "/WorkLink/sub"}) {
+// A start whose configured folder the rule refuses opens the book in "Log/", makes nothing
+// inside the refused folder, and does not keep the setting.
+TEST_F(OwnLogFolderTest, AStartNeverOpensTheBookInARefusedFolder) {
+    for (const std::string& configured : {top + "Work/", top + "USERCONF/New/", folders.root() + "/WorkLink/sub",
+                                          top + "Log/Qnnx0003.nxl/", top + "Log/Qnnx0003.nxl/New/",
+                                          folders.root() + "/DiveLink/New"}) {
         SCOPED_TRACE(configured);
         const TLogFolderChoice choice = ChooseLogFolder(top, configured, sys::ensureDir);
         EXPECT_TRUE(choice.ok);
@@ -99,9 +117,32 @@ TEST_F(OwnLogFolderTest, AStartNeverOpensTheBookInTheProgramsFolders) {
         EXPECT_EQ(choice.kept, "");
     }
     EXPECT_FALSE(fs::exists(top + "USERCONF/New"));
+    EXPECT_TRUE(fs::is_empty(top + "Log/Qnnx0003.nxl"));
     // The work folder not made yet is made by the setting that names it, and still refused.
     fs::remove_all(top + "Work");
     const TLogFolderChoice choice = ChooseLogFolder(top, top + "Work/", sys::ensureDir);
     EXPECT_EQ(choice.folder, top + "Log/");
     EXPECT_EQ(choice.kept, "");
+    // A folder below the open log folder is the user's own.
+    const TLogFolderChoice mine = ChooseLogFolder(top, top + "Log/Mine/", sys::ensureDir);
+    EXPECT_EQ(mine.folder, top + "Log/Mine/");
+}
+
+TEST(WholeLogFolderTest, ARelativeFolderIsTakenFromTheStartFolder) {
+    const struct {
+        const char* given;
+        const char* start;
+        const char* whole;
+    } cases[] = {
+        {"relbook", "/home/u", "/home/u/relbook"},
+        {"relbook/", "/home/u", "/home/u/relbook/"},
+        {"./a/../b", "/home/u/", "/home/u/b"},
+        {"../up/", "/home/u", "/home/up/"},
+        {".", "/home/u", "/home/u"},
+        {"..", "/", "/"},
+        {"/abs/olute/", "/home/u", "/abs/olute/"},
+        {"relbook", "", "relbook"}, // no start folder known
+        {"", "/home/u", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WholeLogFolder(c.given, c.start), c.whole) << c.given << " from " << c.start;
 }

@@ -59,6 +59,20 @@ TEST_F(FoldersTest, FreeSpaceOfAMissingPathIsItsVolumesAndCanBeFaked) {
     EXPECT_GT(sys::freeDiskSpace(folders.root()), 1234u);
 }
 
+// A relative folder whose path leads nowhere from the current folder gives no figure: it is
+// not a full disk, and the query says so, while the plain figure stays 0 for its callers.
+TEST_F(FoldersTest, FreeSpaceThatCannotBeFoundIsUnknownNotZero) {
+    const std::string before = std::filesystem::current_path().string();
+    const std::string here = folders.makeDir("elsewhere");
+    ASSERT_EQ(::chdir(here.c_str()), 0);
+    EXPECT_EQ(sys::queryFreeDiskSpace("relbook/"), std::nullopt);
+    EXPECT_EQ(sys::freeDiskSpace("relbook/"), 0u);
+    folders.makeDir("elsewhere/relbook");
+    EXPECT_GT(sys::queryFreeDiskSpace("relbook/").value_or(0), 0u);
+    EXPECT_GT(sys::queryFreeDiskSpace(folders.root() + "/not/yet/there").value_or(0), 0u);
+    ASSERT_EQ(::chdir(before.c_str()), 0);
+}
+
 // A folder that was removed gives way to its nearest parent that is left; the current folder
 // still names the path it had once it is gone.
 TEST_F(FoldersTest, AFolderRemovedMeanwhileGivesWayToItsNearestParent) {
