@@ -72,7 +72,9 @@ TEST_P(BackupFallBackJourney, AnEmptiedOrCutNewestBackupBringsBackThePreviousOne
         ASSERT_TRUE(start());
         Settle();
         EXPECT_EQ(boxes.shown().size(), boxesBefore + 1) << "the start said nothing";
-        if (boxes.shown().size() > boxesBefore) EXPECT_EQ(boxes.shown()[boxesBefore].text, LocaleText(638));
+        if (boxes.shown().size() > boxesBefore) {
+            EXPECT_EQ(boxes.shown()[boxesBefore].text, LocaleText(638));
+        }
         EXPECT_EQ(sortedListedIds(), allDives());
         CloseProgram();
 
