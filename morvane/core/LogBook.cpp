@@ -80,14 +80,6 @@ bool sameFolder(const std::string& a, const std::string& b) {
     return fs::equivalent(fs::path(a), fs::path(b), ec);
 }
 
-// The text for a log book another running program holds.
-std::string logBookInUseText(const std::string& folder) {
-    const CLocaleString fallback(sys::userLocaleId());
-    std::string text = (AppLocale ? *AppLocale : fallback).GetString(catalogue::Added::LogBookInUse);
-    if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, folder);
-    return text;
-}
-
 std::int64_t fileSize(std::FILE* f) {
     struct stat st {};
     return ::fstat(::fileno(f), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
@@ -103,6 +95,13 @@ TLogBook::TLogBook(TMainServices& services) : services_(services) {
 TLogBook::~TLogBook() {
     logTable_.Close();
     travelTable_.Close();
+}
+
+std::string TLogBook::folderText(catalogue::Added id, const std::string& folder) {
+    const CLocaleString fallback(sys::userLocaleId());
+    std::string text = (AppLocale ? *AppLocale : fallback).GetString(id);
+    if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, folder);
+    return text;
 }
 
 int TLogBook::textBox(const std::string& text, unsigned flags) {
@@ -133,7 +132,7 @@ void TLogBook::SetLogFolder(const std::string& path) {
             switch (lock->take(kLogFolderLockName, path)) {
             case sys::InstanceLock::Result::Acquired: break;
             case sys::InstanceLock::Result::Held:
-                throw TLogBookError(532, services_.Message(532) + "\n" + logBookInUseText(path));
+                throw TLogBookError(532, services_.Message(532) + "\n" + folderText(catalogue::Added::LogBookInUse, path));
             case sys::InstanceLock::Result::Unavailable: lock.reset(); break; // a folder we cannot write
             }
         }

@@ -47,6 +47,9 @@
 #include <vector>
 
 class TMainServices;
+namespace catalogue {
+enum class Added : std::int32_t;
+}
 namespace sys {
 class InstanceLock;
 class TFileReplacement;
@@ -211,6 +214,8 @@ private:
     void syncFolder() const;
     void pause() const;
     int textBox(const std::string& text, unsigned flags);
+    // An added catalogue text in the program's language with its "%s" filled by `folder`.
+    static std::string folderText(catalogue::Added id, const std::string& folder);
     // Free bytes on the log folder's disk; nothing when they cannot be read.
     std::optional<std::uint64_t> freeSpace() const;
     // Whether the disk is known to have less room than `need`: a figure that cannot be read

@@ -4,7 +4,6 @@
 #include "morvane/core/MainServices.h"
 
 #include "common/Localestring.h"
-#include "platform/sys/Locale.h"
 #include "platform/sys/ReplaceFile.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
@@ -18,13 +17,6 @@ namespace {
 
 // Records go to the file in blocks of about this size.
 constexpr size_t kWriteBlock = 64 * 1024;
-
-std::string freeSpaceUnknownText(const std::string& folder) {
-    const CLocaleString fallback(sys::userLocaleId());
-    std::string text = (AppLocale ? *AppLocale : fallback).GetString(catalogue::Added::FreeSpaceUnknown);
-    if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, folder);
-    return text;
-}
 
 } // namespace
 
@@ -91,7 +83,8 @@ int TLogBook::BackupLogBook(int mode) {
     if (!room) {
         // A figure that cannot be read is no full disk: the box says the check could not be
         // made, and the backup is tried; it tells itself when it fails.
-        if (mode != kBackupQuiet) textBox(freeSpaceUnknownText(logDir_), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+        if (mode != kBackupQuiet)
+            textBox(folderText(catalogue::Added::FreeSpaceUnknown, logDir_), msgbox::MB_OK | msgbox::MB_ICONWARNING);
     } else if (*room < kMinFreeToBackup) {
         if (mode == kBackupQuiet) return -1;
         const int answer = services_.ShowMessageBox(mode == kBackupProgramEnd ? 491 : 490, 0, msgbox::MB_YESNOCANCEL);

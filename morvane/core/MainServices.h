@@ -50,13 +50,12 @@ public:
     virtual void SetBatchBusy(bool busy) = 0;
 };
 
-// Ends a busy level from a guard's destructor, which must not throw: the end of the outermost
-// level can still fail (switching the search off there posts the log table), and that error
-// goes to the standard error box instead, unless the guard is unwinding from an error already
-// on its way to that box: one box for one failed action.
-inline void EndWorkFromGuard(TMainServices& services, bool cleanWork) noexcept {
+// Runs a step of a guard's destructor, which must not throw: an error of the step goes to the
+// standard error box instead, unless the guard is unwinding from an error already on its way to
+// that box: one box for one failed action.
+template <class Step> void ReportFromGuard(TMainServices& services, Step&& step) noexcept {
     try {
-        services.EndWork(cleanWork);
+        step();
     } catch (const std::exception& e) {
         if (std::uncaught_exceptions() == 0) {
             try {
@@ -66,4 +65,10 @@ inline void EndWorkFromGuard(TMainServices& services, bool cleanWork) noexcept {
         }
     } catch (...) {
     }
+}
+
+// Ends a busy level from a guard's destructor: the end of the outermost level can still fail
+// (switching the search off there posts the log table).
+inline void EndWorkFromGuard(TMainServices& services, bool cleanWork) noexcept {
+    ReportFromGuard(services, [&] { services.EndWork(cleanWork); });
 }

@@ -678,11 +678,7 @@ bool TLogEditForm::CheckRequiredFields() {
 
 bool TLogEditForm::CheckDate() {
     // A watch log's date is not typed: the box is hidden and holds the stored date.
-    if (Date->isHidden() || Date->TakeShownDate()) return true;
-    msgbox::show(LocaleText(catalogue::Added::DateIncomplete), windowTitle(),
-                 msgbox::MB_ICONEXCLAMATION | msgbox::MB_OK, this);
-    Date->FocusMissingPart();
-    return false;
+    return Date->isHidden() || TakeShownDates({Date}, this, LocaleText(catalogue::Added::DateIncomplete));
 }
 
 bool TLogEditForm::StoreRecord() {

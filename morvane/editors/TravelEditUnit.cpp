@@ -9,7 +9,6 @@
 #include "platform/sys/gui/CodePageEntry.h"
 #include "platform/sys/gui/DatePicker.h"
 #include "platform/sys/gui/DialogService.h"
-#include "platform/sys/gui/MessageBoxService.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -227,12 +226,7 @@ travel::TTravelRecord TTravelEditForm::collect() const {
 
 void TTravelEditForm::btn_OkClick() {
     // Each date as its box shows it; a box with a part left empty is refused, as the title is.
-    for (TDatePicker* date : {StartDate, EndDate}) {
-        if (date->TakeShownDate()) continue;
-        msgbox::show(LocaleText(catalogue::Added::DateIncomplete), windowTitle(), BoxFlags, this);
-        date->FocusMissingPart();
-        return;
-    }
+    if (!TakeShownDates({StartDate, EndDate}, this, LocaleText(catalogue::Added::DateIncomplete))) return;
     const travel::TTravelRecord t = collect();
     const int editedId = isNew_ ? 0 : host_.CurrentTripId();
     travel::TitleCheck check = travel::TitleCheck::Ok;

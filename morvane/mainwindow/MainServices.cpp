@@ -50,14 +50,7 @@ db::TTable& TMainForm::OpenForAction(db::TTable& table) {
 }
 
 void TMainForm::RefreshTablesAfterEditor() {
-    try {
-        RefreshTables();
-    } catch (const std::exception& e) {
-        // Unwinding from an error already on its way to its box: that one box is enough.
-        if (std::uncaught_exceptions() == 0) ShowError(e);
-    } catch (...) {
-        // Nothing to tell: the tables are read again at the next refresh.
-    }
+    ReportFromGuard(*this, [this] { RefreshTables(); });
 }
 
 void TMainForm::SetLanguageFont(QFont& font) const { ApplyLanguageFont(font, Lcid); }

@@ -513,12 +513,7 @@ void TSearchForm::btn_OkClick() {
     using search::kSection;
     // The dates searched for are those the boxes show; a box with a part left empty is refused
     // before anything is written.
-    for (TDatePicker* date : {StartDate, EndDate}) {
-        if (date->TakeShownDate()) continue;
-        msgbox::show(LocaleText(catalogue::Added::DateIncomplete), windowTitle(), msgbox::MB_ICONEXCLAMATION, this);
-        date->FocusMissingPart();
-        return;
-    }
+    if (!TakeShownDates({StartDate, EndDate}, this, LocaleText(catalogue::Added::DateIncomplete))) return;
     TMemIniFile& cnf = userCnf_;
     const auto write = [&](const char* key, const QString& value) { cnf.WriteString(kSection, key, utf8(value)); };
     const auto dateText = [](const QDate& d) {

@@ -1,6 +1,7 @@
 #include "platform/sys/gui/DatePicker.h"
 
 #include "platform/sys/Locale.h"
+#include "platform/sys/gui/MessageBoxService.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -35,4 +36,14 @@ bool TDatePicker::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return TDatePartKeys<QDateEdit>::eventFilter(watched, event);
+}
+
+bool TakeShownDates(std::initializer_list<TDatePicker*> boxes, QWidget* dialog, const QString& refusal) {
+    for (TDatePicker* box : boxes) {
+        if (box->TakeShownDate()) continue;
+        msgbox::show(refusal, dialog->windowTitle(), msgbox::MB_ICONEXCLAMATION | msgbox::MB_OK, dialog);
+        box->FocusMissingPart();
+        return false;
+    }
+    return true;
 }

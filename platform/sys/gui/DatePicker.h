@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <initializer_list>
 #include <algorithm>
 
 // The language the program speaks (Japanese on a Japanese desktop, else English), for the names
@@ -244,3 +245,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+// A dialog's OK over its date boxes: each takes the date it shows. The first that shows no whole
+// date gets a box with `refusal` (the dialog's caption, an exclamation) and the keyboard back in
+// its empty part, and the answer is false: nothing may be stored.
+bool TakeShownDates(std::initializer_list<TDatePicker*> boxes, QWidget* dialog, const QString& refusal);
