@@ -70,6 +70,18 @@ QString DesktopDateFormat() {
 
 class DateJourneys : public Program {
 protected:
+    // Logs 1 to 3 of 2026/07/14, 2026/08/02 and 2025/08/02, and trip 1 of 2004/02/01 to
+    // 2004/02/02.
+    void MakeThreeLogsAndATrip() {
+        std::vector<testsupport::DiveRow> dives(3);
+        const QDate logDates[] = {QDate(2026, 7, 14), QDate(2026, 8, 2), QDate(2025, 8, 2)};
+        for (int i = 0; i < 3; ++i) {
+            dives[i].id = dives[i].diveNo = i + 1;
+            dives[i].date = db::EncodeDate(logDates[i].year(), logDates[i].month(), logDates[i].day());
+        }
+        testsupport::MakeLogBook(logDir(), dives, 1);
+    }
+
     // The text the user expects for a date: the desktop's, which is also what the list shows.
     static QString Shown(const QDate& date) {
         const QString format = DesktopDateFormat();
@@ -451,13 +463,7 @@ TEST_F(DateJourneys, TheLogEditorStoresTheDateItShows) {
 // the keyboard back in it.
 TEST_F(DateJourneys, TheSearchAndTheTripEditorTakeTheDatesTheyShow) {
     const TodayIs today(QDate(2026, 12, 13));
-    std::vector<testsupport::DiveRow> dives(3);
-    const QDate logDates[] = {QDate(2026, 7, 14), QDate(2026, 8, 2), QDate(2025, 8, 2)};
-    for (int i = 0; i < 3; ++i) {
-        dives[i].id = dives[i].diveNo = i + 1;
-        dives[i].date = db::EncodeDate(logDates[i].year(), logDates[i].month(), logDates[i].day());
-    }
-    testsupport::MakeLogBook(logDir(), dives, 1);
+    MakeThreeLogsAndATrip();
     ASSERT_TRUE(start());
     Settle();
 
@@ -501,13 +507,7 @@ TEST_F(DateJourneys, AWholeDateTypedOverTheSelectedDateIsTheDateTaken) {
     // Log 1 of 2026/07/14 (in the box when its editor opens), log 3 on the day typed and log 2
     // on its day and month of the year shown; trip 1 of 2004/02/01 to 2004/02/02. The typed
     // year differs from every year shown, so no part of the date is right by chance.
-    std::vector<testsupport::DiveRow> dives(3);
-    const QDate logDates[] = {QDate(2026, 7, 14), QDate(2026, 8, 2), QDate(2025, 8, 2)};
-    for (int i = 0; i < 3; ++i) {
-        dives[i].id = dives[i].diveNo = i + 1;
-        dives[i].date = db::EncodeDate(logDates[i].year(), logDates[i].month(), logDates[i].day());
-    }
-    testsupport::MakeLogBook(logDir(), dives, 1);
+    MakeThreeLogsAndATrip();
     ASSERT_TRUE(start());
     Settle();
 
@@ -533,7 +533,7 @@ TEST_F(DateJourneys, AWholeDateTypedOverTheSelectedDateIsTheDateTaken) {
          }},
         {"log editor", [&] { ClickLogs({1}); }, main()->ActionFileEdit,
          OnDialog<TLogEditForm>([&](TLogEditForm& f) {
-             EXPECT_EQ(TextOf(f.Date), Shown(logDates[0]));
+             EXPECT_EQ(TextOf(f.Date), Shown(QDate(2026, 7, 14)));
              TypeOverTheWholeDate(f.Date, typed);
              EXPECT_EQ(f.Date->date(), typed);
              Click(f.OkButton);

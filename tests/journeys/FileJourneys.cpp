@@ -7,7 +7,6 @@
 #include "morvane/editors/TravelEditUnit.h"
 #include "morvane/graph/html/HTMLUnit.h"
 #include "morvane/mainwindow/InfoPanels.h"
-#include "morvane/mainwindow/SearchUnit.h"
 #include "morvane/mainwindow/TravelSelectUnit.h"
 #include "platform/db/Table.h"
 
@@ -111,11 +110,7 @@ TEST_F(FileJourneys, EditShowsTheCurrentLogAndStoresTheChange) {
 }
 
 TEST_F(FileJourneys, EditThatTakesTheFoundLogOutOfTheSearchSaysSoAndListsEveryLog) {
-    boxes.expectDialog(OnDialog<TSearchForm>([](TSearchForm& f) {
-        TypeInto(f.DiveNoStart, "9");
-        TypeInto(f.DiveNoEnd, "9");
-        Click(f.btn_Ok);
-    }));
+    ExpectSearchOfDiveNos("9", "9");
     Trigger(main()->ActionViewSearchLog);
     ASSERT_EQ(listedIds(), std::vector<int>{book::kErrorDive});
     ClickLogs({book::kErrorDive});

@@ -4,6 +4,7 @@
 #include "morvane/dialogs/DirSelectUnit.h"
 #include "morvane/editors/Albunit.h"
 #include "morvane/mainwindow/InfoPanels.h"
+#include "morvane/mainwindow/SearchUnit.h"
 #include "morvane/mainwindow/TravelSelectUnit.h"
 #include "platform/sys/gui/Pump.h"
 #include "platform/sys/gui/Shell.h"
@@ -280,6 +281,14 @@ void Program::ShowTrip(int tripId) {
     }));
     Trigger(main()->ActionTravelSelect);
     ASSERT_NO_FATAL_FAILURE(ExpectTripShown(tripId));
+}
+
+void Program::ExpectSearchOfDiveNos(const char* from, const char* to) {
+    boxes.expectDialog(OnDialog<TSearchForm>([from, to](TSearchForm& f) {
+        TypeInto(f.DiveNoStart, from);
+        TypeInto(f.DiveNoEnd, to);
+        Click(f.btn_Ok);
+    }));
 }
 
 void Program::ExpectTripShown(int tripId) {

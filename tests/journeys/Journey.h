@@ -103,6 +103,9 @@ protected:
     // The trip display of a trip, reached through View > Select Trip Summary: the user clicks
     // the trip's row in the chooser and OK.
     void ShowTrip(int tripId);
+    // The next search dialog is answered as the user fills it for the dive numbers `from` to
+    // `to`: both typed, then OK. The caller opens it, from the menu or the tool bar.
+    void ExpectSearchOfDiveNos(const char* from, const char* to);
     // Lets the program run until it is idle, as it does between the user's acts.
     void Settle();
 

@@ -6,7 +6,6 @@
 
 #include "common/Localestring.h"
 #include "morvane/editors/LogEditUnit.h"
-#include "morvane/mainwindow/SearchUnit.h"
 #include "platform/sys/gui/Application.h"
 
 #include <QAction>
@@ -86,11 +85,7 @@ TEST_P(TableErrorJourneys, ATableRemovedUnderTheProgramIsNamedAndEveryActionThat
 // switching the search off fails, and so does the end of the edit's busy level after it. The
 // user sees the one error in the box, and the program goes on.
 TEST_P(TableErrorJourneys, AnErrorAtTheEndOfABusyLevelIsShownAndTheProgramLives) {
-    boxes.expectDialog(OnDialog<TSearchForm>([](TSearchForm& f) {
-        TypeInto(f.DiveNoStart, "9");
-        TypeInto(f.DiveNoEnd, "9");
-        Click(f.btn_Ok);
-    }));
+    ExpectSearchOfDiveNos("9", "9");
     Trigger(main()->ActionViewSearchLog);
     ASSERT_EQ(listedIds(), std::vector<int>{book::kErrorDive});
     ClickLogs({book::kErrorDive});

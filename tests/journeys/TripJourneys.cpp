@@ -5,7 +5,6 @@
 #include "morvane/graph/GraphUnit.h"
 #include "morvane/graph/html/HTMLUnit.h"
 #include "morvane/mainwindow/InfoPanels.h"
-#include "morvane/mainwindow/SearchUnit.h"
 #include "morvane/mainwindow/TravelSelectUnit.h"
 #include "platform/chart/ChartSeries.h"
 
@@ -93,11 +92,7 @@ TEST_F(TripJourneys, PreviousAndNextStepThroughTheTripsLogs) {
 }
 
 TEST_F(TripJourneys, SearchFindsAmongTheTripsLogsOnly) {
-    boxes.expectDialog(OnDialog<TSearchForm>([](TSearchForm& f) {
-        TypeInto(f.DiveNoStart, "4");
-        TypeInto(f.DiveNoEnd, "9");
-        Click(f.btn_Ok);
-    }));
+    ExpectSearchOfDiveNos("4", "9");
     Trigger(main()->ActionViewSearchLog);
     EXPECT_EQ(listedIds(), std::vector<int>{4});
     Trigger(main()->ActionViewSearchLog);

@@ -7,7 +7,6 @@
 #include "morvane/graph/ModeChgDlgUnit.h"
 #include "morvane/mainwindow/ErrorDispUnit.h"
 #include "morvane/mainwindow/InfoPanels.h"
-#include "morvane/mainwindow/SearchUnit.h"
 #include "morvane/mainwindow/TravelSelectUnit.h"
 #include "platform/chart/ChartSeries.h"
 #include "platform/report/Printers.h"
@@ -94,11 +93,7 @@ std::vector<int> sorted(std::vector<int> v) {
 }
 
 TEST_F(ViewJourneys, SearchListsTheFoundLogsAndItsSecondUseEndsIt) {
-    boxes.expectDialog(OnDialog<TSearchForm>([](TSearchForm& f) {
-        TypeInto(f.DiveNoStart, "3");
-        TypeInto(f.DiveNoEnd, "5");
-        Click(f.btn_Ok);
-    }));
+    ExpectSearchOfDiveNos("3", "5");
     ClickToolButton(main()->ActionViewSearchLog);
     EXPECT_EQ(sorted(listedIds()), (std::vector<int>{3, 4, 5}));
     EXPECT_EQ(main()->ActionViewSearchLog->text(), "Cancel &Search");
@@ -109,11 +104,7 @@ TEST_F(ViewJourneys, SearchListsTheFoundLogsAndItsSecondUseEndsIt) {
 }
 
 TEST_F(ViewJourneys, SearchThatFindsNothingSaysSoOnceAndListsEveryLog) {
-    boxes.expectDialog(OnDialog<TSearchForm>([](TSearchForm& f) {
-        TypeInto(f.DiveNoStart, "100");
-        TypeInto(f.DiveNoEnd, "200");
-        Click(f.btn_Ok);
-    }));
+    ExpectSearchOfDiveNos("100", "200");
     boxes.expect("Found 0 log");
     Trigger(main()->ActionViewSearchLog);
     EXPECT_EQ(main()->ActionViewSearchLog->text(), "&Search...") << "no search stays on";
