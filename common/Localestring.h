@@ -46,6 +46,11 @@ enum class Added : int32_t {
     TableMissing,            // "%s": a table file that is not there (removed while the program ran)
     LogFolderInRecordFolder, // a log folder chosen that is a dive or trip folder of a log book or inside one
     FreeSpaceUnknown,        // "%s": a log folder whose disk's free space cannot be read before its backup
+    LogFolderInAlbumScratch, // a log folder chosen that is a folder the album's clean-ups remove, or inside one
+    LogBookNotOpened,        // "%s": a configured log folder the start refused, which holds a log book
+    LogFolderNameNotStorable, // a log folder chosen whose name the machine settings cannot hold
+    LogFolderPathTooLong,    // a log folder chosen whose path is longer than a start reads from the settings
+    BackupTablesNotFound,    // "%s": a log folder whose tables the backup did not find
     Count
 };
 inline constexpr int32_t kAddedCount = static_cast<int32_t>(Added::Count);

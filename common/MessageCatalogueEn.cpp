@@ -679,6 +679,11 @@ constinit const std::string_view kEnglishAdded[kAddedCount] = {
     "The table file %s does not exist.",
     "This folder is a dive or trip folder of a log book, or lies inside one, and cannot hold a log book.\nSelect another folder.",
     "The free disk space of the log folder %s cannot be read.\nThe log backup file is made without checking it.",
+    "The program uses this folder, or the folder it lies in, while albums are saved, and removes it afterwards, so it cannot hold a log book.\nSelect another folder.",
+    "The log book in %s was not opened.",
+    "The name of this folder holds characters that the settings cannot store.\nSelect another folder.",
+    "The path of this folder is too long to be stored in the settings.\nSelect a folder with a shorter path.",
+    "The table files of the log book were not found in %s.\nNo log backup file was made.",
 };
 // clang-format on
 

@@ -32,6 +32,20 @@ inline bool IsRecordFolderName(std::string_view name) {
     return sys::equalsNoCase(name.substr(8), ".nxl") || sys::equalsNoCase(name.substr(8), ".nxt");
 }
 
+// Whether a name is one of the folders the album's clean-ups remove from a log folder: the
+// editors' album stage "Qnnx-001.nxl"/"Qnnx-001.nxt", and "Qnnx" + four characters +
+// ".nxl"/".nxt" followed by ".new" or ".old" (the stage's copy, a commit's new album and the old
+// one while they swap). Any letter case, as for the record folders.
+inline bool IsAlbumScratchName(std::string_view name) {
+    const auto albumFolder = [](std::string_view base) {
+        return base.size() == 12 && sys::equalsNoCase(base.substr(0, 4), "Qnnx") &&
+               (sys::equalsNoCase(base.substr(8), ".nxl") || sys::equalsNoCase(base.substr(8), ".nxt"));
+    };
+    if (name.size() == 12) return albumFolder(name) && name.substr(4, 4) == "-001";
+    return name.size() == 16 && albumFolder(name.substr(0, 12)) &&
+           (sys::equalsNoCase(name.substr(12), ".new") || sys::equalsNoCase(name.substr(12), ".old"));
+}
+
 // The folder path with its trailing '/', under a log folder given with or without one.
 inline std::string DiveFolderPath(std::string logDir, int id) {
     if (!logDir.empty() && logDir.back() != '/') logDir += '/';

@@ -92,8 +92,14 @@ int TLogBook::BackupLogBook(int mode) {
         if (answer == msgbox::IDYES) return 1;
     }
 
-    // Nothing to back up: every generation stays as it is.
-    if (logDir_.empty() || !present(kLogTableName) || !present(kTripTableName)) return 0;
+    // Nothing to back up: every generation stays as it is. Tables gone from an open book (its
+    // folder renamed or removed meanwhile) leave it without a fresh backup: the user is told.
+    if (logDir_.empty()) return 0;
+    if (!present(kLogTableName) || !present(kTripTableName)) {
+        if (mode != kBackupQuiet)
+            textBox(folderText(catalogue::Added::BackupTablesNotFound, logDir_), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+        return 0;
+    }
 
     const auto unreadableRecord = [&]() {
         const int answer = services_.ShowMessageBox(639, 0, msgbox::MB_YESNO);

@@ -460,13 +460,18 @@ void TConfigForm::btn_OkClick() {
     const unsigned flags = msgbox::MB_OK | msgbox::MB_ICONWARNING;
     if (!folder.empty() && std::filesystem::is_directory(folder, ec)) {
         const TLogFolderRefusal refusal = host_.RefusesLogFolder ? host_.RefusesLogFolder(folder) : TLogFolderRefusal::None;
-        if (refusal == TLogFolderRefusal::None) {
+        // A folder the settings would hold otherwise than it is would not be the one the next
+        // start opens.
+        const TLogDirSetting setting =
+            host_.SettingsHoldLogFolder ? host_.SettingsHoldLogFolder(folder) : TLogDirSetting::Holds;
+        if (refusal == TLogFolderRefusal::None && setting == TLogDirSetting::Holds) {
             if (whole != typed) LogDir->setText(QString::fromStdString(whole));
             done(dialogs::mrOk);
             return;
         }
-        const catalogue::Added why = refusal == TLogFolderRefusal::RecordFolder ? catalogue::Added::LogFolderInRecordFolder
-                                                                                : catalogue::Added::LogFolderRefused;
+        const catalogue::Added why = refusal != TLogFolderRefusal::None   ? LogFolderRefusalText(refusal)
+                                     : setting == TLogDirSetting::TooLong ? catalogue::Added::LogFolderPathTooLong
+                                                                          : catalogue::Added::LogFolderNameNotStorable;
         msgbox::show(LocaleText(why), MorvaneApplication::title(), flags, this);
         LogDir->setFocus();
         return;

@@ -69,6 +69,9 @@ struct TConfigFormHost {
     // folder of a log book); the dialog then stays open with a box that says which. Empty:
     // every existing folder is taken.
     std::function<TLogFolderRefusal(const std::string& folder)> RefusesLogFolder;
+    // Whether the machine settings can hold a log folder the book would be moved into; the
+    // dialog stays open with a box that says why not. Empty: every folder is held.
+    std::function<TLogDirSetting(const std::string& folder)> SettingsHoldLogFolder;
 };
 
 // The settings dialog while it stands, else null; the busy windows disable and re-enable it.

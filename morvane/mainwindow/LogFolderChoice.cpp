@@ -1,7 +1,9 @@
 #include "morvane/mainwindow/LogFolderChoice.h"
 
+#include "common/Localestring.h"
 #include "morvane/core/LogBook.h"
 #include "platform/db/ReadAhead.h"
+#include "platform/sys/Locale.h"
 
 #include <filesystem>
 
@@ -24,7 +26,8 @@ TLogFolderChoice ChooseLogFolder(const std::string& topDir, const std::string& c
     // Asked before the folder is had, so that none is made inside a refused folder, and after,
     // since the program's folders may be made only by having it.
     const auto refused = [&] {
-        return !configured.empty() && RefusedLogFolder(configured, topDir) != TLogFolderRefusal::None;
+        if (!configured.empty()) choice.refusal = RefusedLogFolder(configured, topDir);
+        return choice.refusal != TLogFolderRefusal::None;
     };
     bool own = refused();
     if (!own && have(choice.wanted) && !(own = refused())) {
@@ -37,6 +40,16 @@ TLogFolderChoice ChooseLogFolder(const std::string& topDir, const std::string& c
     choice.ok = true;
     choice.folder = fallback;
     return choice;
+}
+
+std::string RefusedBookText(const std::string& folder, TLogFolderRefusal refusal) {
+    const CLocaleString fallback(sys::userLocaleId());
+    const CLocaleString& locale = AppLocale ? *AppLocale : fallback;
+    std::string text = locale.GetString(catalogue::Added::LogBookNotOpened);
+    if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, folder);
+    // The refusal's reason without the settings dialog's line that asks for another folder.
+    const std::string why = locale.GetString(LogFolderRefusalText(refusal));
+    return text + "\n" + why.substr(0, why.find('\n'));
 }
 
 std::vector<db::TReadAhead> ReadAheadLogBook(const std::string& topDir, const std::string& configured) {

@@ -19,11 +19,17 @@ struct TLogFolderChoice {
     std::string folder;  // the folder the log book opens in
     std::string wanted;  // the folder tried first, for the error when neither can be had
     std::string kept;    // the configured folder to write back at the end, or ""
+    // Why the configured folder was not used, when the rule refused it.
+    TLogFolderRefusal refusal = TLogFolderRefusal::None;
 };
 
 // `topDir` ends in '/'; `have` tells whether a folder is there, making it where it may.
 TLogFolderChoice ChooseLogFolder(const std::string& topDir, const std::string& configured,
                                  const std::function<bool(const std::string&)>& have);
+
+// The start's box for a configured folder the rule refused while it holds a log book: that
+// its book was not opened, naming the folder, and why.
+std::string RefusedBookText(const std::string& folder, TLogFolderRefusal refusal);
 
 // Starts reading the log book's tables of the folder a start will choose, when that folder
 // and the tables under their own names are there already. Makes nothing; never throws. The

@@ -69,6 +69,10 @@ void TMainForm::ActionConfigMainExecute() {
     host.CloseCommonData = [this](CommonData* record) { CloseCommonData(record); };
     host.StartFolder = StartFolder;
     host.RefusesLogFolder = [this](const std::string& folder) { return RefusedLogFolder(folder, TopDir); };
+    // The open folder is not written again: what the settings hold of it stays as it is.
+    host.SettingsHoldLogFolder = [this](const std::string& folder) {
+        return sameFolder(folder, LogDir()) ? TLogDirSetting::Holds : LogDirSettingFor(folder);
+    };
     TConfigForm form(this, UserCnf.get(), host);
     if (dialogs::exec(form) != QDialog::Accepted) return;
 

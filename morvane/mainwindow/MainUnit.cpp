@@ -82,10 +82,12 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     // open below takes those rows when the files are still what was read. Whatever it did not
     // take (the book opened in another folder) is dropped once it has opened, or has failed to.
     StartFolder = sys::currentFolder();
+    const auto configuredLogDir = [this] {
+        return WholeLogFolder(readProfile("Config", "Nx Log Dir", kLogDirSettingBytes), StartFolder);
+    };
     std::vector<db::TReadAhead> readAhead;
     try {
-        readAhead = ReadAheadLogBook(withSlash(sys::programDir()),
-                                     WholeLogFolder(readProfile("Config", "Nx Log Dir", 259), StartFolder));
+        readAhead = ReadAheadLogBook(withSlash(sys::programDir()), configuredLogDir());
     } catch (...) {
         // The start below meets the same trouble and tells it.
     }
@@ -117,9 +119,12 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
         writeProfile("Config", "Nx Top Dir", TopDir);
         writeProfile("Config", "Version", std::to_string(kProgramGeneration));
 
-        const TLogFolderChoice logDir = ChooseLogFolder(
-            TopDir, WholeLogFolder(readProfile("Config", "Nx Log Dir", 259), StartFolder), sys::ensureDir);
+        const std::string configured = configuredLogDir();
+        const TLogFolderChoice logDir = ChooseLogFolder(TopDir, configured, sys::ensureDir);
         if (!logDir.ok) throw startupError(kMsgLogFolderNoSpace, " : ", logDir.wanted);
+        // A book the user keeps in a refused folder is not opened; looked for before the work
+        // folder is emptied, and told once the book in "Log/" is open.
+        const bool bookRefused = logDir.refusal != TLogFolderRefusal::None && HoldsLogBook(configured);
         // A configured folder that is only missing for now must not be forgotten: it goes back
         // into the settings when this session ends (FormClose).
         if (!logDir.kept.empty()) KeptLogDir = logDir.kept;
@@ -132,6 +137,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
         SetLogFolder(logDir.folder);
         readAhead.clear();
+        if (bookRefused)
+            ShowTextBox(QString::fromStdString(RefusedBookText(configured, logDir.refusal)),
+                        msgbox::MB_OK | msgbox::MB_ICONWARNING);
     } catch (...) {
         // Nothing of the start-up may stay on screen under the entry's error box.
         MainForm = nullptr;

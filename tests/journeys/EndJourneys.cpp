@@ -1,8 +1,10 @@
 // The end of the program: the user's close with the graph window on screen, File > Exit, the
-// end of the desktop session while the program runs or while it starts, and the close of a
-// program whose folders were given relative to the folder it was started in.
+// close after the book's folder went from under the program, the end of the desktop session
+// while the program runs or while it starts, and the close of a program whose folders were given
+// relative to the folder it was started in.
 #include "journeys/Journey.h"
 
+#include "common/Localestring.h"
 #include "morvane/graph/GraphUnit.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/InstanceLock.h"
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <tuple>
 #include <unistd.h>
 
 namespace journeys {
@@ -43,6 +46,44 @@ TEST_F(EndJourneys, CtrlXEndsTheProgram) {
     });
     EXPECT_TRUE(std::filesystem::exists(logDir() + "LogNx.nxb"));
 }
+
+// The open book's folder removed or renamed while the program runs: the close finds no tables to
+// back up and says so in a box that names the folder, then ends as always. A renamed folder
+// keeps the book as it was.
+class BookFolderGoneJourneys : public Journey, public ::testing::WithParamInterface<std::tuple<Desktop, bool>> {
+protected:
+    void SetUp() override {
+        OnDesktop(std::get<0>(GetParam()));
+        Journey::SetUp();
+    }
+};
+
+TEST_P(BookFolderGoneJourneys, TheCloseSaysItMadeNoBackup) {
+    namespace fs = std::filesystem;
+    const bool renamed = std::get<1>(GetParam());
+    Settle();
+    const std::string moved = folders.root() + "/Moved";
+    if (renamed) fs::rename(logDir(), moved);
+    else fs::remove_all(logDir());
+    const QString text = LocaleText(catalogue::Added::BackupTablesNotFound).replace(QStringLiteral("%s"),
+                                                                                     QString::fromStdString(logDir()));
+    boxes.expect(text);
+    CloseProgram();
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ(boxes.shown().back().text, text);
+    EXPECT_TRUE(boxes.shown().back().flags & msgbox::MB_ICONWARNING);
+    if (renamed) {
+        EXPECT_TRUE(fs::exists(moved + "/LogNx.db"));
+        EXPECT_TRUE(fs::exists(moved + "/LogNx.nxb"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, BookFolderGoneJourneys,
+                         ::testing::Combine(::testing::Values(kEnglish, kJapanese), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<Desktop, bool>>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "Renamed" : "Removed");
+                         });
 
 // The entry itself, as the desktop starts it, with no journey fixture around it; the session
 // ends while the start-up stands in its notice box (no help pages), the log book already open,

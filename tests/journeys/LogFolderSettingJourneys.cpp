@@ -1,11 +1,13 @@
 // The log book kept out of the folders it may not live in, on an English and on a Japanese
 // desktop: Preferences > General refuses as log folder the work folder (emptied at the end of
-// every busy level), the user configuration and a dive or trip folder of any book, open or not,
-// however the user reaches them; the dialog stays open with a box that says which, and nothing
-// changes. Every other folder is taken, the one below the open book too, and a folder typed
-// relative is the one below the folder the program was started in. A start configured with a
-// refused folder opens the book in "Log/". And a table removed under the running program is an
-// error the user is told of, never the program's end.
+// every busy level), the user configuration, a dive or trip folder of any book, open or not, and
+// the album's scratch folders, however the user reaches them, and a folder the machine settings
+// cannot hold as it is; the dialog stays open with a box that says which, and nothing changes.
+// Every other folder is taken, the one below the open book too; a folder typed relative is the
+// one below the folder the program was started in, and any typed folder is stored plain. A start
+// configured with a refused folder opens the book in "Log/", and tells of a book it left there.
+// And a table removed under the running program is an error the user is told of, never the
+// program's end.
 #include "journeys/Journey.h"
 
 #include "common/Localestring.h"
@@ -16,6 +18,7 @@
 #include "platform/db/LoaderTesting.h"
 #include "platform/sys/DiskSpace.h"
 #include "platform/sys/gui/Application.h"
+#include "support/FolderSnapshot.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -23,6 +26,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <vector>
 
 namespace journeys {
 namespace {
@@ -38,6 +42,13 @@ std::string logDirSettingIn(const std::string& windowsDir) {
     std::string line = ini.substr(at, ini.find('\n', at) - at);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
+}
+
+// A folder typed over the field's text: ASCII key by key, other letters as the input method
+// commits them.
+void typeFolder(QLineEdit* field, const std::string& folder) {
+    TypeInto(field, QString());
+    testsupport::typeText(field, QString::fromStdString(folder));
 }
 
 class LogFolderSettingJourneys : public Journey, public ::testing::WithParamInterface<Desktop> {
@@ -112,6 +123,153 @@ TEST_P(LogFolderSettingJourneys, GeneralSettingsRefuseTheProgramsOwnFoldersAsLog
     EXPECT_EQ(list().RowCount(), book::kDives);
 }
 
+// The album's scratch folders in the log folder (the editors' stage, its copy, a commit's new and
+// old album) are removed by the clean-up when an editor opens: General refuses them, and what
+// lies inside them, with a box that says so. A name that only looks like one is taken.
+TEST_P(LogFolderSettingJourneys, GeneralSettingsRefuseTheAlbumsScratchFolders) {
+    for (const char* f : {"Qnnx-001.nxl", "Qnnx-001.nxt", "Qnnx-001.nxl.new", "Qnnx0003.nxl.old", "Qnnx0003.nxl.new/Sub",
+                          "Qnnx-0011.nxl"})
+        fs::create_directories(logDir() + f);
+    const struct {
+        std::string folder;
+        bool typed;
+    } cases[] = {
+        {logDir() + "Qnnx-001.nxl", false},
+        {logDir() + "Qnnx-001.nxt", true},
+        {logDir() + "Qnnx-001.nxl.new", false},
+        {logDir() + "Qnnx0003.nxl.old/", true},
+        {logDir() + "Qnnx0003.nxl.new/Sub", false},
+    };
+    const std::string logDirBefore = logDirSetting();
+    const QString titleBefore = main()->windowTitle();
+    const QString refused = LocaleText(catalogue::Added::LogFolderInAlbumScratch);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        boxes.expectDialog(OnDialog<TConfigForm>([&](TConfigForm& f) {
+            if (c.typed) TypeInto(f.LogDir, QString::fromStdString(c.folder));
+            else Click(f.btn_DirRef);
+            Click(f.btn_Ok);
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(f.focusWidget(), f.LogDir);
+            Click(f.btn_Cancel);
+        }));
+        if (!c.typed) boxes.expectDialog(ChooseFolder(c.folder));
+        boxes.expect(refused);
+        Trigger(main()->ActionConfigMain);
+        Settle();
+        ASSERT_FALSE(boxes.shown().empty());
+        EXPECT_EQ(boxes.shown().back().text, refused);
+        EXPECT_TRUE(boxes.shown().back().flags & msgbox::MB_ICONWARNING);
+        EXPECT_EQ(logDirSetting(), logDirBefore);
+        EXPECT_EQ(main()->windowTitle(), titleBefore);
+        EXPECT_EQ(FilesIn(c.folder), std::vector<std::string>{});
+        EXPECT_EQ(list().RowCount(), book::kDives);
+    }
+    // A name alike that no clean-up touches holds a book.
+    const std::string alike = logDir() + "Qnnx-0011.nxl";
+    boxes.expectDialog(OnDialog<TConfigForm>([](TConfigForm& f) {
+        Click(f.btn_DirRef);
+        Click(f.btn_Ok);
+        EXPECT_FALSE(f.isVisible()) << "OK did not take the folder";
+    }));
+    boxes.expectDialog(ChooseFolder(alike));
+    Trigger(main()->ActionConfigMain);
+    Settle();
+    EXPECT_EQ(logDirSetting(), "Nx Log Dir=" + alike + "/");
+    EXPECT_EQ(list().RowCount(), 0);
+}
+
+// A folder whose name the machine settings cannot hold in the desktop's code page, or whose path
+// is longer than a start reads, would be written otherwise than it is, and the next start would
+// open another folder: General refuses it with a box that says why, and nothing changes. A
+// folder the settings hold is taken and opens again after a restart.
+TEST_P(LogFolderSettingJourneys, GeneralSettingsRefuseAFolderTheSettingsCannotHold) {
+    const bool japanese = std::string(GetParam().name) == kJapanese.name;
+    using enum catalogue::Added;
+    const std::string root = folders.root();
+    std::string tooLong = root + "/long";
+    for (const char part : {'x', 'y', 'z'}) tooLong += "/" + std::string(100, part);
+    fs::create_directories(tooLong);
+    struct Case {
+        std::string folder;
+        catalogue::Added box;
+    };
+    std::vector<Case> cases = {{tooLong, LogFolderPathTooLong}};
+    if (japanese) {
+        cases.push_back({folders.makeDir("Tauchgänge"), LogFolderNameNotStorable});
+    } else {
+        cases.push_back({folders.makeDir("Nurkowanie łódź"), LogFolderNameNotStorable});
+        cases.push_back({folders.makeDir("ダイブ記録"), LogFolderNameNotStorable});
+    }
+    const std::string logDirBefore = logDirSetting();
+    const QString titleBefore = main()->windowTitle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        boxes.expectDialog(OnDialog<TConfigForm>([&](TConfigForm& f) {
+            typeFolder(f.LogDir, c.folder);
+            Click(f.btn_Ok);
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(f.focusWidget(), f.LogDir);
+            Click(f.btn_Cancel);
+        }));
+        boxes.expect(LocaleText(c.box));
+        Trigger(main()->ActionConfigMain);
+        Settle();
+        ASSERT_FALSE(boxes.shown().empty());
+        EXPECT_EQ(boxes.shown().back().text, LocaleText(c.box));
+        EXPECT_EQ(boxes.shown().back().caption, MorvaneApplication::title());
+        EXPECT_EQ(logDirSetting(), logDirBefore);
+        EXPECT_EQ(main()->windowTitle(), titleBefore);
+        EXPECT_EQ(FilesIn(c.folder), std::vector<std::string>{});
+        EXPECT_EQ(list().RowCount(), book::kDives);
+    }
+
+    const std::string held = folders.makeDir(japanese ? "ダイブ記録" : "Tauchgänge");
+    boxes.expectDialog(OnDialog<TConfigForm>([&](TConfigForm& f) {
+        typeFolder(f.LogDir, held);
+        Click(f.btn_Ok);
+        EXPECT_FALSE(f.isVisible()) << "OK did not take the folder";
+    }));
+    Trigger(main()->ActionConfigMain);
+    Settle();
+    ASSERT_EQ(main()->LogDir(), held + "/");
+    CloseProgram();
+    ASSERT_TRUE(start());
+    Settle();
+    EXPECT_EQ(main()->LogDir(), held + "/");
+    EXPECT_EQ(list().RowCount(), 0);
+}
+
+// A folder typed with a step out of a dive folder of another book ("book2/Qnnx0001.nxl/..") is
+// that book's folder, stored plain: once the user deletes log 1 there, the folder is still found,
+// and the close writes its backup.
+TEST_P(LogFolderSettingJourneys, AFolderTypedThroughADiveFolderIsStoredPlain) {
+    const std::string book2 = folders.makeDir("book2");
+    book::Make(book2 + "/");
+    boxes.expectDialog(OnDialog<TConfigForm>([&](TConfigForm& f) {
+        TypeInto(f.LogDir, QString::fromStdString(book2 + "/" + DiveFolderName(1) + "/.."));
+        Click(f.btn_Ok);
+        EXPECT_FALSE(f.isVisible()) << "OK did not take the folder";
+        EXPECT_EQ(f.LogDir->text().toStdString(), book2);
+    }));
+    Trigger(main()->ActionConfigMain);
+    Settle();
+    EXPECT_EQ(logDirSetting(), "Nx Log Dir=" + book2 + "/");
+    EXPECT_EQ(main()->LogDir(), book2 + "/");
+    ASSERT_EQ(list().RowCount(), book::kDives);
+
+    ClickLogs({1});
+    boxes.expect(LocaleText(465), msgbox::IDOK);
+    Trigger(main()->ActionFileDel);
+    Settle();
+    ASSERT_EQ(list().RowCount(), book::kDives - 1);
+    ASSERT_FALSE(fs::exists(book2 + "/" + DiveFolderName(1)));
+    fs::remove(book2 + "/LogNx.nxb");
+    CloseProgram();
+    EXPECT_TRUE(fs::exists(book2 + "/LogNx.nxb")) << "no backup at the close";
+    EXPECT_EQ(logDirSetting(), "Nx Log Dir=" + book2 + "/");
+}
+
 // The program folder is a folder like any other for a book; from there the user goes back to
 // the book in "Log", which lies below it, in one step.
 TEST_P(LogFolderSettingJourneys, AfterTheProgramFolderLogIsTakenBackInOneStep) {
@@ -152,6 +310,10 @@ TEST_P(LogFolderSettingJourneys, ATableRemovedUnderTheProgramIsShownAndTheProgra
     Settle();
     EXPECT_TRUE(main()->isVisible());
     EXPECT_TRUE(main()->isEnabled());
+    // The close finds no table to back up, and says so.
+    boxes.expect(LocaleText(catalogue::Added::BackupTablesNotFound)
+                     .replace(QStringLiteral("%s"), QString::fromStdString(logDir())));
+    CloseProgram();
 }
 
 // General > OK into a folder on a disk with too little room for a new book: the switch fails
@@ -209,6 +371,50 @@ TEST_P(LogFolderStartJourneys, AConfiguredDiveFolderOpensTheBookInLog) {
     CloseProgram();
     EXPECT_EQ(FilesIn(dive), diveFiles);
     EXPECT_EQ(logDirSetting(), "Nx Log Dir=" + logDir());
+}
+
+// "Nx Log Dir" naming a folder the rule refuses while it holds a log book (an earlier version
+// saved a dive folder the user picked; the album editor's stage): the start opens the book in
+// "Log/" and says, naming the folder, that its book was not opened and why. Nothing inside is
+// made or removed, then or at the close. A refused folder without a book opens "Log/" quietly.
+TEST_P(LogFolderStartJourneys, AConfiguredRefusedFolderWithABookIsToldAndLeftAsItIs) {
+    using enum catalogue::Added;
+    const struct {
+        std::string folder;
+        bool book;
+        catalogue::Added why;
+    } cases[] = {
+        {logDir() + DiveFolderName(book::kSkinDive) + "/", true, LogFolderInRecordFolder},
+        {logDir() + "Qnnx-001.nxl/", true, LogFolderInAlbumScratch},
+        {logDir() + "Qnnx-001.nxt/", false, LogFolderInAlbumScratch},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        fs::create_directories(c.folder);
+        if (c.book) book::Make(c.folder);
+        const auto before = testsupport::FolderSnapshot::Of(c.folder);
+        configureLogDir(c.folder);
+        QString text;
+        if (c.book) {
+            const QString why = LocaleText(c.why);
+            text = LocaleText(LogBookNotOpened).replace(QStringLiteral("%s"), QString::fromStdString(c.folder)) +
+                   u'\n' + why.left(why.indexOf(u'\n'));
+            boxes.expect(text);
+        }
+        ASSERT_TRUE(start());
+        Settle();
+        if (c.book) {
+            ASSERT_FALSE(boxes.shown().empty());
+            EXPECT_EQ(boxes.shown().back().text, text);
+            EXPECT_TRUE(boxes.shown().back().flags & msgbox::MB_ICONWARNING);
+        }
+        EXPECT_EQ(main()->LogDir(), logDir());
+        EXPECT_EQ(list().RowCount(), book::kDives);
+        EXPECT_TRUE(SameTree(before, testsupport::FolderSnapshot::Of(c.folder)));
+        CloseProgram();
+        EXPECT_TRUE(SameTree(before, testsupport::FolderSnapshot::Of(c.folder)));
+        EXPECT_EQ(logDirSetting(), "Nx Log Dir=" + logDir());
+    }
 }
 
 // A folder typed relative is the one below the folder the program was started in, written

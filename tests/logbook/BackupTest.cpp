@@ -183,13 +183,31 @@ TEST_F(BackupTest, FreeSpaceThatCannotBeReadIsToldAndTheBackupIsWritten) {
     }
 }
 
-TEST_F(BackupTest, MissingTablesLeaveEveryGenerationAlone) {
+// Tables gone from the open book (its folder renamed or removed under the program): no backup
+// can be made, every generation stays, and the user is told, naming the folder, except by the
+// quiet backup after an open.
+TEST_F(BackupTest, MissingTablesLeaveEveryGenerationAloneAndAreTold) {
     ASSERT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
     book->LogTable().Close();
     book->TravelTable().Close();
     std::filesystem::rename(path("DiaNx.db"), path("elsewhere.db"));
-    EXPECT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
-    EXPECT_EQ(generations(), kTwo);
+    const struct {
+        int mode;
+        bool told;
+    } cases[] = {{logbook::kBackupProgramEnd, true}, {logbook::kBackupFolderChange, true}, {logbook::kBackupQuiet, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        svc.boxes.clear();
+        EXPECT_EQ(book->BackupLogBook(c.mode), 0);
+        EXPECT_EQ(generations(), kTwo);
+        ASSERT_EQ(svc.boxes.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(svc.boxes[0].messageId, 0);
+            EXPECT_NE(svc.boxes[0].text.find(dir), std::string::npos) << svc.boxes[0].text;
+            EXPECT_EQ(svc.boxes[0].flags, MB_OK | MB_ICONWARNING);
+        }
+        EXPECT_EQ(svc.busy, 0);
+    }
 }
 
 TEST_F(BackupTest, FileThatCannotBeCreatedKeepsTheGenerations) {
