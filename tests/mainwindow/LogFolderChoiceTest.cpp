@@ -56,8 +56,8 @@ TEST(LogFolderChoiceTest, TheConfiguredFolderElseTheTopFoldersLogAndWhatIsKept) 
 
 // The folders a log book may not live in, on the disk: the work folder and the user
 // configuration with whatever lies inside them, and a record folder of any book (the open one
-// or another) with whatever lies inside it, however the path is spelt. Every other folder may,
-// one below the open log folder too.
+// or another) or a scratch folder of the album with whatever lies inside it, however the path is
+// spelt. Every other folder may, one below the open log folder too.
 class OwnLogFolderTest : public testsupport::TempFolderTest {
 protected:
     void SetUp() override {
@@ -78,7 +78,7 @@ protected:
     std::string top;
 };
 
-TEST_F(OwnLogFolderTest, TheProgramsFoldersAndRecordFoldersOfAnyBookAreRefused) {
+TEST_F(OwnLogFolderTest, TheProgramsFoldersAndWhatItsCleanUpsRemoveAreRefused) {
     using enum TLogFolderRefusal;
     const std::string root = folders.root();
     struct Case {
