@@ -46,6 +46,8 @@ enum class Added : int32_t {
     TableMissing,            // "%s": a table file that is not there (removed while the program ran)
     LogFolderInRecordFolder, // a log folder chosen that is a dive or trip folder of a log book or inside one
     FreeSpaceUnknown,        // "%s": a log folder whose disk's free space cannot be read before its backup
+    LogBookFilesKept,        // "%s": the folders, one a line, keeping a log book's files a clean-up did not delete
+    AlbumBesideLogBook,      // "%s": a folder holding a log book's files, which keeps an album from being changed
     Count
 };
 inline constexpr int32_t kAddedCount = static_cast<int32_t>(Added::Count);

@@ -679,6 +679,8 @@ constinit const std::string_view kEnglishAdded[kAddedCount] = {
     "The table file %s does not exist.",
     "This folder is a dive or trip folder of a log book, or lies inside one, and cannot hold a log book.\nSelect another folder.",
     "The free disk space of the log folder %s cannot be read.\nThe log backup file is made without checking it.",
+    "The files of a log book were not deleted. They stay in:\n%s",
+    "The album cannot be changed while the folder %s holds the files of a log book.\nMove that log book to a folder of its own.",
 };
 // clang-format on
 
