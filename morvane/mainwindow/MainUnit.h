@@ -304,7 +304,6 @@ public:
     // A log book found inside stays (DeleteDirectoryKeepingLogBooks); the folders keeping one
     // are noted in KeptLogBookFolders for the action to tell.
     bool DeleteFolder(const std::string& folder, bool removeFolder) override;
-    std::vector<std::string> KeptLogBookFolders;
     std::string Message(int id) const override;
     int ShowMessageBox(int messageId, int captionId, unsigned flags) override;
     int ShowMessageBoxCaption(int messageId, const std::string& caption, unsigned flags) override;
@@ -489,6 +488,7 @@ private:
     void EndSearchWhenNothingFound();
     // One box naming the folders in KeptLogBookFolders, which it then forgets; none when empty.
     void TellKeptLogBookFiles();
+    std::vector<std::string> KeptLogBookFolders;
     // Before an editor opens: the album stages an abnormal end left, told as above.
     void ClearLeftOverAlbumStages();
     void DeleteSelectedLogs();
