@@ -10,6 +10,7 @@
 #include "morvane/core/LogBook.h"
 #include "morvane/editors/ConfigUnit.h"
 #include "morvane/editors/LogEditUnit.h"
+#include "platform/sys/gui/Application.h"
 #include "support/FolderSnapshot.h"
 #include "support/QuietMainServices.h"
 #include "support/TestBook.h"
@@ -115,6 +116,7 @@ TEST_P(KeptLogBookJourneys, TheAlbumScratchFolderKeepsTheBookMadeInIt) {
     EXPECT_TRUE(SameTree(hidden, FolderSnapshot::Of(scratch)));
     ASSERT_FALSE(boxes.shown().empty());
     EXPECT_EQ(boxes.shown().back().text, KeptText({scratch}));
+    EXPECT_EQ(boxes.shown().back().caption, MorvaneApplication::title());
     EXPECT_TRUE(boxes.shown().back().flags & msgbox::MB_ICONWARNING);
 
     // The next new log: the same box, and an album that will not be made beside the book.
