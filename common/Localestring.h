@@ -51,6 +51,8 @@ enum class Added : int32_t {
     LogFolderNameNotStorable, // a log folder chosen whose name the machine settings cannot hold
     LogFolderPathTooLong,    // a log folder chosen whose path is longer than a start reads from the settings
     BackupTablesNotFound,    // "%s": a log folder whose tables the backup did not find
+    LogBookFilesKept,        // "%s": the folders, one a line, keeping a log book's files a clean-up did not delete
+    AlbumBesideLogBook,      // "%s": a folder holding a log book's files, which keeps an album from being changed
     Count
 };
 inline constexpr int32_t kAddedCount = static_cast<int32_t>(Added::Count);

@@ -684,6 +684,8 @@ constinit const std::string_view kEnglishAdded[kAddedCount] = {
     "The name of this folder holds characters that the settings cannot store.\nSelect another folder.",
     "The path of this folder is too long to be stored in the settings.\nSelect a folder with a shorter path.",
     "The table files of the log book were not found in %s.\nNo log backup file was made.",
+    "The files of a log book were not deleted. They stay in:\n%s",
+    "The album cannot be changed while the folder %s holds the files of a log book.\nMove that log book to a folder of its own.",
 };
 // clang-format on
 

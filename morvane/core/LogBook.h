@@ -89,6 +89,13 @@ inline constexpr const char* kLogFolderLockName = "LogBook";
 inline constexpr const char* kLogBackupUnread = "LogNx_unread";
 inline constexpr const char* kTripBackupUnread = "DiaNx_unread";
 
+// Whether a file is one of a log book's own, in any letter case: a table with its companions and
+// the copies made aside ("LogNx.db", "LogNx.db-journal", "LogNx.db.damaged", "LogNx_rebuild.db"),
+// a text backup of any generation, being written or set aside ("LogNx.nxb", "LogNx_backup.nxb",
+// "LogNx_unread2.nxb"), the same of "DiaNx", and the lock ("LogBook.lock"). Every such name
+// starts with a table's stem and a '.' or '_'.
+bool IsLogBookFileName(std::string_view name);
+
 inline constexpr std::uint64_t kMinFreeToOpen = 20ull * 1024 * 1024;
 inline constexpr std::uint64_t kMinFreeToCreate = 50ull * 1024 * 1024;
 inline constexpr std::uint64_t kMinFreeToBackup = 30ull * 1024 * 1024;

@@ -37,6 +37,17 @@ std::string asideName(const char* stem, int number) {
 
 } // namespace
 
+bool logbook::IsLogBookFileName(std::string_view name) {
+    if (sys::equalsNoCase(name, std::string(kLogFolderLockName) + ".lock")) return true;
+    for (const std::string_view table : {std::string_view(kLogTableName), std::string_view(kTripTableName)}) {
+        const std::string_view stem = table.substr(0, table.find('.'));
+        if (name.size() > stem.size() && sys::equalsNoCase(name.substr(0, stem.size()), stem) &&
+            (name[stem.size()] == '.' || name[stem.size()] == '_'))
+            return true;
+    }
+    return false;
+}
+
 std::string TLogBook::pathOf(std::string_view name) const {
     const std::string folder = folderOf(logDir_);
     if (auto found = folderNames_.FindOwn(folder, name)) return *found;

@@ -33,6 +33,8 @@ public:
     virtual void CloseHelp() {}
 
     // Empties (and when asked removes) a folder with every open profile table closed meanwhile.
+    // The main window's removal keeps a log book found inside (DeleteDirectoryKeepingLogBooks):
+    // true then when everything else went.
     virtual bool DeleteFolder(const std::string& folder, bool removeFolder) = 0;
 
     // Deferred work for the idle handler.

@@ -1,5 +1,8 @@
 #include "morvane/core/Managedirunit.h"
 
+#include "morvane/core/DiveFolder.h"
+#include "morvane/core/LogBook.h"
+
 #include "platform/sys/DiskSpace.h"
 #include "platform/sys/FileHandle.h"
 #include "platform/sys/FileNames.h"
@@ -100,9 +103,11 @@ std::optional<fs::path> listedPath(std::string text, const RecordRoots& roots) {
 }
 
 // A file that may be deleted on behalf of a record: a regular file (not a link) inside the
-// record folder or the import store, reached through real folders only.
+// record folder or the import store, reached through real folders only, and no log book's own.
 bool mayDeleteFile(const fs::path& file, const RecordRoots& roots) {
     if (entryType(file) != fs::file_type::regular) return false;
+    // An album or a delete list never speaks for a log book's own files.
+    if (logbook::IsLogBookFileName(file.filename().string())) return false;
     if (reachedThroughRealFolders(roots.record, file)) return true;
     return roots.importStore && reachedThroughRealFolders(*roots.importStore, file);
 }
@@ -223,6 +228,46 @@ bool DeleteDirectory(const std::string& folder, bool removeFolder) {
     how.keepFolder = !removeFolder;
     how.step = [] { pump::pumpMessages(); };
     return sys::DeleteFolderTree(normalFolder(folder).string(), how);
+}
+
+bool DeleteDirectoryKeepingLogBooks(const std::string& folder, bool removeFolder, std::vector<std::string>& keptIn) {
+    sys::FolderDeletion how;
+    how.keepFolder = !removeFolder;
+    how.step = [] { pump::pumpMessages(); };
+    how.keep = [](std::vector<sys::FolderEntry>& entries) {
+        const bool book = std::any_of(entries.begin(), entries.end(), [](const sys::FolderEntry& e) {
+            return !e.folder && logbook::IsLogBookFileName(e.name);
+        });
+        if (!book) return;
+        for (sys::FolderEntry& e : entries)
+            e.keep = e.folder ? IsRecordFolderName(e.name) || sys::equalsNoCase(e.name, kImportStoreName)
+                              : logbook::IsLogBookFileName(e.name);
+    };
+    how.kept = [&keptIn](const std::string& kept) { keptIn.push_back(kept); };
+    return sys::DeleteFolderTree(normalFolder(folder).string(), how);
+}
+
+std::vector<std::string> LogBookFoldersIn(const std::string& folder) {
+    std::vector<std::string> found;
+    const fs::path top = normalFolder(folder);
+    if (!isRealFolder(top)) return found;
+    std::vector<fs::path> pending{top};
+    while (!pending.empty()) {
+        const fs::path dir = pending.back();
+        pending.pop_back();
+        std::vector<fs::directory_entry> entries;
+        if (!listFolder(dir, entries)) continue;
+        bool book = false;
+        for (const fs::directory_entry& e : entries) {
+            const fs::file_type type = entryType(e.path());
+            if (type == fs::file_type::directory) pending.push_back(e.path());
+            else if (type == fs::file_type::regular && logbook::IsLogBookFileName(e.path().filename().string()))
+                book = true;
+        }
+        if (book) found.push_back(dir.string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 std::uint64_t GetFreeDiskSpace(const std::string& path) { return sys::freeDiskSpace(path); }

@@ -7,7 +7,8 @@
 // Safety: no copy or deletion follows a symbolic link (a link is never descended into, never
 // copied, and deleting one removes only the link). Paths read from an album or a delete list
 // come from a file and are only acted on when they lie inside the record's own folder or the
-// log folder's import store ("Import" beside the record folders).
+// log folder's import store ("Import" beside the record folders), and never on a log book's own
+// files.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +31,17 @@ bool CopyDirectory(const std::string& destination, const std::string& source);
 // when `removeFolder`. False at the first failure, for a missing folder, and for a folder that
 // is a symbolic link (nothing is deleted then).
 bool DeleteDirectory(const std::string& folder, bool removeFolder);
+
+// Deletes a folder tree as DeleteDirectory does, except the log books a user or an older version
+// put in it: in each folder that holds a log book's own files (logbook::IsLogBookFileName), those
+// files stay, and so do the book's dive and trip folders and its import store beside them; the
+// folders that lead there stay too. Each folder that keeps a book is added to `keptIn`. True when
+// everything else went.
+bool DeleteDirectoryKeepingLogBooks(const std::string& folder, bool removeFolder, std::vector<std::string>& keptIn);
+
+// The folders of the tree `folder` (itself included) that hold a log book's own files, reached
+// without following a link.
+std::vector<std::string> LogBookFoldersIn(const std::string& folder);
 
 // Bytes available to the user on the volume of `path`; 0 when the volume cannot be queried,
 // so no caller mistakes an unreadable volume for plenty of room.

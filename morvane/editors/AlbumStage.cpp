@@ -7,6 +7,7 @@
 #include "platform/sys/FileNames.h"
 #include "platform/sys/IniFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -100,15 +101,18 @@ bool IsStageAlbumSound(const std::string& folder) {
     return count >= 0 && count <= MaxItems;
 }
 
-void ClearLeftOverStages(const std::string& logDir) {
+std::vector<std::string> ClearLeftOverStages(const std::string& logDir) {
     const std::string dir = withSlash(logDir);
+    std::vector<std::string> kept;
+    const auto clear = [&kept](const std::string& path) {
+        removeLink(path);
+        if (typeOf(path) == fs::file_type::directory) DeleteDirectoryKeepingLogBooks(path, true, kept);
+    };
     for (int kind : {DiveAlbum, TripAlbum}) {
         // The album editor copies its result to "<stage>.new" before swapping it in; a crash
         // can leave either behind.
-        for (const std::string& stage : {dir + StageFolderName(kind), dir + StageFolderName(kind) + NewSuffix}) {
-            removeLink(stage);
-            if (typeOf(stage) == fs::file_type::directory) DeleteDirectory(stage, true);
-        }
+        clear(dir + StageFolderName(kind));
+        clear(dir + StageFolderName(kind) + NewSuffix);
     }
     std::error_code ec;
     std::vector<std::string> names;
@@ -118,17 +122,25 @@ void ClearLeftOverStages(const std::string& logDir) {
         const std::string path = dir + name;
         if (isCommitLeftOver(name, NewSuffix)) {
             // A commit that died while copying: the record folder was never touched.
-            removeLink(path);
-            if (typeOf(path) == fs::file_type::directory) DeleteDirectory(path, true);
+            clear(path);
         } else if (isCommitLeftOver(name, OldSuffix)) {
             // A commit that died between its two renames: put the old album back.
             const std::string record = dir + name.substr(0, 12);
             removeLink(path);
             if (typeOf(path) != fs::file_type::directory) continue;
-            if (typeOf(record) == fs::file_type::not_found) fs::rename(path, record, ec);
-            else DeleteDirectory(path, true);
+            if (typeOf(record) != fs::file_type::not_found) {
+                clear(path);
+                continue;
+            }
+            // A log book in it would move with it: it stays where it is.
+            const std::vector<std::string> books = LogBookFoldersIn(path);
+            if (books.empty()) fs::rename(path, record, ec);
+            else kept.insert(kept.end(), books.begin(), books.end());
         }
     }
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    return kept;
 }
 
 TAlbumStage::TAlbumStage(std::string logDir, int recordKind, TMainServices* services)
@@ -144,13 +156,34 @@ bool TAlbumStage::Exists() const { return typeOf(stage_) == fs::file_type::direc
 bool TAlbumStage::removeFolder(const std::string& folder) {
     removeLink(folder);
     if (typeOf(folder) != fs::file_type::directory) return true;
-    if (services_) return services_->DeleteFolder(folder, true);
-    return DeleteDirectory(folder, true);
+    // The main window's removal keeps a log book's files as this one does, and tells the user.
+    if (services_) {
+        services_->DeleteFolder(folder, true);
+    } else {
+        std::vector<std::string> kept;
+        DeleteDirectoryKeepingLogBooks(folder, true, kept);
+    }
+    return typeOf(folder) == fs::file_type::not_found;
+}
+
+bool TAlbumStage::holdsLogBook(std::initializer_list<std::string> folders) {
+    for (const std::string& folder : folders) {
+        const std::vector<std::string> books = LogBookFoldersIn(folder);
+        if (books.empty()) continue;
+        bookFolder_ = books.front();
+        return true;
+    }
+    return false;
 }
 
 std::string TAlbumStage::Prepare(int recordId) {
+    bookFolder_.clear();
     if (recordId < 0 || recordId > 9999) return std::string();
     removeLink(stage_);
+    // A log book's files never travel with an album: not from a stage that had to keep them,
+    // nor from the record's folder (the album editor works on a copy, and the commit swaps the
+    // whole folder).
+    if (holdsLogBook({stage_, withoutSlash(stage_) + NewSuffix})) return std::string();
     // A stage made for another record, or left by an abnormal end, is never carried over.
     if (Exists() && bound_ != recordId) {
         removeFolder(stage_);
@@ -159,6 +192,7 @@ std::string TAlbumStage::Prepare(int recordId) {
     if (!Exists()) {
         bool made;
         std::error_code ec;
+        if (recordId > 0 && holdsLogBook({RecordFolder(recordId)})) return std::string();
         // A record without a folder (a log entered by hand and never given an album) starts
         // from an empty stage, as a new record does.
         if (recordId > 0 && fs::is_directory(RecordFolder(recordId), ec)) {
@@ -178,6 +212,7 @@ std::string TAlbumStage::Prepare(int recordId) {
 }
 
 bool TAlbumStage::Commit(int recordId, QWidget* owner) {
+    bookFolder_.clear();
     removeLink(stage_);
     if (!Exists()) {
         bound_ = -1;
@@ -193,6 +228,13 @@ bool TAlbumStage::Commit(int recordId, QWidget* owner) {
     // The new folder is built aside; until the swap the record folder stays as it was.
     const std::string record = withoutSlash(RecordFolder(recordId));
     const std::string fresh = record + NewSuffix;
+    // The swap would carry off a log book kept in the record's folder (one of a log deleted
+    // before, whose ID came round again), and a copy into a folder that had to keep one would
+    // mix the two.
+    if (holdsLogBook({stage_, record, fresh, record + OldSuffix})) {
+        Discard();
+        return false;
+    }
     removeFolder(fresh);
     if (!CopyDirectory(fresh, stage_)) {
         removeFolder(fresh);
@@ -236,7 +278,8 @@ bool TAlbumStage::Commit(int recordId, QWidget* owner) {
 }
 
 void TAlbumStage::Discard() {
-    removeFolder(stage_);
+    // A stage that holds a log book is no stage of ours: the editor's opening has told the user.
+    if (LogBookFoldersIn(stage_).empty()) removeFolder(stage_);
     bound_ = -1;
 }
 

@@ -12,9 +12,14 @@
 // - The stage's album is checked before it is committed: at most 50 items, thumbnail names bare
 //   (the album reader drops others). Copies follow no symbolic link, and the deletions of
 //   "DelFile.lst" stay inside the record folder and the import store (Managedirunit).
+// - A log book a user or an older version put where the stage works (the stage, a commit's
+//   ".new"/".old", the record's folder) is never deleted, and never taken into an album: its
+//   files stay where they are, and the stage refuses to work beside them.
 #include "morvane/formats/AlbumFile.h"
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 class QWidget;
 class TMainServices;
@@ -38,7 +43,9 @@ bool EnsureMinimalAlbumFile(const std::string& folder);
 
 // Removes the stage folders of both kinds left in a log folder by an abnormal end, and the
 // half-built folders of an interrupted commit. Call when an editor opens (only one is open).
-void ClearLeftOverStages(const std::string& logDir);
+// A log book's files found there stay (DeleteDirectoryKeepingLogBooks); returns the folders
+// that keep them.
+std::vector<std::string> ClearLeftOverStages(const std::string& logDir);
 
 class TAlbumStage {
 public:
@@ -59,27 +66,38 @@ public:
     // folder (recordId 1..9999), or empty (recordId 0: a new record); an existing stage of the
     // same record is used unchanged; a stage made for another record is replaced. Then the
     // minimal album file is written when none exists. Returns the album folder without its
-    // trailing '/' for the album editor, or an empty text when the stage could not be made.
+    // trailing '/' for the album editor, or an empty text when the stage could not be made, or
+    // a log book's files stand in the stage or the record's folder (LogBookFolder() says where).
     std::string Prepare(int recordId);
 
     // After the record was stored under recordId (1..9999; for a new record the ID it was just
     // given): replaces the record's folder by the stage, removes the stage and runs the delete
     // list in the record's folder. Nothing happens without a stage (true). A stage made for
     // another record is discarded, not committed (false). False too when the stage's album is
-    // not sound or a copy failed; the record's folder then keeps what it held.
+    // not sound or a copy failed, and when a log book's files stand in the stage, the record's
+    // folder or beside it (LogBookFolder() says where); the record's folder then keeps what it held.
     bool Commit(int recordId, QWidget* owner = nullptr);
 
-    // Removes the stage; the record folder is not touched.
+    // Removes the stage; the record folder is not touched. A stage that holds a log book's files
+    // is left as it is.
     void Discard();
 
+    // The folder holding a log book's files that kept the last Prepare or Commit from its work;
+    // empty when none did.
+    const std::string& LogBookFolder() const { return bookFolder_; }
+
 private:
+    // Removes a folder, a log book's files in it excepted; true when it is gone.
     bool removeFolder(const std::string& folder);
+    // Notes the first folder of these trees that holds a log book's files.
+    bool holdsLogBook(std::initializer_list<std::string> folders);
 
     std::string logDir_; // with a trailing '/'
     int kind_;
     std::string stage_;
     TMainServices* services_;
     int bound_ = -1;
+    std::string bookFolder_;
 };
 
 // True when the album in `folder` may be committed: its "quen.alb" (if any) lists at most

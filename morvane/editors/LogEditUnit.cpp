@@ -7,6 +7,7 @@
 #include "morvane/editors/FixedChoice.h"
 #include "morvane/editors/LogEditLists.h"
 #include "morvane/editors/LogEditRecord.h"
+#include "morvane/editors/RecordEditorHost.h"
 #include "morvane/formats/AlbumFile.h"
 #include "platform/db/Table.h"
 #include "platform/sys/IniFile.h"
@@ -53,8 +54,11 @@ public:
     void EditAlbum(QWidget* owner, int logId) override {
         const std::string folder = stage_.Prepare(logId);
         if (!folder.empty()) host_.RunAlbumEditor(owner, folder);
+        else TellAlbumBesideLogBook(stage_, owner);
     }
-    void Commit(QWidget* owner, int logId) override { stage_.Commit(logId, owner); }
+    void Commit(QWidget* owner, int logId) override {
+        if (!stage_.Commit(logId, owner)) TellAlbumBesideLogBook(stage_, owner);
+    }
     void Discard() override { stage_.Discard(); }
 
 private:

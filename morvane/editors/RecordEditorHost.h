@@ -39,3 +39,7 @@ public:
 // editor does, the log editor does not). Returns the album editor's result, 0 when none ran.
 int RunAlbumStageButton(album::TAlbumStage& stage, TRecordEditorHost& host, QWidget* owner, int recordId,
                         bool closeWithoutRecord);
+
+// The box of a record editor whose album stage would not work beside a log book's files
+// (TAlbumStage::LogBookFolder()); nothing when it names no folder.
+void TellAlbumBesideLogBook(const album::TAlbumStage& stage, QWidget* owner);

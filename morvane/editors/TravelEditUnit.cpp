@@ -243,6 +243,7 @@ void TTravelEditForm::btn_OkClick() {
     }
     if (isNew_) storedId_ = travel::StoreTrip(table_, 0, t, &stage_);
     else if (editedId >= 1 && editedId <= 9999) storedId_ = travel::StoreTrip(table_, editedId, t, &stage_);
+    if (storedId_ != 0) TellAlbumBesideLogBook(stage_, this);
     host_.RefreshTables();
     done(dialogs::mrOk);
 }

@@ -42,9 +42,14 @@ void TMainForm::EndSearchWhenNothingFound() {
     ShowMessageBox(kMsgFoundNone, 0, msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
 }
 
+void TMainForm::ClearLeftOverAlbumStages() {
+    for (std::string& folder : album::ClearLeftOverStages(LogDir())) KeptLogBookFolders.push_back(std::move(folder));
+    TellKeptLogBookFiles();
+}
+
 void TMainForm::ActionFileLogNewExecute() {
     OpenForAction(LogTable());
-    album::ClearLeftOverStages(LogDir());
+    ClearLeftOverAlbumStages();
     TMainLogEditHost host(*this);
     auto form = std::make_unique<TLogEditForm>(this, host, *UserCnf, true);
     EditorPointer<TLogEditForm> pointer(LogEditForm, form.get());
@@ -60,7 +65,7 @@ void TMainForm::ActionFileLogNewExecute() {
 
 void TMainForm::ActionFileTravelNewExecute() {
     OpenForAction(TravelTable());
-    album::ClearLeftOverStages(LogDir());
+    ClearLeftOverAlbumStages();
     TMainRecordEditorHost host(*this);
     auto form = std::make_unique<TTravelEditForm>(host, this, TravelTable(), *UserCnf, true);
     EditorPointer<TTravelEditForm> pointer(TravelEditForm, form.get());
@@ -78,7 +83,7 @@ void TMainForm::EditCurrentLog() {
     if (!row) return;
     db::TTable& logs = OpenForAction(LogTable());
     if (!logs.Locate("ID", {std::int64_t{row->Data.logId}})) return;
-    album::ClearLeftOverStages(LogDir());
+    ClearLeftOverAlbumStages();
     TMainLogEditHost host(*this);
     auto form = std::make_unique<TLogEditForm>(this, host, *UserCnf, false);
     EditorPointer<TLogEditForm> pointer(LogEditForm, form.get());
@@ -105,7 +110,7 @@ void TMainForm::EditCurrentTrip() {
     if (CurrentTripId == 0) return;
     db::TTable& trips = OpenForAction(TravelTable());
     if (!trips.Locate("ID", {std::int64_t{CurrentTripId}})) return;
-    album::ClearLeftOverStages(LogDir());
+    ClearLeftOverAlbumStages();
     TMainRecordEditorHost host(*this);
     auto form = std::make_unique<TTravelEditForm>(host, this, trips, *UserCnf, false);
     EditorPointer<TTravelEditForm> pointer(TravelEditForm, form.get());

@@ -208,6 +208,8 @@ void TMainForm::DeleteSelectedLogs() {
     profiles.Reopen();
     SetBufferedCount(BufferedCount);
     RefreshTables();
+    // A log book a user put in a log's folder stayed: where, the user learns here.
+    TellKeptLogBookFiles();
     // The failure reaches the standard error box once the window is whole again.
     if (failure) std::rethrow_exception(failure);
 }
@@ -260,6 +262,7 @@ void TMainForm::DeleteCurrentTrip() {
     RefreshTables();
     RequestTripComboRebuild();
     SetDisplayMode(0);
+    TellKeptLogBookFiles();
 }
 
 void TMainForm::MoveLogsToTrip() {

@@ -24,6 +24,8 @@
 #include "platform/sys/gui/Pump.h"
 
 #include <QApplication>
+#include <QStringList>
+#include <algorithm>
 #include <exception>
 
 int TMainForm::CsvIntAt(const std::string& text, int index, int def) { return graph::CsvIntAt(text, index, def); }
@@ -63,7 +65,21 @@ bool TMainForm::DeleteFolder(const std::string& folder, bool removeFolder) {
     if (!LogDir().empty() && sys::LiesInFolders(LogDir(), {dir})) return false;
 
     const TClosedProfileTables profiles(*this);
-    return DeleteDirectory(dir, removeFolder);
+    return DeleteDirectoryKeepingLogBooks(dir, removeFolder, KeptLogBookFolders);
+}
+
+void TMainForm::TellKeptLogBookFiles() {
+    if (KeptLogBookFolders.empty()) return;
+    std::sort(KeptLogBookFolders.begin(), KeptLogBookFolders.end());
+    KeptLogBookFolders.erase(std::unique(KeptLogBookFolders.begin(), KeptLogBookFolders.end()),
+                             KeptLogBookFolders.end());
+    QStringList folders;
+    for (const std::string& folder : KeptLogBookFolders) folders << QString::fromStdString(folder);
+    KeptLogBookFolders.clear();
+    QString text = LocaleText(catalogue::Added::LogBookFilesKept);
+    const qsizetype at = text.indexOf(QStringLiteral("%s"));
+    if (at >= 0) text.replace(at, 2, folders.join(u'\n'));
+    ShowTextBox(text, msgbox::MB_OK | msgbox::MB_ICONWARNING);
 }
 
 void TMainForm::ShowError(const std::exception& e) { MorvaneApplication::showException(e); }

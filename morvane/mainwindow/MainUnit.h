@@ -301,6 +301,8 @@ public:
         ~RefreshTablesOnExit() { form->RefreshTablesAfterEditor(); }
     };
     void SetLanguageFont(QFont& font) const;
+    // A log book found inside stays (DeleteDirectoryKeepingLogBooks); the folders keeping one
+    // are noted in KeptLogBookFolders for the action to tell.
     bool DeleteFolder(const std::string& folder, bool removeFolder) override;
     std::string Message(int id) const override;
     int ShowMessageBox(int messageId, int captionId, unsigned flags) override;
@@ -484,6 +486,11 @@ private:
     // After a change under an active search: "Found 0 log" and the search off when the
     // filtered log table holds nothing any more.
     void EndSearchWhenNothingFound();
+    // One box naming the folders in KeptLogBookFolders, which it then forgets; none when empty.
+    void TellKeptLogBookFiles();
+    std::vector<std::string> KeptLogBookFolders;
+    // Before an editor opens: the album stages an abnormal end left, told as above.
+    void ClearLeftOverAlbumStages();
     void DeleteSelectedLogs();
     void DeleteCurrentTrip();
     void MoveLogsToTrip();

@@ -124,8 +124,10 @@ void TImportSession::ClearRecordFolders(int id, bool trip) {
     for (const std::string& f : {logDir_ + name, ImportStoreDir() + name}) {
         std::error_code ec;
         const fs::file_type type = fs::symlink_status(f, ec).type();
+        // A log book kept in the folder of a log deleted before stays (the deletion told where).
+        std::vector<std::string> kept;
         if (type == fs::file_type::directory)
-            DeleteDirectory(f, true);
+            DeleteDirectoryKeepingLogBooks(f, true, kept);
         else if (type == fs::file_type::symlink)
             fs::remove(f, ec);
     }
@@ -243,7 +245,8 @@ int TImportSession::copyAlbum(const std::string& albumIni, const std::string& fi
     // Nothing of an album that did not come along whole stays: neither its files nor the
     // record's folder (with a profile copied there before).
     const auto dropFolders = [&](int result) {
-        DeleteDirectory(recordFolder, true);
+        std::vector<std::string> kept;
+        DeleteDirectoryKeepingLogBooks(recordFolder, true, kept);
         DeleteDirectory(storeFolder, true);
         return result;
     };

@@ -76,31 +76,64 @@ TUniqueFd openForDelete(int at, const char* name) {
     return folder;
 }
 
-// Deletes the entries of the folder open as `folder`, each relative to it, so that no path is
-// looked up again through a link put in the tree meanwhile.
-bool emptyFolder(TUniqueFd folder, const FolderDeletion& how) {
+struct Emptied {
+    bool ok = false;    // every entry not kept went
+    bool keeps = false; // something stays inside
+};
+
+// Deletes the entries of the folder open as `folder` (at `path`), each relative to it, so that no
+// path is looked up again through a link put in the tree meanwhile.
+Emptied emptyFolder(TUniqueFd folder, const std::string& path, const FolderDeletion& how) {
     const TUniqueFd at(::dup(folder.get()));
     std::vector<std::string> names;
-    if (!at || !entryNames(std::move(folder), names)) return false;
-    bool ok = true;
-    for (const std::string& name : names) {
+    if (!at || !entryNames(std::move(folder), names)) return {};
+    std::vector<bool> kept(names.size(), false);
+    if (how.keep) {
+        std::vector<FolderEntry> entries;
+        std::vector<size_t> index;
+        for (size_t i = 0; i < names.size(); ++i) {
+            struct stat st {};
+            if (::fstatat(at.get(), names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+            entries.push_back({names[i], S_ISDIR(st.st_mode), false});
+            index.push_back(i);
+        }
+        how.keep(entries);
+        for (size_t e = 0; e < entries.size(); ++e) kept[index[e]] = entries[e].keep;
+    }
+    Emptied result{true, false};
+    bool keptHere = false;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        if (kept[i]) {
+            result.keeps = keptHere = true;
+            continue;
+        }
         struct stat st {};
         bool gone = false;
         if (::fstatat(at.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             if (S_ISDIR(st.st_mode)) {
                 TUniqueFd sub = openForDelete(at.get(), name.c_str());
-                const bool emptied = sub && emptyFolder(std::move(sub), how);
-                if (emptied || how.ignoreFailuresInside) gone = ::unlinkat(at.get(), name.c_str(), AT_REMOVEDIR) == 0;
-                gone = gone && emptied;
+                const Emptied inside = sub ? emptyFolder(std::move(sub), path + "/" + name, how) : Emptied{};
+                if (inside.keeps) {
+                    // It stays for what it keeps.
+                    result.keeps = true;
+                    gone = inside.ok;
+                } else {
+                    if (inside.ok || how.ignoreFailuresInside)
+                        gone = ::unlinkat(at.get(), name.c_str(), AT_REMOVEDIR) == 0;
+                    gone = gone && inside.ok;
+                }
             } else {
                 gone = ::unlinkat(at.get(), name.c_str(), 0) == 0; // a link goes, its target stays
             }
         }
-        ok = ok && gone;
-        if (!ok && !how.ignoreFailuresInside) return false;
+        result.ok = result.ok && gone;
+        if (!result.ok && !how.ignoreFailuresInside) break;
         stepDone(how.step);
     }
-    return ok;
+    if (keptHere && how.kept) how.kept(path);
+    return result;
 }
 
 // Creates a destination folder with its parents; a link standing in its place is refused.
@@ -181,9 +214,9 @@ bool DeleteFolderTree(const std::string& folder, const FolderDeletion& how) {
     if (path.empty() || isRoot(path)) return false;
     TUniqueFd fd = openForDelete(AT_FDCWD, path.c_str());
     if (!fd) return false;
-    const bool emptied = emptyFolder(std::move(fd), how);
-    if (!emptied && !how.ignoreFailuresInside) return false;
-    if (how.keepFolder) return emptied;
+    const Emptied emptied = emptyFolder(std::move(fd), path, how);
+    if (!emptied.ok && !how.ignoreFailuresInside) return false;
+    if (how.keepFolder || emptied.keeps) return emptied.ok;
     return ::rmdir(path.c_str()) == 0;
 }
 

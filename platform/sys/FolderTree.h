@@ -6,6 +6,7 @@
 // those choices are the options below, the walks are the same.
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace sys {
 
@@ -51,12 +52,25 @@ struct FolderCopy {
 // the first failure (what was copied before stays), and for a source that is no real folder.
 bool CopyFolderTree(const std::string& source, const std::string& destination, const FolderCopy& how = {});
 
+// A regular file or a real folder met by a deletion, for its choice of what stays.
+struct FolderEntry {
+    std::string name;
+    bool folder = false;
+    bool keep = false; // set by the choice: the entry stays, whole
+};
+
 struct FolderDeletion {
     // Empties the folder but leaves it.
     bool keepFolder = false;
     // Goes on past entries that cannot be deleted; the result then says only whether the folder
     // itself went (or, when kept, whether it was emptied).
     bool ignoreFailuresInside = false;
+    // Chooses, folder by folder of the tree, the files and real folders that stay (links and
+    // other entries always go, never followed). The folders that lead to a kept entry stay too;
+    // everything else goes as without a choice.
+    std::function<void(std::vector<FolderEntry>& entries)> keep;
+    // Told the path of each folder in which `keep` kept an entry.
+    std::function<void(const std::string& folder)> kept;
     FolderStep step;
 };
 
@@ -64,6 +78,8 @@ struct FolderDeletion {
 // listed (Windows clears read-only attributes first), then the folder itself unless kept. False
 // when `folder` is missing, no real folder, cannot be listed or is the root of the file system;
 // at the first entry that cannot be deleted (unless ignored); when the folder cannot be removed.
+// What `keep` chose, and the folders standing for it, count as no failure: the folder then stays
+// and the result says whether everything else went.
 bool DeleteFolderTree(const std::string& folder, const FolderDeletion& how = {});
 
 } // namespace sys

@@ -1,16 +1,20 @@
 #include "morvane/editors/AlbumStage.h"
 
 #include "morvane/formats/AlbumFile.h"
+#include "support/FolderSnapshot.h"
 #include "support/MaySkip.h"
 #include "support/OrdinaryUser.h"
 #include "support/TempFolders.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace fs = std::filesystem;
 using namespace album;
+using testsupport::FolderSnapshot;
 using testsupport::readFile;
+using testsupport::SameTree;
 using testsupport::writeFile;
 
 namespace {
@@ -27,6 +31,23 @@ protected:
     }
 
     bool exists(const std::string& p) const { return fs::exists(fs::symlink_status(p)); }
+
+    // A log book a user or an older version put in a folder of the log folder: its tables,
+    // backups and lock, by their paths inside the log folder.
+    static std::map<std::string, std::string> bookIn(const std::string& folder) {
+        std::map<std::string, std::string> files;
+        for (const char* name : {"LogNx.db", "DiaNx.db", "LogNx.nxb", "DiaNx.nxb", "LogBook.lock"})
+            files[folder + name] = std::string("book's ") + name;
+        return files;
+    }
+    void write(const std::map<std::string, std::string>& files) const {
+        for (const auto& [path, bytes] : files) writeFile(logDir + path, bytes);
+    }
+    // Adds the files directly in a folder of the log folder, as they are now, to `files`.
+    void addFiles(std::map<std::string, std::string>& files, const std::string& folder) const {
+        for (const auto& e : fs::directory_iterator(logDir + folder))
+            if (e.is_regular_file()) files[folder + e.path().filename().string()] = readFile(e.path().string());
+    }
 
     std::string logDir;
 };
@@ -171,6 +192,66 @@ TEST_F(AlbumStageTest, CrashLeftOversAreMendedToAConsistentAlbum) {
     EXPECT_FALSE(exists(logDir + "Qnnx0003.nxt.old"));
     EXPECT_FALSE(exists(logDir + "Qnnx-001.nxt"));
     EXPECT_FALSE(exists(logDir + "Qnnx-001.nxl.new"));
+}
+
+// A log book kept where the clean-up of an abnormal end works: everything the clean-up meant
+// goes, the book's files stay where they are, and the folders holding them are named.
+TEST_F(AlbumStageTest, LeftOverClearingKeepsLogBooksWhereTheyAre) {
+    std::map<std::string, std::string> stays;
+    for (const char* folder : {"Qnnx-001.nxl/", "Qnnx-001.nxt/deep/", "Qnnx-001.nxl.new/", "Qnnx0004.nxl.new/",
+                               "Qnnx0005.nxl.old/", "Qnnx0006.nxt.old/"}) {
+        const auto book = bookIn(folder);
+        stays.insert(book.begin(), book.end());
+        writeFile(logDir + folder + "thumb01.jpg", "album");
+    }
+    write(stays);
+    makeRecord(logDir + "Qnnx0005.nxl/", "five");
+    addFiles(stays, "Qnnx0005.nxl/");
+    // A ".old" whose record folder is gone would be put back by a rename: with a book in it, it
+    // stays whole instead.
+    stays["Qnnx0006.nxt.old/thumb01.jpg"] = "album";
+
+    const std::vector<std::string> kept = ClearLeftOverStages(logDir);
+    EXPECT_TRUE(SameTree(FolderSnapshot::OfFiles(stays), FolderSnapshot::Of(logDir, FolderSnapshot::Take::FilesOnly)));
+    const std::vector<std::string> named = {logDir + "Qnnx-001.nxl",      logDir + "Qnnx-001.nxl.new",
+                                            logDir + "Qnnx-001.nxt/deep", logDir + "Qnnx0004.nxl.new",
+                                            logDir + "Qnnx0005.nxl.old",  logDir + "Qnnx0006.nxt.old"};
+    EXPECT_EQ(kept, named);
+}
+
+// The stage never works beside a log book: not in a stage that had to keep one, not on a record
+// folder holding one (the album editor would copy it, the commit would swap it away), not over the
+// folder of a log deleted before whose ID came round again. It says where the book is, and every
+// file stays.
+TEST_F(AlbumStageTest, StageRefusesToWorkBesideALogBook) {
+    write(bookIn("Qnnx-001.nxl/"));
+    std::map<std::string, std::string> stays = bookIn("Qnnx0003.nxl/sub/");
+    const auto reused = bookIn("Qnnx0007.nxl/sub/");
+    stays.insert(reused.begin(), reused.end());
+    write(stays);
+    makeRecord(logDir + "Qnnx0003.nxl/", "three");
+    addFiles(stays, "Qnnx0003.nxl/");
+    const auto before = FolderSnapshot::Of(logDir);
+
+    TAlbumStage stage(logDir, DiveAlbum);
+    EXPECT_EQ(stage.Prepare(0), "");
+    EXPECT_EQ(stage.LogBookFolder(), logDir + "Qnnx-001.nxl");
+    stage.Discard();
+    EXPECT_TRUE(SameTree(before, FolderSnapshot::Of(logDir)));
+    fs::rename(logDir + "Qnnx-001.nxl", folders.root() + "/MovedBook");
+
+    EXPECT_EQ(stage.Prepare(3), "");
+    EXPECT_EQ(stage.LogBookFolder(), logDir + "Qnnx0003.nxl/sub");
+    EXPECT_FALSE(stage.Exists());
+
+    const std::string folder = stage.Prepare(0);
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(stage.LogBookFolder(), "");
+    writeFile(folder + "/thumb01.jpg", "new log's");
+    EXPECT_FALSE(stage.Commit(7));
+    EXPECT_EQ(stage.LogBookFolder(), logDir + "Qnnx0007.nxl/sub");
+    EXPECT_FALSE(stage.Exists()) << "a refused stage would go into the next record stored";
+    EXPECT_TRUE(SameTree(FolderSnapshot::OfFiles(stays), FolderSnapshot::Of(logDir, FolderSnapshot::Take::FilesOnly)));
 }
 
 TEST_F(AlbumStageTest, FailedCopyKeepsTheRecordFolder) {

@@ -98,6 +98,8 @@ TEST_F(AlbumFiles, ImportedEntriesOutsideTheRecordAndStoreAreSkipped) {
     fs::create_directory_symlink(outside, store + "/linked");
     fs::create_symlink(outside + "/secret.jpg", store + "/link.jpg");
     writeFile(log + "/LogNx.db", "table");
+    // A log book a user put inside the record's folder is no album's.
+    writeFile(record + "/sub/LogNx.nxb", "backup");
     writeFile(store + "/ok.jpg", "1");
     const std::vector<Item> items = {
         {outside + "/secret.jpg", 1, ""},
@@ -106,12 +108,14 @@ TEST_F(AlbumFiles, ImportedEntriesOutsideTheRecordAndStoreAreSkipped) {
         {store + "/link.jpg", 1, ""},
         {log + "/LogNx.db", 1, ""},
         {"../../outside/secret.jpg", 1, ""},
+        {"sub/LogNx.nxb", 1, ""},
         {store + "/ok.jpg", 1, ""},
     };
-    writeFile(record + "/quen.alb", albumText(items, 7));
+    writeFile(record + "/quen.alb", albumText(items, 8));
     EXPECT_EQ(DeleteImportedAlbumFiles(record), 1);
     EXPECT_EQ(readFile(outside + "/secret.jpg"), "keep me");
     EXPECT_EQ(readFile(log + "/LogNx.db"), "table");
+    EXPECT_EQ(readFile(record + "/sub/LogNx.nxb"), "backup");
     EXPECT_TRUE(fs::is_symlink(store + "/link.jpg"));
     EXPECT_FALSE(exists(store + "/ok.jpg"));
 }

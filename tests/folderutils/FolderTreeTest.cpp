@@ -1,13 +1,19 @@
 // Copying, measuring and deleting folder trees, with read-only entries and symbolic links.
 #include "morvane/core/Managedirunit.h"
+#include "support/FolderSnapshot.h"
 #include "support/TempFolders.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
+#include <vector>
 
 namespace fs = std::filesystem;
+using testsupport::FolderSnapshot;
 using testsupport::readFile;
+using testsupport::SameTree;
 using testsupport::writeFile;
 
 namespace {
@@ -95,6 +101,87 @@ TEST_F(FolderTree, DeleteRemovesLinksButNeverWhatTheyPointTo) {
     EXPECT_FALSE(DeleteDirectory(link, false));
     EXPECT_FALSE(DeleteDirectory(link, true));
     EXPECT_EQ(readFile(outside + "/secret.txt"), "keep me");
+}
+
+// A folder the program made for a record or an album edit may hold a log book that a user or an
+// older version put there: its own files stay where they are, with its dive and trip folders and
+// its import store beside them, and with the folders leading there; all else goes as before.
+TEST_F(FolderTree, DeletionKeepsTheLogBooksFoundInsideAndNamesTheirFolders) {
+    using Files = std::map<std::string, std::string>;
+    // Every name a log book gives its own files, in the spellings met on disk.
+    const Files book = {
+        {"LogNx.db", "log table"},           {"DiaNx.db", "trip table"},
+        {"LogNx.db-journal", "journal"},     {"lognx.DB.damaged2", "damaged"},
+        {"DiaNx_rebuild.db", "rebuilt"},     {"LogNx.nxb", "log backup"},
+        {"DIANX.NXB", "trip backup"},        {"LogNx_backup.nxb", "older"},
+        {"DiaNx_bk_tmp.nxb", "rotating"},    {"LogNx_new.nxb", "writing"},
+        {"LogNx_unread2.nxb", "set aside"},  {"LogBook.lock", ""},
+    };
+    // What the program put in a dive folder or an album stage.
+    const Files album = {
+        {"Quen.log", "profile"},  {"Depth.db", "depth"},     {"Water.db", "water"},   {"quen.alb", "album"},
+        {"thumb01.jpg", "thumb"}, {"DelFile.lst", "list"},  {"LogNxNotes.txt", "no book's"},
+        {"Pictures/reef.jpg", "picture"},
+    };
+    const auto in = [](const std::string& folder, const Files& files) {
+        Files out;
+        for (const auto& [name, bytes] : files) out[folder + name] = bytes;
+        return out;
+    };
+    const auto join = [](std::initializer_list<Files> parts) {
+        Files out;
+        for (const Files& p : parts) out.insert(p.begin(), p.end());
+        return out;
+    };
+    // The book's own dive folder and import store stay whole beside it.
+    const Files bookFolders = {{"Qnnx0003.nxl/Quen.log", "its profile"}, {"Import/Qnnx0003.nxl/pic.jpg", "its picture"}};
+    writeFile(outside + "/LogNx.db", "a book elsewhere");
+
+    struct Case {
+        const char* name;
+        Files before;
+        std::function<void(const std::string& folder)> links; // made inside the folder first
+        Files after;                                           // empty: the folder is gone
+        std::vector<std::string> kept;                         // inside the folder
+    } cases[] = {
+        {"a book at the top", join({in("", book), in("", bookFolders), in("", album)}), {},
+         join({in("", book), in("", bookFolders)}), {""}},
+        {"a book deep inside", join({in("sub/deeper/", book), in("", album), in("sub/", album)}), {},
+         in("sub/deeper/", book), {"/sub/deeper"}},
+        {"a link to a book, and a link named as a book's file", in("", album),
+         [this](const std::string& folder) {
+             fs::create_directory_symlink(outside, folder + "/OtherBook");
+             fs::create_symlink(outside + "/LogNx.db", folder + "/LogNx.db");
+         },
+         {}, {}},
+        {"only album files, a dive folder's name among them", join({in("", album), in("Qnnx0002.nxl/", album)}), {},
+         {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = folders.root() + "/Log/Qnnx0001.nxl";
+        for (const auto& [path, bytes] : c.before) writeFile(folder + "/" + path, bytes);
+        if (c.links) c.links(folder);
+        std::vector<std::string> kept;
+        EXPECT_TRUE(DeleteDirectoryKeepingLogBooks(folder + "/", true, kept));
+        EXPECT_EQ(fs::exists(folder), !c.after.empty());
+        EXPECT_TRUE(SameTree(FolderSnapshot::OfFiles(c.after), FolderSnapshot::Of(folder, FolderSnapshot::Take::FilesOnly)));
+        std::vector<std::string> expected;
+        for (const std::string& k : c.kept) expected.push_back(folder + k);
+        EXPECT_EQ(kept, expected);
+        EXPECT_EQ(readFile(outside + "/LogNx.db"), "a book elsewhere");
+        EXPECT_EQ(readFile(outside + "/secret.txt"), "keep me");
+        fs::remove_all(folders.root() + "/Log");
+    }
+
+    // Emptied rather than removed: a folder holding only a book's lock keeps it.
+    const std::string folder = folders.makeDir("Log/Qnnx-001.nxl");
+    writeFile(folder + "/LogBook.lock", "");
+    writeFile(folder + "/thumb01.jpg", "thumb");
+    std::vector<std::string> kept;
+    EXPECT_TRUE(DeleteDirectoryKeepingLogBooks(folder, false, kept));
+    EXPECT_TRUE(SameTree(FolderSnapshot::OfFiles({{"LogBook.lock", ""}}), FolderSnapshot::Of(folder)));
+    EXPECT_EQ(kept, std::vector<std::string>{folder});
 }
 
 TEST_F(FolderTree, SizesCountRegularFilesOnly) {

@@ -166,4 +166,23 @@ TEST_F(InterruptedImportTest, AnIdHandedOutClearsOnlyItsOwnLeftoverAndNeverFollo
     EXPECT_EQ(readFile(target.logDir + "Qnnx0002.nxl/Quen.log"), "not yet handed out");
 }
 
+// The folder of a log deleted before may keep a log book a user put there (the deletion left it):
+// the ID handed out again clears the log's left-overs around it, and an import that gives up its
+// album copy removes what it made there, never that book.
+TEST_F(InterruptedImportTest, AnIdHandedOutAgainNeverTakesALogBookKeptInItsFolder) {
+    const std::string album = exportOne("Album", "M,new profile\r\n", true);
+    Book target(folders.makeDir("Target"));
+    const std::string folder = target.logDir + "Qnnx0001.nxl/";
+    writeFile(folder + "Quen.log", "the deleted log's");
+    const std::vector<std::string> book = {"LogNx.db", "DiaNx.db", "LogNx.nxb", "DiaNx.nxb"};
+    for (const std::string& name : book) writeFile(folder + "sub/" + name, "kept " + name);
+
+    ImportUi ui;
+    ui.CopyProgress = [](std::int64_t, std::int64_t) { return false; }; // the user cancels the copy
+    import(target, album, ui);
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"sub"});
+    EXPECT_EQ(namesIn(folder + "sub"), (std::vector<std::string>{"DiaNx.db", "DiaNx.nxb", "LogNx.db", "LogNx.nxb"}));
+    for (const std::string& name : book) EXPECT_EQ(readFile(folder + "sub/" + name), "kept " + name);
+}
+
 } // namespace
