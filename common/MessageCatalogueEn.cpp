@@ -679,6 +679,7 @@ constinit const std::string_view kEnglishAdded[kAddedCount] = {
     "The table file %s does not exist.",
     "This folder is a dive or trip folder of a log book, or lies inside one, and cannot hold a log book.\nSelect another folder.",
     "The free disk space of the log folder %s cannot be read.\nThe log backup file is made without checking it.",
+    "The log book was restored from its newest backup, which holds no logs or no trips.\nThe previous backup, which may still hold them, is kept in these files:\n%s",
 };
 // clang-format on
 
