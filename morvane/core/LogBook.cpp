@@ -310,11 +310,16 @@ bool TLogBook::rebuildTables(db::TTableRows& logRows, db::TTableRows& tripRows) 
 
         if (!complete(kNewest)) RollBackBackups();
         const TRestore result = complete(kNewest) ? restoreGeneration(log, trip) : TRestore::Restored;
-        if (result == TRestore::Restored) {
+        if (result == TRestore::Restored || result == TRestore::RestoredKeepingOlder) {
             logRows = log.CloseTakingRows();
             tripRows = trip.CloseTakingRows();
             lastRestore_.FromBackup = complete(kNewest);
-            return placeRebuiltTables();
+            // Aside before the tables take their names: a rebuild cut short runs again and keeps
+            // it then, while tables in place would let the next close rotate it away.
+            if (result == TRestore::RestoredKeepingOlder && !keepGenerationAside(kPrevious)) return false;
+            if (!placeRebuiltTables()) return false;
+            if (!lastRestore_.KeptAside.empty()) tellKeptAside();
+            return true;
         }
         log.Close();
         trip.Close();
@@ -351,7 +356,8 @@ TLogBook::TRestore TLogBook::restoreGeneration(db::TTable& log, db::TTable& trip
     const sys::TUniqueFile tripFile = logFile ? sys::OpenRegularFileStream(pathOf(kNewest.trip)) : nullptr;
     if (!logFile || !tripFile) return TRestore::Unreadable;
     const std::int64_t logSize = fileSize(logFile.get()), tripSize = fileSize(tripFile.get());
-    if (cutShort(logSize, tripSize)) return TRestore::Unreadable;
+    const TNewest newest = judgeNewest(logSize, tripSize);
+    if (newest == TNewest::CutShort) return TRestore::Unreadable;
     services_.SetProgressMax(progressCount(tripSize / kTripBackupRecordLength + logSize / kLogBackupRecordLength));
     services_.SetWorkMessage(services_.Message(637));
     TRestore result = TRestore::Restored;
@@ -369,27 +375,38 @@ TLogBook::TRestore TLogBook::restoreGeneration(db::TTable& log, db::TTable& trip
         const auto aside = lastRestore_.SetAside;
         lastRestore_ = before;
         lastRestore_.SetAside = aside;
+    } else if (newest == TNewest::LostLogsOrTrips) {
+        result = TRestore::RestoredKeepingOlder;
     }
     services_.SetWorkMessage(std::string());
     return result;
 }
 
-bool TLogBook::cutShort(std::int64_t logSize, std::int64_t tripSize) const {
-    // A backup writes whole records, and a book does not lose every log or trip between two
-    // closes without the user's say; a sync tool or a disk fault can do both to a file. Such a
-    // file would pass for a smaller book, and the next close's rotation would drop the older
-    // generation that still holds the rest. With no older generation, whatever whole records
-    // the file holds are the best left.
-    if (!complete(kPrevious)) return false;
-    const auto damaged = [this](std::int64_t size, const char* older, int length) {
-        if (size % length != 0) return true;
+TLogBook::TNewest TLogBook::judgeNewest(std::int64_t logSize, std::int64_t tripSize) const {
+    // A backup writes whole records. A file cut inside a record, or a pair emptied whole while
+    // the older one holds records, is no book a user left: a sync tool or a disk fault does
+    // that. Restored, it would pass for a smaller book, and the next close's rotation would
+    // drop the older generation that still holds the rest. One file emptied beside a whole
+    // other one is as often a book whose last logs or last trips the user deleted: it is
+    // restored, and the older generation kept. With no older generation, whatever whole
+    // records the files hold are the best left.
+    if (!complete(kPrevious)) return TNewest::Whole;
+    if (logSize % kLogBackupRecordLength != 0 || tripSize % kTripBackupRecordLength != 0) return TNewest::CutShort;
+    const auto lost = [this](std::int64_t size, const char* older, int length) {
         if (size > 0) return false;
         std::error_code ec;
         const std::uintmax_t olderSize = fs::file_size(pathOf(older), ec);
         return !ec && olderSize >= static_cast<std::uintmax_t>(length);
     };
-    return damaged(logSize, kPrevious.log, kLogBackupRecordLength) ||
-           damaged(tripSize, kPrevious.trip, kTripBackupRecordLength);
+    if (!lost(logSize, kPrevious.log, kLogBackupRecordLength) && !lost(tripSize, kPrevious.trip, kTripBackupRecordLength))
+        return TNewest::Whole;
+    return logSize == 0 && tripSize == 0 ? TNewest::CutShort : TNewest::LostLogsOrTrips;
+}
+
+void TLogBook::tellKeptAside() {
+    std::string files;
+    for (const std::string& path : lastRestore_.KeptAside) files += (files.empty() ? "" : "\n") + path;
+    textBox(folderText(catalogue::Added::OlderBackupKept, files), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
 }
 
 void TLogBook::restoreFile(std::FILE* file, int recordLength, db::TTable& table, const FieldDesc* fields,

@@ -25,8 +25,12 @@
 // - while restoring, a slot that cannot be read leaves its field without a value and a record
 //   without a usable ID (1 to 9999, not taken yet) is skipped; only a file that is not in
 //   record form, or holds no usable record, makes its generation unreadable; so does, while an
-//   older generation is there, a newest file that ends inside a record, or is empty while the
-//   older one's file holds a record;
+//   older generation is there, a newest file that ends inside a record, or a newest pair that
+//   is empty while the older one holds a record;
+// - a newest generation that lost every log or every trip while its other file is whole (the
+//   user deleted them, or something emptied the file) is restored, and the older generation,
+//   which may hold them, is kept aside ("LogNx_kept.nxb", "DiaNx_kept.nxb", numbered when
+//   taken) where no later backup rotates it away, and the user told where;
 // - a number whose integer digits do not fit its slot is written as the largest value the slot
 //   can hold, never as its leading digits;
 // - a failure to write a backup or to rebuild the tables is reported, never taken for success.
@@ -88,6 +92,9 @@ inline constexpr const char* kLogFolderLockName = "LogBook";
 // Where an unreadable generation is kept aside (a number follows "_unread" when taken).
 inline constexpr const char* kLogBackupUnread = "LogNx_unread";
 inline constexpr const char* kTripBackupUnread = "DiaNx_unread";
+// Where an older generation is kept beside a newest one that lost its logs or its trips.
+inline constexpr const char* kLogBackupKept = "LogNx_kept";
+inline constexpr const char* kTripBackupKept = "DiaNx_kept";
 
 // Whether a file is one of a log book's own, in any letter case: a table with its companions and
 // the copies made aside ("LogNx.db", "LogNx.db-journal", "LogNx.db.damaged", "LogNx_rebuild.db"),
@@ -187,6 +194,7 @@ public:
         int SkippedRecords = 0;      // records without a usable ID, or with one already taken
         int EmptiedFields = 0;       // slots that could not be read and were left without a value
         std::vector<std::string> SetAside; // backup files kept aside as unreadable (their new paths)
+        std::vector<std::string> KeptAside; // the older generation kept beside the one restored (its new paths)
     };
     const TRestoreReport& LastRestore() const { return lastRestore_; }
 
@@ -217,6 +225,13 @@ private:
     // Renames backup files to "LogNx_unread[N].nxb"/"DiaNx_unread[N].nxb" (N from 2 when the
     // plain name is taken), recording them in LastRestore().SetAside.
     bool setGenerationAside(const TGeneration& g);
+    // Renames a complete generation to "LogNx_kept[N].nxb"/"DiaNx_kept[N].nxb" the same way,
+    // recording them in LastRestore().KeptAside.
+    bool keepGenerationAside(const TGeneration& g);
+    // Renames the files of `g` there are to "<logStem>[N].nxb"/"<tripStem>[N].nxb", N the first
+    // number whose names are both free; their new paths go to `moved`.
+    bool moveGenerationAside(const TGeneration& g, const char* logStem, const char* tripStem,
+                             std::vector<std::string>& moved);
     std::string setFileAside(std::string_view name); // the new path, or "" when nothing moved
     void syncFolder() const;
     void pause() const;
@@ -230,7 +245,7 @@ private:
     bool roomBelow(std::uint64_t need) const;
     void rollBack(bool clearNewest, bool& changed);
     // Puts back together what a crash left of the generations: a generation split between two
-    // names, and a rotation that was cut short.
+    // names (also on its way to be kept aside), and a rotation that was cut short.
     void repairGenerations();
 
     // LogBook.cpp
@@ -239,11 +254,18 @@ private:
     bool setTablesAside();
     // The rows written stay with the caller, so that opening the tables need not read them again.
     bool rebuildTables(db::TTableRows& logRows, db::TTableRows& tripRows);
-    enum class TRestore { Restored, Unreadable, Failed };
+    // RestoredKeepingOlder: restored, and the older generation is to be kept aside.
+    enum class TRestore { Restored, RestoredKeepingOlder, Unreadable, Failed };
     TRestore restoreGeneration(db::TTable& log, db::TTable& trip);
-    // The newest generation, of these file sizes, was emptied or cut inside a record while an
-    // older generation is there to restore instead.
-    bool cutShort(std::int64_t logSize, std::int64_t tripSize) const;
+    // How the newest generation, of these file sizes, stands beside an older one.
+    enum class TNewest {
+        Whole,          // restored as it is
+        LostLogsOrTrips, // one file empty where the older one's holds a record, the other whole
+        CutShort,       // cut inside a record, or both files empty where the older ones are not
+    };
+    TNewest judgeNewest(std::int64_t logSize, std::int64_t tripSize) const;
+    // Tells the user where the older generation is kept.
+    void tellKeptAside();
     void restoreFile(std::FILE* file, int recordLength, db::TTable& table, const FieldDesc* fields, int count);
     bool placeRebuiltTables();
     void writeLogDirSetting();

@@ -106,25 +106,32 @@ std::string TLogBook::setFileAside(std::string_view name) {
     return std::string();
 }
 
-bool TLogBook::setGenerationAside(const TGeneration& g) {
-    // One number for both files, so the pair stays recognisable.
+bool TLogBook::moveGenerationAside(const TGeneration& g, const char* logStem, const char* tripStem,
+                                   std::vector<std::string>& moved) {
+    // One number for both files, so the pair stays recognisable; the log file first, as a
+    // generation moves, so that the next open can join a pair a kill split.
     for (int n = 1; n < 10000; ++n) {
-        const std::string logTarget = pathOf(asideName(logbook::kLogBackupUnread, n));
-        const std::string tripTarget = pathOf(asideName(logbook::kTripBackupUnread, n));
-        if (exists(logTarget) || exists(tripTarget)) continue;
+        const std::string logTarget = asideName(logStem, n);
+        const std::string tripTarget = asideName(tripStem, n);
+        if (exists(pathOf(logTarget)) || exists(pathOf(tripTarget))) continue;
         bool ok = true;
         for (const auto& [name, target] : {std::pair{g.log, logTarget}, std::pair{g.trip, tripTarget}}) {
-            const std::string source = pathOf(name);
-            if (!isFile(source)) continue;
-            std::error_code ec;
-            fs::rename(source, target, ec);
-            if (ec) ok = false;
-            else lastRestore_.SetAside.push_back(target);
+            if (!present(name)) continue;
+            if (moveFile(name, target)) moved.push_back(pathOf(target));
+            else ok = false;
         }
         syncFolder();
         return ok;
     }
     return false;
+}
+
+bool TLogBook::setGenerationAside(const TGeneration& g) {
+    return moveGenerationAside(g, logbook::kLogBackupUnread, logbook::kTripBackupUnread, lastRestore_.SetAside);
+}
+
+bool TLogBook::keepGenerationAside(const TGeneration& g) {
+    return moveGenerationAside(g, logbook::kLogBackupKept, logbook::kTripBackupKept, lastRestore_.KeptAside);
 }
 
 void TLogBook::syncFolder() const { sys::SyncFolder(folderOf(logDir_)); }
@@ -211,6 +218,24 @@ void TLogBook::repairGenerations() {
         }
     }
     if (logs == 1 && trips == 1 && moveFile(loneTrip->trip, loneLog->trip)) syncFolder();
+
+    // The older generation kept aside moves the same way: its trip file follows a kept log file
+    // left without one, and the rebuild that runs again then tells where the pair is.
+    if (present(kPrevious.trip) && !present(kPrevious.log)) {
+        for (int n = 1; n < 10000; ++n) {
+            const std::string log = asideName(logbook::kLogBackupKept, n);
+            const std::string trip = asideName(logbook::kTripBackupKept, n);
+            const bool logThere = present(log), tripThere = present(trip);
+            if (!logThere && !tripThere) break;
+            if (logThere && !tripThere) {
+                if (moveFile(kPrevious.trip, trip)) {
+                    syncFolder();
+                    lastRestore_.KeptAside = {pathOf(log), pathOf(trip)};
+                }
+                break;
+            }
+        }
+    }
 
     // A transient generation exists only while a backup rotates; with the newest slot empty the
     // rotation was cut short before the new backup took it: the generations move back.

@@ -3,6 +3,7 @@
 #include "common/Localestring.h"
 #include "common/Qncommon.h"
 #include "morvane/core/DiveFolder.h"
+#include "morvane/core/MainServices.h"
 #include "morvane/core/ProfileTables.h"
 #include "morvane/graph/DummyGraphUnit.h"
 #include "morvane/graph/GraphAxes.h"
@@ -83,10 +84,10 @@ struct SlotTables {
 class BusyScope {
 public:
     explicit BusyScope(const GraphPictureRun& run) : run_(run) {
-        if (run_.beginWork) run_.beginWork();
+        if (run_.services) run_.services->BeginWork();
     }
     ~BusyScope() {
-        if (run_.endWork) run_.endWork();
+        if (run_.services) EndWorkFromGuard(*run_.services, false);
     }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QWidget;
+class TMainServices;
 class TMemIniFile;
 namespace db {
 class TTable;
@@ -55,9 +56,8 @@ struct GraphPictureRun {
     QWidget* owner = nullptr;
     // Metres (1) or feet (2) for a mixture of units, 0 for no choice; unset: the unit choice dialog.
     std::function<int()> chooseUnit;
-    // The busy bracket (the end leaves "Work" as it is); unset: nothing.
-    std::function<void()> beginWork;
-    std::function<void()> endWork;
+    // The busy bracket around the run (its end leaves "Work" as it is); null: none.
+    TMainServices* services = nullptr;
     // The low-disk box (message 492, warning icon); unset: a box with the application title.
     std::function<void()> showNoSpace;
     // The dive's profile tables, built from its profile text when missing (folder with a

@@ -46,8 +46,7 @@ int TMainForm::MakeGraphPictures() {
     run.lcid = Lcid;
     run.owner = this;
     run.chooseUnit = [this] { return graph::AskUnitMode(this); };
-    run.beginWork = [this] { BeginWork(); };
-    run.endWork = [this] { EndWork(false); };
+    run.services = this;
     run.showNoSpace = [this] { ShowMessageBox(graph::kMsgNoDiskSpace, 0, msgbox::MB_ICONWARNING); };
     return graph::MakeGraphPictures(run);
 }

@@ -6,14 +6,33 @@
 #include "platform/chart/Chart.h"
 #include "platform/sys/DiskSpace.h"
 #include "support/BoxScript.h"
+#include "support/QuietMainServices.h"
 
 #include <QImage>
+#include <stdexcept>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 using graphtest::Dive;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Counts the busy levels; the end of one can be made to fail, and the error boxes are kept.
+struct BusyServices : testsupport::QuietMainServices {
+    void BeginWork() override { ++begun; }
+    void EndWork(bool cleanWork) override {
+        ++ended;
+        cleanedWork = cleanedWork || cleanWork;
+        if (endFails) throw std::runtime_error("The search cannot be switched off");
+    }
+    void ShowError(const std::exception& e) override { errors.push_back(e.what()); }
+    int begun = 0, ended = 0;
+    bool cleanedWork = false;
+    bool endFails = false;
+    std::vector<std::string> errors;
+};
 
 class GraphPicturesTest : public graphtest::GraphDiveTest {
 protected:
@@ -26,8 +45,7 @@ protected:
         run.programDir = folders.programDir();
         run.userCnf = userCnf.get();
         run.lcid = 1033;
-        run.beginWork = [this] { ++begun; };
-        run.endWork = [this] { ++ended; };
+        run.services = &busy;
         run.chooseUnit = [this] {
             ++asked;
             return answer;
@@ -42,7 +60,10 @@ protected:
 
     std::string workDir;
     graph::GraphPictureRun run;
-    int begun = 0, ended = 0, asked = 0, answer = 1;
+    BusyServices busy;
+    int& begun = busy.begun;
+    int& ended = busy.ended;
+    int asked = 0, answer = 1;
 };
 
 TEST_F(GraphPicturesTest, OneLogGivesItsPictureAndTheOverlayWithLegend) {
@@ -126,6 +147,25 @@ TEST_F(GraphPicturesTest, LowDiskSpaceShowsTheBoxAndDoesNothingElse) {
 
     sys::setFreeDiskSpaceOverride([](const std::string&) { return graph::kGraphPicturesMinFreeBytes; });
     EXPECT_EQ(graph::MakeGraphPictures(run), 0); // exactly 20 MiB is enough
+}
+
+// The end of the busy level can fail (its outermost end posts the log table): the error is
+// shown in the error box and the run ends as it would, and while another error is already on
+// its way to that box, it alone is shown.
+TEST_F(GraphPicturesTest, AFailingEndOfTheBusyLevelIsShownOnceAndEndsNothingElse) {
+    addDive(1, Dive::Metric);
+    run.logIds = {1};
+    busy.endFails = true;
+    EXPECT_EQ(graph::MakeGraphPictures(run), 0);
+    EXPECT_TRUE(written("GraphAll.bmp"));
+    EXPECT_EQ(busy.errors, std::vector<std::string>{"The search cannot be switched off"});
+    EXPECT_FALSE(busy.cleanedWork) << "the busy end emptied Work before the pictures were used";
+
+    run.workDir = folders.root() + "/missing";
+    EXPECT_THROW(graph::MakeGraphPictures(run), std::runtime_error);
+    EXPECT_EQ(busy.errors.size(), 1u);
+    EXPECT_EQ(begun, 2);
+    EXPECT_EQ(ended, 2);
 }
 
 TEST_F(GraphPicturesTest, AWriteFailureLeavesTheBusyStateAndThrows) {

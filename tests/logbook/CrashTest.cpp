@@ -164,6 +164,54 @@ TEST_F(CrashTest, KilledInTheMiddleOfABackupKeepsTheGenerations) {
     EXPECT_EQ(read("LogNx_backup.nxb"), newest);
 }
 
+// The open that restores a newest generation without trips keeps the previous one aside and
+// then puts the rebuilt tables in place: four renames. Killed after any of them, the next start
+// restores the newest generation again, and the previous one is a whole pair under the kept
+// names, which the closes after leave alone.
+TEST_F(CrashTest, AKillWhileThePreviousGenerationIsKeptAsideLosesNeitherGeneration) {
+    const std::string prevLog = logRecord(1) + logRecord(2);
+    const std::string prevTrip = tripRecord(1, "A") + tripRecord(2, "B");
+    const std::string newestLog = prevLog + logRecord(3);
+    for (int renames = 1; renames <= 4; ++renames) {
+        SCOPED_TRACE("killed after rename " + std::to_string(renames));
+        book.reset();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        write("LogNx_backup.nxb", prevLog);
+        write("DiaNx_backup.nxb", prevTrip);
+        write("LogNx.nxb", newestLog);
+        write("DiaNx.nxb", "");
+        book = makeBook(svc);
+        svc = FakeServices{};
+
+        killChild([&](int fd) {
+            FakeServices s;
+            auto b = makeBook(s);
+            int seen = 0;
+            b->FileMoved = [&](const std::string&, const std::string&) {
+                if (++seen == renames) {
+                    report(fd, kStopped);
+                    for (;;) ::pause();
+                }
+            };
+            b->SetLogFolder(dir);
+        });
+
+        open(); // the next start
+        EXPECT_EQ(ids(book->LogTable()), range(3));
+        EXPECT_EQ(ids(book->TravelTable()), std::vector<int>{});
+        // Split between two names by the first kill, the pair is joined and the user told.
+        if (renames == 1) {
+            EXPECT_EQ(svc.boxIds(), std::vector<int>{0});
+        }
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(book->BackupLogBook(logbook::kBackupProgramEnd), 0);
+        EXPECT_EQ(read("LogNx_kept.nxb"), prevLog);
+        EXPECT_EQ(read("DiaNx_kept.nxb"), prevTrip);
+        EXPECT_EQ(backupFiles(), (std::vector<std::string>{"DiaNx.nxb", "DiaNx_backup.nxb", "DiaNx_kept.nxb", "LogNx.nxb",
+                                                           "LogNx_backup.nxb", "LogNx_kept.nxb"}));
+    }
+}
+
 } // namespace
 
 namespace {

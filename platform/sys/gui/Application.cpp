@@ -3,8 +3,12 @@
 #include "platform/sys/Locale.h"
 #include "platform/sys/gui/MessageBoxService.h"
 
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QPushButton>
 #include <QSocketNotifier>
+#include <QToolButton>
 #include <clocale>
 #include <csignal>
 #include <exception>
@@ -22,6 +26,32 @@ void onUnixSignal(int sig) {
         (void)n;
     }
 }
+
+// Enter, or the keypad's Enter, on a button of a dialog that has the keyboard presses that
+// button, as on Windows. Qt gives the key to the dialog, which presses its default button, or
+// nothing: the dialogs keep their buttons from becoming the default by focus, so that Enter in a
+// list or a text box presses no button the design did not make the default. A window that is
+// no dialog keeps Enter as it assigns it (the graph window's is its Main button, also while its
+// keyboard stands on the first of its picture buttons, where it opens).
+class FocusedButtonTakesEnter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || !(qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button))) return false;
+        if (!button->hasFocus() || !button->isEnabled() || !qobject_cast<QDialog*>(button->window())) return false;
+        event->accept();
+        if (type == QEvent::KeyPress) button->click();
+        return true;
+    }
+};
 } // namespace
 
 MorvaneApplication::MorvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -29,6 +59,7 @@ MorvaneApplication::MorvaneApplication(int& argc, char** argv) : QApplication(ar
     // the '.' that files hold. Numbers shown to the user take the separator from QLocale.
     std::setlocale(LC_NUMERIC, "C");
     loadPlatformTexts();
+    installEventFilter(new FocusedButtonTakesEnter(this));
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) == 0) {
         notifier_ = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, &MorvaneApplication::onSignal);

@@ -4,7 +4,8 @@
 // the program goes on, as on Windows. The end of the desktop session (SIGTERM, SIGHUP) is
 // delivered on the main thread, so the main window can close as if the user closed it. The
 // platform's own dialogs (file choosers, standard buttons) speak the program's language:
-// Japanese on a Japanese desktop, English on every other.
+// Japanese on a Japanese desktop, English on every other. Enter on a button of a dialog that has
+// the keyboard presses that button, as on Windows.
 #include <QApplication>
 #include <QTranslator>
 #include <exception>
