@@ -46,6 +46,7 @@ enum class Added : int32_t {
     TableMissing,            // "%s": a table file that is not there (removed while the program ran)
     LogFolderInRecordFolder, // a log folder chosen that is a dive or trip folder of a log book or inside one
     FreeSpaceUnknown,        // "%s": a log folder whose disk's free space cannot be read before its backup
+    DateOutsideRange,        // "%s", "%s": the first and the last date a date box takes, at OK
     Count
 };
 inline constexpr int32_t kAddedCount = static_cast<int32_t>(Added::Count);

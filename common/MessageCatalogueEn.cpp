@@ -679,6 +679,7 @@ constinit const std::string_view kEnglishAdded[kAddedCount] = {
     "The table file %s does not exist.",
     "This folder is a dive or trip folder of a log book, or lies inside one, and cannot hold a log book.\nSelect another folder.",
     "The free disk space of the log folder %s cannot be read.\nThe log backup file is made without checking it.",
+    "The date is out of range.\nEnter a date from %s to %s.",
 };
 // clang-format on
 

@@ -433,34 +433,42 @@ void TypeOver(QLineEdit* box, const QString& text) {
     testsupport::typeText(box, text);
 }
 
-void TypeYear(QDateEdit* date, const char* year) {
-    TypeDatePart(date, QDateTimeEdit::YearSection, QString::fromLatin1(year));
+void TypeYear(TDatePicker* date, const char* year) {
+    TypeDatePart(date, dateparts::Part::Year, QString::fromLatin1(year));
 }
 
-void TypeDatePart(QDateTimeEdit* date, QDateTimeEdit::Section part, const QString& text) {
+dateparts::Part DatePartAt(TDatePicker* date, int index) {
+    dateparts::Layout layout;
+    EXPECT_TRUE(dateparts::ReadFormat(date->displayFormat(), layout)) << date->displayFormat().toStdString();
+    return layout.parts.value(index);
+}
+
+void ClickDatePart(TDatePicker* date, dateparts::Part part) {
     ASSERT_NE(date, nullptr);
     EXPECT_TRUE(date->isVisible() && date->isEnabled()) << date->objectName().toStdString();
-    QLineEdit* box = date->findChild<QLineEdit*>();
-    ASSERT_NE(box, nullptr);
-    // The part's place in the shown text, found past the parts before it (a day of "20" is also
-    // in the year 2025); the click lands inside it, not on its edge.
-    const QString shown = box->text();
-    qsizetype start = -1;
-    for (qsizetype i = 0, at = 0; i < date->sectionCount() && at >= 0; ++i) {
-        const QString text = date->sectionText(date->sectionAt(static_cast<int>(i)));
-        at = shown.indexOf(text, at);
-        if (date->sectionAt(static_cast<int>(i)) == part) {
-            start = at;
-            break;
-        }
-        if (at >= 0) at += text.size();
-    }
-    ASSERT_GE(start, 0) << shown.toStdString();
-    const int x = box->contentsRect().left() + box->textMargins().left() + 2 +
-                  box->fontMetrics().horizontalAdvance(shown.left(start + 1));
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(x, box->height() / 2));
-    EXPECT_EQ(date->currentSection(), part);
-    QTest::keyClicks(date, text);
+    QLineEdit* box = date->lineEdit();
+    dateparts::Layout layout;
+    dateparts::PartTexts parts;
+    ASSERT_TRUE(dateparts::ReadFormat(date->displayFormat(), layout));
+    ASSERT_TRUE(dateparts::SplitText(layout, box->text(), parts)) << box->text().toStdString();
+    const qsizetype index = layout.parts.indexOf(part);
+    ASSERT_GT(parts.texts.at(index).size(), 0) << "an empty part: " << box->text().toStdString();
+    // A point where the text puts its cursor inside the part, between its first two digits, as
+    // the text is laid out on the screen (right to left too); a part of one digit at its start.
+    const int inside = parts.starts.at(index) + (parts.texts.at(index).size() > 1 ? 1 : 0);
+    const int y = box->height() / 2;
+    int x = 0;
+    while (x < box->width() && box->cursorPositionAt(QPoint(x, y)) != inside) ++x;
+    ASSERT_LT(x, box->width()) << "the part is not on the screen: " << box->text().toStdString();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(x, y));
+    EXPECT_EQ(date->currentPart(), part) << box->text().toStdString();
+}
+
+void TypeDatePart(TDatePicker* date, dateparts::Part part, const QString& text) {
+    ClickDatePart(date, part);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr) << "no control has the keyboard";
+    QTest::keyClicks(focused, text);
     pump::runIdleUntilDone();
 }
 
