@@ -783,11 +783,11 @@ TEST_F(DateJourneys, EveryDialogStoresTheDateItShows) {
     // After OK refused the date: the dialog stands, the keyboard is back on the box's year, and
     // the box shows what it showed; then the user cancels.
     const auto expectRefused = [](QDialog& dialog, TDatePicker* box, const QString& shown, QAbstractButton* cancel) {
-        EXPECT_TRUE(dialog.isVisible()) << "OK took the year 0";
+        ASSERT_TRUE(dialog.isVisible()) << "OK took the year 0";
         EXPECT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }))
             << "the keyboard is in " << QApplication::focusWidget()->objectName().toStdString();
         EXPECT_EQ(box->currentPart(), dateparts::Part::Year);
-        EXPECT_EQ(TextOf(box), shown);
+        EXPECT_EQ(TextOf(box).toStdString(), shown.toStdString());
         Click(cancel);
     };
 
@@ -847,7 +847,7 @@ TEST_F(DateJourneys, EveryDialogStoresTheDateItShows) {
                 EXPECT_EQ(ListedDate(1), Shown(stored));
             }
             // What the box showed at OK, and that it reads as the date stored.
-            EXPECT_EQ(atOk, shown);
+            EXPECT_EQ(atOk.toStdString(), shown.toStdString());
             if (!refused) {
                 EXPECT_EQ(dateparts::ReadShownDate(ShortDateDisplayFormat(), atOk, 2026).date, c.stored)
                     << atOk.toStdString();

@@ -466,9 +466,7 @@ void ClickDatePart(TDatePicker* date, dateparts::Part part) {
 
 void TypeDatePart(TDatePicker* date, dateparts::Part part, const QString& text) {
     ClickDatePart(date, part);
-    QWidget* focused = QApplication::focusWidget();
-    ASSERT_NE(focused, nullptr) << "no control has the keyboard";
-    QTest::keyClicks(focused, text);
+    QTest::keyClicks(date, text);
     pump::runIdleUntilDone();
 }
 

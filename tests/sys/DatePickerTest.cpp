@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
@@ -19,15 +20,13 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-// Texts as they read, in failures.
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
 
 using dateparts::Part;
 using Taken = TDatePicker::Taken;
 
-QString textOf(TDatePicker& picker) { return picker.lineEdit()->text(); }
+// The box's text, in UTF-8 so that a failure prints it as it reads.
+std::string textOf(TDatePicker& picker) { return picker.lineEdit()->text().toStdString(); }
 
 // Today for the reading of short years, for as long as a test runs.
 struct TodayIs {
@@ -200,12 +199,12 @@ TEST_P(DateShownIsDateHeld, WhateverKeysMadeIt) {
     pressKeys(c.keys);
     PickerWindow::press(Qt::Key_Tab);
     EXPECT_TRUE(w.after->hasFocus());
-    EXPECT_EQ(textOf(*w.picker), QString::fromLatin1(c.shown));
+    EXPECT_EQ(textOf(*w.picker), c.shown);
     EXPECT_EQ(w.picker->TakeShownDate(), c.expected.isValid() ? Taken::Yes : Taken::Incomplete);
     if (c.expected.isValid()) {
         EXPECT_EQ(w.picker->date(), c.expected);
     }
-    EXPECT_EQ(textOf(*w.picker), QString::fromLatin1(c.shown)) << "OK changed what the box showed";
+    EXPECT_EQ(textOf(*w.picker), c.shown) << "OK changed what the box showed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -251,7 +250,18 @@ TEST(DatePickerKeys, EnterTakesTheDateShown) {
     PickerWindow::type(QStringLiteral("07/16/25"));
     PickerWindow::press(Qt::Key_Return);
     EXPECT_EQ(w.picker->date(), QDate(2025, 7, 16));
-    EXPECT_EQ(textOf(*w.picker), QStringLiteral("07/16/2025"));
+    EXPECT_EQ(textOf(*w.picker), "07/16/2025");
+}
+
+// A date pasted over the whole date is typed into it, part by part.
+TEST(DatePickerKeys, ADatePastedOverTheDateIsTheDateTaken) {
+    PickerWindow w("yyyy/MM/dd");
+    QApplication::clipboard()->setText(QStringLiteral("2025/3/9"));
+    PickerWindow::press(Qt::Key_A, Qt::ControlModifier);
+    PickerWindow::press(Qt::Key_V, Qt::ControlModifier);
+    PickerWindow::press(Qt::Key_Tab);
+    EXPECT_EQ(textOf(*w.picker), "2025/03/09");
+    EXPECT_EQ(w.picker->date(), QDate(2025, 3, 9));
 }
 
 TEST(DatePickerKeys, TabAndBacktabLeaveTheBoxAndCtrlArrowsStayInIt) {
@@ -317,8 +327,9 @@ TEST_P(DesktopDateTable, ShowsWhatWasTypedAndTakesWhatItShows) {
     testsupport::DateKeys keys = d.keys;
     keys.desktopDigits = row.desktopDigits;
     testsupport::workDateBox(w.picker, row.keys, keys);
-    const QString shown =
-        testsupport::inDigitsOf(d.keys.locale, testsupport::inBoxOrder(w.picker->displayFormat(), QString::fromLatin1(row.shown)));
+    const std::string shown =
+        testsupport::inDigitsOf(d.keys.locale, testsupport::inBoxOrder(w.picker->displayFormat(), QString::fromLatin1(row.shown)))
+            .toStdString();
     EXPECT_EQ(textOf(*w.picker), shown);
     EXPECT_EQ(w.picker->TakeShownDate(), row.taken);
     if (row.taken == Taken::Yes) {
@@ -380,13 +391,13 @@ TEST(DatePickerKeys, ArrowsGoToThePartBesideOnTheScreen) {
         PickerWindow w(QString::fromUtf8(c.desktop.format));
         ASSERT_TRUE(testsupport::clickDatePart(w.picker, c.from));
         PickerWindow::press(c.key);
-        EXPECT_EQ(w.picker->currentPart(), c.to) << textOf(*w.picker).toStdString();
+        EXPECT_EQ(w.picker->currentPart(), c.to) << textOf(*w.picker);
         // The part reached is selected whole, for the next digits to replace.
         dateparts::Layout layout;
         dateparts::PartTexts parts;
         ASSERT_TRUE(dateparts::ReadFormat(w.picker->displayFormat(), layout));
-        ASSERT_TRUE(dateparts::SplitText(layout, textOf(*w.picker), parts));
-        EXPECT_EQ(w.picker->lineEdit()->selectedText(), parts.texts.at(layout.parts.indexOf(c.to)));
+        ASSERT_TRUE(dateparts::SplitText(layout, w.picker->lineEdit()->text(), parts));
+        EXPECT_EQ(w.picker->lineEdit()->selectedText().toStdString(), parts.texts.at(layout.parts.indexOf(c.to)).toStdString());
     }
 }
 
@@ -400,14 +411,14 @@ TEST(DatePickerDigits, EveryDesktopsDigitsAreShownAndRead) {
         const LocaleIs locale(desktop);
         const QString format = desktop.dateFormat(QLocale::ShortFormat);
         PickerWindow w(format, QDate(2026, 7, 16));
-        EXPECT_EQ(textOf(*w.picker), desktop.toString(QDate(2026, 7, 16), format));
+        EXPECT_EQ(textOf(*w.picker), desktop.toString(QDate(2026, 7, 16), format).toStdString());
         EXPECT_EQ(w.picker->TakeShownDate(), Taken::Yes);
         EXPECT_EQ(w.picker->date(), QDate(2026, 7, 16));
 
         PickerWindow::press(Qt::Key_A, Qt::ControlModifier);
         PickerWindow::type(desktop.toString(QDate(2025, 3, 9), format));
         PickerWindow::press(Qt::Key_Tab);
-        EXPECT_EQ(textOf(*w.picker), desktop.toString(QDate(2025, 3, 9), format));
+        EXPECT_EQ(textOf(*w.picker), desktop.toString(QDate(2025, 3, 9), format).toStdString());
         EXPECT_EQ(w.picker->TakeShownDate(), Taken::Yes);
         EXPECT_EQ(w.picker->date(), QDate(2025, 3, 9));
     }

@@ -54,7 +54,7 @@ TDatePicker::TDatePicker(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_InputMethodEnabled, false);
 
     edit_ = new QLineEdit(this);
-    edit_->setObjectName(QStringLiteral("qt_datepicker_lineedit"));
+    edit_->setObjectName(QStringLiteral("DatePickerText"));
     edit_->setFrame(false);
     edit_->setFocusProxy(this);
     edit_->setAcceptDrops(false);
@@ -67,11 +67,11 @@ TDatePicker::TDatePicker(QWidget* parent) : QWidget(parent) {
     // not the desktop's; the box keeps the desktop's locale, and the calendar its first day of
     // the week.
     popup_ = new QWidget(this, Qt::Popup);
-    popup_->setObjectName(QStringLiteral("qt_datepicker_popup"));
+    popup_->setObjectName(QStringLiteral("DatePickerPopup"));
     auto* layout = new QVBoxLayout(popup_);
     layout->setContentsMargins(0, 0, 0, 0);
     calendar_ = new QCalendarWidget(popup_);
-    calendar_->setObjectName(QStringLiteral("qt_datepicker_calendar"));
+    calendar_->setObjectName(QStringLiteral("DatePickerCalendar"));
     calendar_->setLocale(ProgramLanguageLocale());
     calendar_->setFirstDayOfWeek(locale().firstDayOfWeek());
     calendar_->setDateRange(dateparts::FirstDate(), dateparts::LastDate());

@@ -14,22 +14,22 @@
 // parts selected). Enter takes the date shown and goes on to the dialog. F4 or Alt+Down opens
 // the calendar, which speaks the program's language; a day clicked there is the box's date.
 //
-// When the date is made whole, and only then: once every part holds a number, a year of one to
-// three digits in a four-digit year is written out (one or two digits in the century nearest
-// today), and a day the month lacks becomes the month's last. That happens when typing fills
-// the format's last part, when the keyboard leaves the box for another control (a click on OK
-// too), at Enter, before a step, when the calendar opens, and at OK itself; never while a date
-// is still being typed part by part, so "29.02.2028" stays the 29th whatever the year shown
-// before its year came. A part the keyboard leaves is written out on its own (a year of two
-// digits in its century, "3" as "03"). So what the box shows at OK is what OK stores; a date
-// it cannot take (a part empty, or a year 0) is refused there with a box that says why.
+// The date is made whole at these moments, and only at them: when typing fills the format's last
+// part, when the keyboard leaves the box for another control (a click on OK too), at Enter,
+// before a step, when the calendar opens, and at OK itself. Then a year of one to three digits
+// in a four-digit year is written out (one or two digits in the century nearest today, three
+// with a leading 0), and once every part holds a number, a day the month lacks becomes the
+// month's last. Never while a date is still being typed part by part, so "29.02.2028" stays the
+// 29th whatever year the box showed before its year came, and "02/30/2026" shows 02/28/2026 as
+// soon as its last part is typed. A part the keyboard leaves for another part is written out on its own (a
+// year of two digits in its century, "3" as "03"), its day left as typed. So what the box shows
+// when OK runs is what OK stores; a date it cannot take (a part empty, or a year 0) is refused
+// there with a box that says why, and the box keeps showing it.
 #include "platform/sys/gui/DateParts.h"
 
 #include <QDate>
 #include <QLocale>
-#include <QPointer>
 #include <QString>
-#include <QStyle>
 #include <QWidget>
 #include <initializer_list>
 
