@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         Shown{"yyyy'/'MM'/'dd", "2026/07/16", 2026, Reading::Whole, QDate(2026, 7, 16)},
         Shown{"d'.'MM'.'yy' \xD0\xB3.'", "16.07.26 \xD0\xB3.", 2026, Reading::Whole, QDate(2026, 7, 16)},
         Shown{"dd'''.'MM'.'yyyy", "16'.07.2026", 2026, Reading::Whole, QDate(2026, 7, 16)},
+        Shown{"yyyy'年'MM'月'dd'日'", "2026年07月16日", 2026, Reading::Whole, QDate(2026, 7, 16)},
         // Digits of other scripts, and the direction marks of Arabic dates.
         Shown{"dd'\u200F/'MM'\u200F/'yyyy", "\u0661\u0666\u200F/\u0660\u0667\u200F/\u0662\u0660\u0662\u0666", 2026,
               Reading::Whole, QDate(2026, 7, 16)},

@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QDialog>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
@@ -119,7 +121,7 @@ class DateTypedWhole : public ::testing::TestWithParam<TypedDate> {};
 TEST_P(DateTypedWhole, EachSeparatorGoesOnToTheNextPartAndNeverOutOfTheBox) {
     const TypedDate c = GetParam();
     PickerWindow w(c.format);
-    PickerWindow::type(QString::fromLatin1(c.typed));
+    PickerWindow::type(QString::fromUtf8(c.typed));
     EXPECT_TRUE(w.picker->hasFocus());
     EXPECT_EQ(w.after->text(), QString());
     // A last part of one digit is taken as the box is left.
@@ -140,6 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // Another separator than the format's, and one of two characters.
                       TypedDate{"MM/dd/yyyy", "03-15-2017", QDate(2017, 3, 15)},
                       TypedDate{"yyyy'. 'MM'. 'dd'.'", "2017. 3. 15.", QDate(2017, 3, 15)},
+                      // Quoted literals of CJK dates, typed as they read or with the usual separator.
+                      TypedDate{"yyyy'年'MM'月'dd'日'", "2017年3月15日", QDate(2017, 3, 15)},
+                      TypedDate{"yyyy'年'MM'月'dd'日'", "2017/03/15", QDate(2017, 3, 15)},
                       // The last part has no next one: a separator more stays in it.
                       TypedDate{"MM/dd/yyyy", "03/15/2017/", QDate(2017, 3, 15)}));
 
@@ -251,6 +256,34 @@ TEST(DatePickerKeys, EnterTakesTheDateShown) {
     PickerWindow::press(Qt::Key_Return);
     EXPECT_EQ(w.picker->date(), QDate(2025, 7, 16));
     EXPECT_EQ(textOf(*w.picker), "07/16/2025");
+}
+
+// Escape in the box closes its dialog, and Enter presses the dialog's default button with the
+// date shown taken.
+TEST(DatePickerKeys, EscapeAndEnterGoOnToTheDialog) {
+    const TodayIs today(QDate(2026, 12, 13));
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* picker = new TDatePicker(&dialog);
+        auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        layout->addWidget(picker);
+        layout->addWidget(ok);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        picker->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        picker->setFocus(Qt::TabFocusReason);
+        PickerWindow::type(QStringLiteral("07/16/25"));
+        PickerWindow::press(key);
+        EXPECT_FALSE(dialog.isVisible()) << "the dialog stayed after " << key;
+        EXPECT_EQ(dialog.result(), key == Qt::Key_Escape ? QDialog::Rejected : QDialog::Accepted);
+        if (key == Qt::Key_Return) {
+            EXPECT_EQ(picker->date(), QDate(2025, 7, 16));
+            EXPECT_EQ(textOf(*picker), "07/16/2025");
+        }
+    }
 }
 
 // A date pasted over the whole date is typed into it, part by part.

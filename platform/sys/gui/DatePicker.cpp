@@ -577,8 +577,10 @@ void TDatePicker::keyPressEvent(QKeyEvent* event) {
     }
     if (event == QKeySequence::Paste) return typeText(QApplication::clipboard()->text());
     if (event == QKeySequence::Undo || event == QKeySequence::Redo) return;
-    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier) || event->text().isEmpty()) {
-        // Selecting and copying, as in any text; what changes the text is read again.
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier) || event->text().isEmpty() ||
+        !event->text().front().isPrint()) {
+        // Selecting and copying, as in any text (what changes the text is read again); keys the
+        // text does not take (Escape, F1) go on to the dialog.
         static_cast<QObject*>(edit_)->event(event);
         return;
     }
