@@ -8,6 +8,7 @@
 #include "morvane/mainwindow/TravelSelectUnit.h"
 #include "platform/sys/gui/Pump.h"
 #include "platform/sys/gui/Shell.h"
+#include "support/DateBox.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -446,22 +447,9 @@ dateparts::Part DatePartAt(TDatePicker* date, int index) {
 void ClickDatePart(TDatePicker* date, dateparts::Part part) {
     ASSERT_NE(date, nullptr);
     EXPECT_TRUE(date->isVisible() && date->isEnabled()) << date->objectName().toStdString();
-    QLineEdit* box = date->lineEdit();
-    dateparts::Layout layout;
-    dateparts::PartTexts parts;
-    ASSERT_TRUE(dateparts::ReadFormat(date->displayFormat(), layout));
-    ASSERT_TRUE(dateparts::SplitText(layout, box->text(), parts)) << box->text().toStdString();
-    const qsizetype index = layout.parts.indexOf(part);
-    ASSERT_GT(parts.texts.at(index).size(), 0) << "an empty part: " << box->text().toStdString();
-    // A point where the text puts its cursor inside the part, between its first two digits, as
-    // the text is laid out on the screen (right to left too); a part of one digit at its start.
-    const int inside = parts.starts.at(index) + (parts.texts.at(index).size() > 1 ? 1 : 0);
-    const int y = box->height() / 2;
-    int x = 0;
-    while (x < box->width() && box->cursorPositionAt(QPoint(x, y)) != inside) ++x;
-    ASSERT_LT(x, box->width()) << "the part is not on the screen: " << box->text().toStdString();
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(x, y));
-    EXPECT_EQ(date->currentPart(), part) << box->text().toStdString();
+    ASSERT_TRUE(testsupport::clickDatePart(date, part))
+        << "the part is not on the screen: " << date->lineEdit()->text().toStdString();
+    EXPECT_EQ(date->currentPart(), part) << date->lineEdit()->text().toStdString();
 }
 
 void TypeDatePart(TDatePicker* date, dateparts::Part part, const QString& text) {
