@@ -54,6 +54,7 @@ enum class Added : int32_t {
     LogBookFilesKept,        // "%s": the folders, one a line, keeping a log book's files a clean-up did not delete
     AlbumBesideLogBook,      // "%s": a folder holding a log book's files, which keeps an album from being changed
     OlderBackupKept,         // "%s": the files, a line each, that keep the older backup beside a newest one without logs or trips
+    DateOutsideRange,        // "%s", "%s": the first and the last date a date box takes, at OK
     Count
 };
 inline constexpr int32_t kAddedCount = static_cast<int32_t>(Added::Count);

@@ -687,6 +687,7 @@ constinit const std::string_view kEnglishAdded[kAddedCount] = {
     "The files of a log book were not deleted. They stay in:\n%s",
     "The album cannot be changed while the folder %s holds the files of a log book.\nMove that log book to a folder of its own.",
     "The log book was restored from its newest backup, which holds no logs or no trips.\nThe previous backup, which may still hold them, is kept in these files:\n%s",
+    "The date is out of range.\nEnter a date from %s to %s.",
 };
 // clang-format on
 

@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTime>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -450,7 +449,7 @@ void TLogEditForm::buildControls() {
     connect(AltCheck, &QCheckBox::clicked, this, [this](bool on) { SetAltitude(on); });
     connect(Combo(Location), &QComboBox::currentTextChanged, this, [this] { FillPointList(); });
     connect(Memo, &QPlainTextEdit::textChanged, this, [this] { memoChanged(); });
-    connect(Date, &QDateEdit::dateChanged, this,
+    connect(Date, &TDatePicker::dateChanged, this,
             [this](QDate d) { DateEdit->setText(FormatShortDate(d)); });
     connect(OkButton, &QPushButton::clicked, this, &TLogEditForm::OkButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &TLogEditForm::CancelButtonClick);
@@ -682,7 +681,8 @@ bool TLogEditForm::CheckRequiredFields() {
 
 bool TLogEditForm::CheckDate() {
     // A watch log's date is not typed: the box is hidden and holds the stored date.
-    return Date->isHidden() || TakeShownDates({Date}, this, LocaleText(catalogue::Added::DateIncomplete));
+    return Date->isHidden() || TakeShownDates({Date}, this, LocaleText(catalogue::Added::DateIncomplete),
+                                              LocaleText(catalogue::Added::DateOutsideRange));
 }
 
 bool TLogEditForm::StoreRecord() {
@@ -766,10 +766,9 @@ void TLogEditForm::OkButtonClick() {
         SetNewLogDefaults();
         // The next log starts where the first did: the keyboard in the date, its first part
         // ready to be typed over, not on the OK just pressed. On a desktop the editor gets the
-        // keyboard back from the box only later, and the date then keeps the part it last had
-        // (the year typed last), so the first part is chosen here, not on the keyboard's return.
+        // keyboard back from the box only later, and the date then keeps the part it has: the
+        // first, which the new date set above selected.
         Date->setFocus(Qt::TabFocusReason);
-        Date->setSelectedSection(Date->sectionAt(0));
         return;
     }
     accept();

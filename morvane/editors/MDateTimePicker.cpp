@@ -15,7 +15,7 @@ using DllGetVersionProc = std::int32_t (*)(DllVersionInfo*);
 
 } // namespace
 
-TMDateTimePicker::TMDateTimePicker(QWidget* owner) : TDatePartKeys<QDateTimeEdit>(owner) {}
+TMDateTimePicker::TMDateTimePicker(QWidget* owner) : QDateTimeEdit(owner) {}
 
 void TMDateTimePicker::CreateParams(std::uint32_t controlsVersion) {
     const QString shortFormat = QLocale().dateFormat(QLocale::ShortFormat);

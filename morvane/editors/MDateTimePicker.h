@@ -3,12 +3,11 @@
 // four-digit year whenever the controls library is new enough (5.80 on). Here the controls are
 // Qt's, which always can; the version test is kept so the rule stays one place.
 #include "platform/db/DateTime.h"
-#include "platform/sys/gui/DatePicker.h"
 
 #include <QDateTimeEdit>
 #include <cstdint>
 
-class TMDateTimePicker : public TDatePartKeys<QDateTimeEdit> {
+class TMDateTimePicker : public QDateTimeEdit {
     Q_OBJECT
 public:
     // The first controls version with the four-digit short date (5.80).
@@ -32,6 +31,6 @@ public:
     // The shown value as the platform's date-time, and back.
     TDateTime DateTimeValue() const;
     void SetDateTimeValue(TDateTime value);
-    // Tab leaves the picker, as it leaves the platform's; the separators and Ctrl with an arrow
-    // go from part to part (TDatePartKeys).
+    // Tab leaves the picker, as it leaves the platform's; a separator goes on to the next part
+    // (Qt's own keys: no window of the program uses this picker).
 };

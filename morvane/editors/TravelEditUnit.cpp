@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,7 +117,7 @@ void TTravelEditForm::buildControls() {
     StartDate = new TDatePicker(this);
     EndDate = new TDatePicker(this);
     // The dates read as every other date of the program does, in the user's order.
-    for (QDateEdit* d : {StartDate, EndDate}) d->setDisplayFormat(ShortDateDisplayFormat());
+    for (TDatePicker* d : {StartDate, EndDate}) d->setDisplayFormat(ShortDateDisplayFormat());
     lbl_TermSep = new QLabel("-", this);
     auto* term = new QHBoxLayout;
     term->addWidget(StartDate);
@@ -225,8 +224,11 @@ travel::TTravelRecord TTravelEditForm::collect() const {
 }
 
 void TTravelEditForm::btn_OkClick() {
-    // Each date as its box shows it; a box with a part left empty is refused, as the title is.
-    if (!TakeShownDates({StartDate, EndDate}, this, LocaleText(catalogue::Added::DateIncomplete))) return;
+    // Each date as its box shows it; a box with a part left empty or a date the box does not
+    // take is refused, as the title is.
+    if (!TakeShownDates({StartDate, EndDate}, this, LocaleText(catalogue::Added::DateIncomplete),
+                        LocaleText(catalogue::Added::DateOutsideRange)))
+        return;
     const travel::TTravelRecord t = collect();
     const int editedId = isNew_ ? 0 : host_.CurrentTripId();
     travel::TitleCheck check = travel::TitleCheck::Ok;

@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -167,8 +166,8 @@ TSearchForm::TSearchForm(QWidget* owner, TMemIniFile& userCnf, TMainServices& se
     FillListCombos();
 
     connect(UnitCombo, &QComboBox::currentIndexChanged, this, [this] { UnitComboChange(); });
-    connect(StartDate, &QDateEdit::dateChanged, this, [this] { StartDateChange(); });
-    connect(EndDate, &QDateEdit::dateChanged, this, [this] { EndDateChange(); });
+    connect(StartDate, &TDatePicker::dateChanged, this, [this] { StartDateChange(); });
+    connect(EndDate, &TDatePicker::dateChanged, this, [this] { EndDateChange(); });
     connect(Location, &QComboBox::currentTextChanged, this, [this] { LocationChange(); });
     connect(btn_Ok, &QPushButton::clicked, this, [this] { btn_OkClick(); });
     connect(btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -511,9 +510,11 @@ bool TSearchForm::CheckOnOk(QLineEdit* edit) {
 
 void TSearchForm::btn_OkClick() {
     using search::kSection;
-    // The dates searched for are those the boxes show; a box with a part left empty is refused
-    // before anything is written.
-    if (!TakeShownDates({StartDate, EndDate}, this, LocaleText(catalogue::Added::DateIncomplete))) return;
+    // The dates searched for are those the boxes show; a box with a part left empty or a date
+    // the box does not take is refused before anything is written.
+    if (!TakeShownDates({StartDate, EndDate}, this, LocaleText(catalogue::Added::DateIncomplete),
+                        LocaleText(catalogue::Added::DateOutsideRange)))
+        return;
     TMemIniFile& cnf = userCnf_;
     const auto write = [&](const char* key, const QString& value) { cnf.WriteString(kSection, key, utf8(value)); };
     const auto dateText = [](const QDate& d) {

@@ -14,6 +14,11 @@
 // part, a year of two digits lies in the century nearest today, a day the month lacks is the
 // month's last, and a date with a part left empty is refused with a box, nothing stored.
 //
+// The box shows a date in the desktop's digits (Arabic-Indic on an Egyptian desktop, which the
+// list does not use) and reads any digits typed by their value; it takes the dates the tables
+// store, and OK refuses one before them with a box that names that range. A date stepped with
+// the wheel after a day the month lacked is stored as shown, and a leap day typed whole stays.
+//
 // The desktop's language is read once, before the application object exists: ctest runs this
 // program once for each desktop (LC_ALL), and on any other desktop the editors are held to the
 // dates of the list and the panels; for English and Japanese once more on xcb under Xvfb.
@@ -30,7 +35,9 @@
 #include "platform/sys/gui/DateParts.h"
 #include "platform/sys/gui/DatePicker.h"
 #include "platform/sys/gui/Pump.h"
+#include "support/DateBox.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -47,25 +54,41 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace journeys {
 namespace {
 
-// How the user's desktop writes a date in its short form, in Qt's notation; empty for a
-// desktop this table does not know.
-QString DesktopDateFormat() {
-    const struct {
-        const char* lcAll;
-        const char* format;
-    } desktops[] = {
-        {"en_US.UTF-8", "MM/dd/yyyy"},
-        {"de_DE.UTF-8", "dd.MM.yyyy"},
-        {"ja_JP.UTF-8", "yyyy/MM/dd"},
+// How the user's desktop writes a date in its short form, in Qt's notation, and the separator
+// its users type; empty for a desktop this table does not know. An Egyptian date reads right to
+// left: marks of that direction stand before its separators.
+struct DesktopDates {
+    const char* lcAll;
+    const char* format;
+    char separator;
+};
+DesktopDates DesktopDatesOfRun() {
+    const DesktopDates desktops[] = {
+        {"en_US.UTF-8", "MM/dd/yyyy", '/'},
+        {"de_DE.UTF-8", "dd.MM.yyyy", '.'},
+        {"ja_JP.UTF-8", "yyyy/MM/dd", '/'},
+        {"ar_EG.UTF-8", "dd\u200F/MM\u200F/yyyy", '/'},
     };
     const char* lcAll = std::getenv("LC_ALL");
     for (const auto& d : desktops)
-        if (lcAll && std::strcmp(lcAll, d.lcAll) == 0) return QString::fromLatin1(d.format);
-    return QString();
+        if (lcAll && std::strcmp(lcAll, d.lcAll) == 0) return d;
+    return {"", "", '/'};
+}
+QString DesktopDateFormat() { return QString::fromUtf8(DesktopDatesOfRun().format); }
+
+// How the desktop's users type into a date box: its separator, its digits, and the arrow key
+// that goes on to the next part, the one toward the date's end on the screen (Left where dates
+// read right to left).
+testsupport::DateKeys DesktopKeys() {
+    const bool rightToLeft = FormatShortDate(QDate(2026, 7, 16)).isRightToLeft();
+    return {QLatin1Char(DesktopDatesOfRun().separator), rightToLeft ? Qt::Key_Left : Qt::Key_Right, QLocale::system()};
 }
 
 class DateJourneys : public Program {
@@ -91,7 +114,10 @@ protected:
         }
         return listed;
     }
-    static QString TextOf(QDateEdit* date) { return date->findChild<QLineEdit*>()->text(); }
+    static QString TextOf(TDatePicker* date) { return date->lineEdit()->text(); }
+    // The text a date box shows for a date: the list's, in the desktop's digits.
+    static QString BoxText(const QDate& date) { return InBoxDigits(Shown(date)); }
+    static QString InBoxDigits(const QString& text) { return testsupport::inDigitsOf(QLocale::system(), text); }
     // The date in the desktop's order with no leading zeros (3/5/2017 in the US), as many type it.
     static QString Short(const QDate& date) {
         return date.toString(ShortDateDisplayFormat().replace(QStringLiteral("MM"), QStringLiteral("M"))
@@ -100,31 +126,23 @@ protected:
 
     // A click into the first part of a date box, then the whole date typed key by key into
     // whatever has the focus, as the keyboard gives it.
-    static void TypeWholeDate(QDateEdit* date, const QString& text) {
-        TypeDatePart(date, date->sectionAt(0), QString());
-        for (const QChar c : text) {
-            QWidget* focused = QApplication::focusWidget();
-            ASSERT_NE(focused, nullptr);
-            QTest::keyClick(focused, c.toLatin1());
-        }
-        pump::runIdleUntilDone();
+    static void TypeWholeDate(TDatePicker* date, const QString& text) {
+        ClickDatePart(date, DatePartAt(date, 0));
+        TypeKeys(text);
     }
 
-    // Keys typed one by one where the keyboard is, as the keyboard gives them.
+    // Keys typed one by one where the keyboard is, as the keyboard gives them (no direction
+    // marks, which no key gives).
     static void TypeKeys(const QString& keys) {
-        for (const QChar c : keys) {
-            QWidget* focused = QApplication::focusWidget();
-            ASSERT_NE(focused, nullptr) << "no control has the keyboard";
-            QTest::keyClick(focused, c.toLatin1());
-        }
+        testsupport::typeDateKeys(keys);
         pump::runIdleUntilDone();
     }
 
     // A click into a date box, Ctrl+A over its whole date and a date typed whole over it.
-    static void TypeOverTheWholeDate(QDateEdit* date, const QDate& typed) {
-        TypeDatePart(date, date->sectionAt(date->sectionCount() - 1), QString());
+    static void TypeOverTheWholeDate(TDatePicker* date, const QDate& typed) {
+        ClickDatePart(date, DatePartAt(date, 2));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        QLineEdit* text = date->findChild<QLineEdit*>();
+        QLineEdit* text = date->lineEdit();
         ASSERT_EQ(text->selectedText(), text->text()) << "Ctrl+A did not select the date";
         TypeKeys(Shown(typed));
     }
@@ -136,7 +154,7 @@ protected:
     }
 
     // Tab leaves a date box for the next control and Backtab comes back.
-    static void ExpectTabLeavesFor(QDateEdit* date, QWidget* next) {
+    static void ExpectTabLeavesFor(TDatePicker* date, QWidget* next) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_TRUE(next->hasFocus()) << "Tab went to " << QApplication::focusWidget()->objectName().toStdString();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
@@ -162,7 +180,7 @@ protected:
     }
     // Whether the desktop writes the year last, where a short year stays short until the box is
     // left (elsewhere the separator after it writes it out).
-    static bool YearLast(QDateEdit* date) { return date->sectionAt(date->sectionCount() - 1) == QDateTimeEdit::YearSection; }
+    static bool YearLast(TDatePicker* date) { return DatePartAt(date, 2) == dateparts::Part::Year; }
 
     // Keys pressed one by one where the keyboard is.
     static void Press(Qt::Key key) {
@@ -198,12 +216,12 @@ TEST_F(DateJourneys, TheLogEditorShowsAndTakesTheDesktopsDate) {
     ASSERT_EQ(ListedDate(1), Shown(QDate(2025, 11, 20)));
     boxes.expectDialog(OnDialog<TLogEditForm>([](TLogEditForm& f) {
         ASSERT_TRUE(f.Date->isVisible());
-        EXPECT_EQ(TextOf(f.Date), Shown(QDate(2025, 11, 20)));
-        TypeDatePart(f.Date, QDateTimeEdit::DaySection, "05");
-        TypeDatePart(f.Date, QDateTimeEdit::MonthSection, "03");
-        TypeDatePart(f.Date, QDateTimeEdit::YearSection, "2019");
+        EXPECT_EQ(TextOf(f.Date), BoxText(QDate(2025, 11, 20)));
+        TypeDatePart(f.Date, dateparts::Part::Day, "05");
+        TypeDatePart(f.Date, dateparts::Part::Month, "03");
+        TypeDatePart(f.Date, dateparts::Part::Year, "2019");
         EXPECT_EQ(f.Date->date(), QDate(2019, 3, 5));
-        EXPECT_EQ(TextOf(f.Date), Shown(QDate(2019, 3, 5)));
+        EXPECT_EQ(TextOf(f.Date), BoxText(QDate(2019, 3, 5)));
         Click(f.OkButton);
     }));
     Trigger(main()->ActionFileEdit);
@@ -217,7 +235,7 @@ TEST_F(DateJourneys, TheLogEditorShowsAndTakesTheDesktopsDate) {
 
     // A new log starts on today, in the same form.
     boxes.expectDialog(OnDialog<TLogEditForm>([](TLogEditForm& f) {
-        EXPECT_EQ(TextOf(f.Date), Shown(QDate::currentDate()));
+        EXPECT_EQ(TextOf(f.Date), BoxText(QDate::currentDate()));
         Click(f.CancelButton);
     }));
     Trigger(main()->ActionFileLogNew);
@@ -266,13 +284,13 @@ TEST_F(DateJourneys, TheTripEditorShowsAndTakesTheDesktopsDates) {
     ASSERT_EQ(panel.lbl_StartDay->text(), Shown(QDate(2004, 2, 1)));
     ASSERT_EQ(panel.lbl_EndDay->text(), Shown(QDate(2004, 2, 2)));
     boxes.expectDialog(OnDialog<TTravelEditForm>([](TTravelEditForm& f) {
-        EXPECT_EQ(TextOf(f.StartDate), Shown(QDate(2004, 2, 1)));
-        EXPECT_EQ(TextOf(f.EndDate), Shown(QDate(2004, 2, 2)));
-        TypeDatePart(f.StartDate, QDateTimeEdit::DaySection, "03");
-        TypeDatePart(f.EndDate, QDateTimeEdit::MonthSection, "03");
-        TypeDatePart(f.EndDate, QDateTimeEdit::YearSection, "2005");
-        EXPECT_EQ(TextOf(f.StartDate), Shown(QDate(2004, 2, 3)));
-        EXPECT_EQ(TextOf(f.EndDate), Shown(QDate(2005, 3, 2)));
+        EXPECT_EQ(TextOf(f.StartDate), BoxText(QDate(2004, 2, 1)));
+        EXPECT_EQ(TextOf(f.EndDate), BoxText(QDate(2004, 2, 2)));
+        TypeDatePart(f.StartDate, dateparts::Part::Day, "03");
+        TypeDatePart(f.EndDate, dateparts::Part::Month, "03");
+        TypeDatePart(f.EndDate, dateparts::Part::Year, "2005");
+        EXPECT_EQ(TextOf(f.StartDate), BoxText(QDate(2004, 2, 3)));
+        EXPECT_EQ(TextOf(f.EndDate), BoxText(QDate(2005, 3, 2)));
         Click(f.btn_Ok);
     }));
     Trigger(main()->ActionFileEdit);
@@ -290,8 +308,8 @@ TEST_F(DateJourneys, TheTripEditorShowsAndTakesTheDesktopsDates) {
     // A new trip, from the display of all logs, starts on today, in the same form.
     Trigger(main()->ActionDisplayModeToLog);
     boxes.expectDialog(OnDialog<TTravelEditForm>([](TTravelEditForm& f) {
-        EXPECT_EQ(TextOf(f.StartDate), Shown(QDate::currentDate()));
-        EXPECT_EQ(TextOf(f.EndDate), Shown(QDate::currentDate()));
+        EXPECT_EQ(TextOf(f.StartDate), BoxText(QDate::currentDate()));
+        EXPECT_EQ(TextOf(f.EndDate), BoxText(QDate::currentDate()));
         Click(f.btn_Cancel);
     }));
     Trigger(main()->ActionFileTravelNew);
@@ -376,10 +394,10 @@ TEST_F(DateJourneys, TheLogEditorStoresTheDateItShows) {
     ClickLogs({1});
     boxes.onScreen().expect(LocaleText(catalogue::Added::DateIncomplete), msgbox::IDOK);
     boxes.expectDialog(OnDialog<TLogEditForm>([&](TLogEditForm& f) {
-        TypeDatePart(f.Date, QDateTimeEdit::DaySection, QString());
+        TypeDatePart(f.Date, dateparts::Part::Day, QString());
         Press(Qt::Key_Backspace);
         const QString emptied = TextOf(f.Date);
-        ASSERT_EQ(emptied, InDesktopOrder("2025", "11", "")) << emptied.toStdString();
+        ASSERT_EQ(emptied, InBoxDigits(InDesktopOrder("2025", "11", ""))) << emptied.toStdString();
         Click(f.OkButton);
         ASSERT_TRUE(f.isVisible()) << "OK took a date with no day";
         ASSERT_TRUE(QTest::qWaitFor([&] { return f.Date->hasFocus(); }))
@@ -388,7 +406,7 @@ TEST_F(DateJourneys, TheLogEditorStoresTheDateItShows) {
         EXPECT_EQ(StoredDate(Fetch("LogNx.db", 1), "Date"), QDate(2025, 11, 20));
         // The day typed where the keyboard is makes the date whole.
         TypeKeys("5");
-        EXPECT_EQ(TextOf(f.Date), Shown(QDate(2025, 11, 5)));
+        EXPECT_EQ(TextOf(f.Date), BoxText(QDate(2025, 11, 5)));
         Click(f.OkButton);
     }));
     Trigger(main()->ActionFileEdit);
@@ -407,36 +425,36 @@ TEST_F(DateJourneys, TheLogEditorStoresTheDateItShows) {
     } cases[] = {
         {"a year of two digits",
          [](TLogEditForm& f) { TypeWholeDate(f.Date, InDesktopOrder("25", "07", "16")); }, QDate(2025, 7, 16),
-         [](TLogEditForm& f) { return YearLast(f.Date) ? InDesktopOrder("25", "07", "16") : Shown(QDate(2025, 7, 16)); }},
+         [](TLogEditForm& f) { return YearLast(f.Date) ? InBoxDigits(InDesktopOrder("25", "07", "16")) : BoxText(QDate(2025, 7, 16)); }},
         {"a year of two digits nearer the last century",
          [](TLogEditForm& f) { TypeWholeDate(f.Date, InDesktopOrder("80", "07", "16")); }, QDate(1980, 7, 16),
-         [](TLogEditForm& f) { return YearLast(f.Date) ? InDesktopOrder("80", "07", "16") : Shown(QDate(1980, 7, 16)); }},
-        {"each part, then Right",
+         [](TLogEditForm& f) { return YearLast(f.Date) ? InBoxDigits(InDesktopOrder("80", "07", "16")) : BoxText(QDate(1980, 7, 16)); }},
+        {"each part, then the arrow to the next",
          [](TLogEditForm& f) {
-             for (int i = 0; i < f.Date->sectionCount(); ++i) {
-                 const QDateTimeEdit::Section part = f.Date->sectionAt(i);
-                 const QString text = part == QDateTimeEdit::YearSection    ? QStringLiteral("2026")
-                                      : part == QDateTimeEdit::MonthSection ? QStringLiteral("07")
-                                                                            : QStringLiteral("16");
+             for (int i = 0; i < 3; ++i) {
+                 const dateparts::Part part = DatePartAt(f.Date, i);
+                 const QString text = part == dateparts::Part::Year    ? QStringLiteral("2026")
+                                      : part == dateparts::Part::Month ? QStringLiteral("07")
+                                                                       : QStringLiteral("16");
                  if (i == 0) TypeDatePart(f.Date, part, text);
                  else TypeKeys(text);
-                 if (i + 1 < f.Date->sectionCount()) Press(Qt::Key_Right);
+                 if (i + 1 < 3) Press(DesktopKeys().forward);
              }
          },
-         QDate(2026, 7, 16), [](TLogEditForm&) { return Shown(QDate(2026, 7, 16)); }},
+         QDate(2026, 7, 16), [](TLogEditForm&) { return BoxText(QDate(2026, 7, 16)); }},
         {"a day February lacks",
          [](TLogEditForm& f) { TypeWholeDate(f.Date, InDesktopOrder("2026", "02", "30")); }, QDate(2026, 2, 28),
-         [](TLogEditForm&) { return Shown(QDate(2026, 2, 28)); }},
-        {"Left back to a part typed before",
+         [](TLogEditForm&) { return BoxText(QDate(2026, 2, 28)); }},
+        {"the arrow back to a part typed before",
          [](TLogEditForm& f) {
              TypeWholeDate(f.Date, InDesktopOrder("2024", "03", "09"));
-             Press(Qt::Key_Left);
-             TypeKeys(f.Date->currentSection() == QDateTimeEdit::YearSection    ? QStringLiteral("2023")
-                      : f.Date->currentSection() == QDateTimeEdit::MonthSection ? QStringLiteral("04")
-                                                                                : QStringLiteral("08"));
+             Press(DesktopKeys().forward == Qt::Key_Right ? Qt::Key_Left : Qt::Key_Right);
+             TypeKeys(f.Date->currentPart() == dateparts::Part::Year    ? QStringLiteral("2023")
+                      : f.Date->currentPart() == dateparts::Part::Month ? QStringLiteral("04")
+                                                                        : QStringLiteral("08"));
          },
          middleIsDay ? QDate(2024, 3, 8) : QDate(2024, 4, 9), [&](TLogEditForm&) {
-             return Shown(middleIsDay ? QDate(2024, 3, 8) : QDate(2024, 4, 9));
+             return BoxText(middleIsDay ? QDate(2024, 3, 8) : QDate(2024, 4, 9));
          }},
     };
     for (const auto& c : cases) {
@@ -482,7 +500,7 @@ TEST_F(DateJourneys, TheSearchAndTheTripEditorTakeTheDatesTheyShow) {
     boxes.onScreen().expect(LocaleText(catalogue::Added::DateIncomplete), msgbox::IDOK);
     boxes.expectDialog(OnDialog<TTravelEditForm>([&](TTravelEditForm& f) {
         TypeWholeDate(f.StartDate, InDesktopOrder("25", "08", "02"));
-        TypeDatePart(f.EndDate, QDateTimeEdit::DaySection, QString());
+        TypeDatePart(f.EndDate, dateparts::Part::Day, QString());
         Press(Qt::Key_Backspace);
         const QString emptied = TextOf(f.EndDate);
         Click(f.btn_Ok);
@@ -533,7 +551,7 @@ TEST_F(DateJourneys, AWholeDateTypedOverTheSelectedDateIsTheDateTaken) {
          }},
         {"log editor", [&] { ClickLogs({1}); }, main()->ActionFileEdit,
          OnDialog<TLogEditForm>([&](TLogEditForm& f) {
-             EXPECT_EQ(TextOf(f.Date), Shown(QDate(2026, 7, 14)));
+             EXPECT_EQ(TextOf(f.Date), BoxText(QDate(2026, 7, 14)));
              TypeOverTheWholeDate(f.Date, typed);
              EXPECT_EQ(f.Date->date(), typed);
              Click(f.OkButton);
@@ -581,6 +599,7 @@ CalendarNames DesktopCalendarNames() {
         {"en_US.UTF-8", {"December", "Sun"}},
         {"de_DE.UTF-8", {"December", "Mon"}},
         {"ja_JP.UTF-8", {"12月", "日"}},
+        {"ar_EG.UTF-8", {"December", "Sat"}},
     };
     const char* lcAll = std::getenv("LC_ALL");
     for (const auto& d : desktops)
@@ -602,7 +621,7 @@ TEST_F(DateJourneys, TheCalendarSpeaksTheProgramsLanguageAndTheDateKeepsTheDeskt
 
     ClickLogs({1});
     boxes.expectDialog(OnDialog<TLogEditForm>([&](TLogEditForm& f) {
-        EXPECT_EQ(TextOf(f.Date), Shown(QDate(2025, 12, 20)));
+        EXPECT_EQ(TextOf(f.Date), BoxText(QDate(2025, 12, 20)));
         // The user opens the calendar with the box's arrow.
         QStyleOptionComboBox option;
         option.initFrom(f.Date);
@@ -645,11 +664,196 @@ TEST_F(DateJourneys, TheCalendarSpeaksTheProgramsLanguageAndTheDateKeepsTheDeskt
         QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(the24th).center());
         ASSERT_TRUE(QTest::qWaitFor([calendar] { return !calendar->isVisible(); })) << "the calendar stayed open";
         EXPECT_EQ(f.Date->date(), QDate(2025, 12, 24));
-        EXPECT_EQ(TextOf(f.Date), Shown(QDate(2025, 12, 24)));
+        EXPECT_EQ(TextOf(f.Date), BoxText(QDate(2025, 12, 24)));
         Click(f.OkButton);
     }));
     Trigger(main()->ActionFileEdit);
     EXPECT_EQ(ListedDate(1), Shown(QDate(2025, 12, 24)));
+}
+
+// The untouched dates of a new log, a new trip and a search are taken as the boxes show them,
+// in whatever digits the desktop writes them: nothing is refused and each is stored.
+TEST_F(DateJourneys, UntouchedDatesAreTakenInTheDesktopsDigits) {
+    testsupport::MakeLogBook(logDir(), std::vector<testsupport::DiveRow>(1));
+    ASSERT_TRUE(start());
+    Settle();
+    const QDate today = QDate::currentDate();
+
+    // A new log: its numbers typed, its date as it came.
+    boxes.expectDialog(OnDialog<TLogEditForm>([&](TLogEditForm& f) {
+        EXPECT_EQ(TextOf(f.Date), BoxText(today));
+        TypeInto(f.Edit(logedit::TodayNo), "1");
+        TypeInto(f.Edit(logedit::DiveNo), "2");
+        Click(f.OkButton);
+    }));
+    boxes.expect(LocaleText(442), msgbox::IDNO);
+    Trigger(main()->ActionFileLogNew);
+    EXPECT_EQ(StoredDate(Fetch("LogNx.db", 2), "Date"), today);
+    EXPECT_EQ(ListedDate(2), Shown(today));
+
+    // A new trip: its title typed, its dates as they came.
+    boxes.expectDialog(OnDialog<TTravelEditForm>([&](TTravelEditForm& f) {
+        EXPECT_EQ(TextOf(f.StartDate), BoxText(today));
+        EXPECT_EQ(TextOf(f.EndDate), BoxText(today));
+        TypeInto(f.Title, "Red Sea");
+        Click(f.btn_Ok);
+    }));
+    Trigger(main()->ActionFileTravelNew);
+    const db::TRecord trip = Fetch("DiaNx.db", 1);
+    EXPECT_EQ(StoredDate(trip, "Start"), today);
+    EXPECT_EQ(StoredDate(trip, "End"), today);
+
+    // A search of dive numbers, its dates as they came.
+    ExpectSearchOfDiveNos("2", "2");
+    Trigger(main()->ActionViewSearchLog);
+    EXPECT_EQ(listedIds(), std::vector<int>{2});
+    Trigger(main()->ActionViewSearchLog); // the search ends
+}
+
+// A case of the table below: the keys (testsupport::workDateBox's, after a click on the box's
+// first part), the text the box shows at OK ("[y,m,d]" in the desktop's format and digits), and
+// the date stored; none where OK refuses a date before those the tables store.
+struct TypedCase {
+    std::string what;
+    std::string keys;
+    std::string shown;
+    QDate stored;
+    bool desktopDigits = false;
+};
+
+std::vector<TypedCase> TypedCases() {
+    std::vector<TypedCase> cases;
+    // Every year of two digits up to 16 in the century nearest today (2026): 2000 to 2016.
+    for (int yy = 0; yy <= 16; ++yy) {
+        const std::string year = (yy < 10 ? "0" : "") + std::to_string(yy);
+        cases.push_back({"a year " + year, "[" + year + ",07,16]", "[20" + year + ",07,16]", QDate(2000 + yy, 7, 16)});
+    }
+    const TypedCase more[] = {
+        {"the desktop's digits typed", "[2026,07,16]", "[2026,07,16]", QDate(2026, 7, 16), true},
+        // After a day the month lacks, shown as the month's last: the wheel on the month or day.
+        {"the wheel up on the month", "[2026,02,30]M+", "[2026,03,28]", QDate(2026, 3, 28)},
+        {"the wheel down on the day", "[2026,02,30]D---", "[2026,02,25]", QDate(2026, 2, 25)},
+        {"a leap day typed whole", "[2028,02,29]", "[2028,02,29]", QDate(2028, 2, 29)},
+        // Early years the tables store, and the year 0 before them.
+        {"the year 1752", "[1752,01,01]", "[1752,01,01]", QDate(1752, 1, 1)},
+        {"the year 100", "[0100,07,16]", "[0100,07,16]", QDate(100, 7, 16)},
+        {"the year 0", "[0000,07,16]", "[0000,07,16]", QDate()},
+    };
+    cases.insert(cases.end(), std::begin(more), std::end(more));
+    return cases;
+}
+
+// A date typed into the search, the trip editor and the log editor: what the box shows when OK
+// is clicked is what is stored (and listed), whatever keys and wheel made it; a date before the
+// first the tables store is refused with a box that names the range, nothing is stored and the
+// box still shows what was typed. Today is 2026-12-13.
+TEST_F(DateJourneys, EveryDialogStoresTheDateItShows) {
+    const TodayIs today(QDate(2026, 12, 13));
+    const std::vector<TypedCase> cases = TypedCases();
+    // Log 1 for the log editor, and one log on each day a case stores, for the search to find
+    // alone; trip 1 for the trip editor.
+    std::vector<testsupport::DiveRow> dives(1);
+    dives[0].date = db::EncodeDate(2025, 11, 20);
+    std::vector<int> logOf(cases.size(), 0);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        if (!cases[i].stored.isValid()) continue;
+        testsupport::DiveRow row;
+        row.id = row.diveNo = static_cast<int>(dives.size()) + 1;
+        row.date = db::EncodeDate(cases[i].stored.year(), cases[i].stored.month(), cases[i].stored.day());
+        dives.push_back(row);
+        logOf[i] = row.id;
+    }
+    testsupport::MakeLogBook(logDir(), dives, 1);
+    ASSERT_TRUE(start());
+    Settle();
+    const std::vector<int> everyLog = listedIds();
+
+    QString outside = LocaleText(catalogue::Added::DateOutsideRange);
+    for (const QDate& end : {QDate(1, 1, 1), QDate(9999, 12, 31)})
+        outside.replace(outside.indexOf(QLatin1String("%s")), 2, BoxText(end));
+    ASSERT_TRUE(outside.contains(BoxText(QDate(9999, 12, 31)))) << outside.toStdString();
+    boxes.onScreen();
+
+    const auto typeCase = [](TDatePicker* box, const TypedCase& c) {
+        testsupport::DateKeys keys = DesktopKeys();
+        keys.desktopDigits = c.desktopDigits;
+        testsupport::workDateBox(box, ("F" + c.keys).c_str(), keys);
+        pump::runIdleUntilDone();
+    };
+    // After OK refused the date: the dialog stands, the keyboard is back on the box's year, and
+    // the box shows what it showed; then the user cancels.
+    const auto expectRefused = [](QDialog& dialog, TDatePicker* box, const QString& shown, QAbstractButton* cancel) {
+        ASSERT_TRUE(dialog.isVisible()) << "OK took the year 0";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }))
+            << "the keyboard is in " << QApplication::focusWidget()->objectName().toStdString();
+        EXPECT_EQ(box->currentPart(), dateparts::Part::Year);
+        EXPECT_EQ(TextOf(box).toStdString(), shown.toStdString());
+        Click(cancel);
+    };
+
+    for (const char* dialog : {"search", "trip editor", "log editor"}) {
+        SCOPED_TRACE(dialog);
+        if (std::strcmp(dialog, "trip editor") == 0) ShowTrip(1);
+        if (std::strcmp(dialog, "log editor") == 0) Trigger(main()->ActionDisplayModeToLog);
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const TypedCase& c = cases[i];
+            SCOPED_TRACE(c.what);
+            const QString shown = InBoxDigits(testsupport::inBoxOrder(ShortDateDisplayFormat(), QString::fromStdString(c.shown)));
+            const bool refused = !c.stored.isValid();
+            if (refused) boxes.expect(outside, msgbox::IDOK);
+            QString atOk;
+            const db::TRecord tripBefore = Fetch("DiaNx.db", 1);
+            const QDate logBefore = StoredDate(Fetch("LogNx.db", 1), "Date");
+
+            if (std::strcmp(dialog, "search") == 0) {
+                // Both dates of the search: the logs of the day shown, and only those.
+                boxes.expectDialog(OnDialog<TSearchForm>([&](TSearchForm& f) {
+                    typeCase(f.StartDate, c);
+                    typeCase(f.EndDate, c);
+                    Click(f.btn_Ok);
+                    atOk = TextOf(f.StartDate);
+                    EXPECT_EQ(TextOf(f.EndDate), atOk);
+                    if (refused) expectRefused(f, f.StartDate, shown, f.btn_Cancel);
+                }));
+                Trigger(main()->ActionViewSearchLog);
+                if (refused) {
+                    EXPECT_EQ(listedIds(), everyLog);
+                } else {
+                    EXPECT_EQ(listedIds(), std::vector<int>{logOf[i]});
+                    Trigger(main()->ActionViewSearchLog); // the search ends
+                }
+            } else if (std::strcmp(dialog, "trip editor") == 0) {
+                boxes.expectDialog(OnDialog<TTravelEditForm>([&](TTravelEditForm& f) {
+                    typeCase(f.StartDate, c);
+                    Click(f.btn_Ok);
+                    atOk = TextOf(f.StartDate);
+                    if (refused) expectRefused(f, f.StartDate, shown, f.btn_Cancel);
+                }));
+                Trigger(main()->ActionFileEdit);
+                const QDate stored = StoredDate(Fetch("DiaNx.db", 1), "Start");
+                EXPECT_EQ(stored, refused ? StoredDate(tripBefore, "Start") : c.stored);
+                EXPECT_EQ(main()->TravelInfoPanel->lbl_StartDay->text(), Shown(stored));
+            } else {
+                ClickLogs({1});
+                boxes.expectDialog(OnDialog<TLogEditForm>([&](TLogEditForm& f) {
+                    typeCase(f.Date, c);
+                    Click(f.OkButton);
+                    atOk = TextOf(f.Date);
+                    if (refused) expectRefused(f, f.Date, shown, f.CancelButton);
+                }));
+                Trigger(main()->ActionFileEdit);
+                const QDate stored = StoredDate(Fetch("LogNx.db", 1), "Date");
+                EXPECT_EQ(stored, refused ? logBefore : c.stored);
+                EXPECT_EQ(ListedDate(1), Shown(stored));
+            }
+            // What the box showed at OK, and that it reads as the date stored.
+            EXPECT_EQ(atOk.toStdString(), shown.toStdString());
+            if (!refused) {
+                EXPECT_EQ(dateparts::ReadShownDate(ShortDateDisplayFormat(), atOk, 2026).date, c.stored)
+                    << atOk.toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

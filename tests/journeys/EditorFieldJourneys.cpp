@@ -37,7 +37,7 @@ bool isOrIn(const QWidget* w, const QWidget* box) { return w && (w == box || box
 TEST_F(EditorFieldJourneys, TabLeavesTheNewLogsDateForItsNumbers) {
     boxes.expectDialog(OnDialog<TLogEditForm>([](TLogEditForm& f) {
         const QDate before = f.Date->date();
-        TypeDatePart(f.Date, QDateTimeEdit::YearSection, "2025");
+        TypeDatePart(f.Date, dateparts::Part::Year, "2025");
         QWidget* repetition = tabAndType("2");
         EXPECT_TRUE(isOrIn(repetition, f.Edit(logedit::TodayNo)));
         QWidget* diveNo = tabAndType("77");
@@ -60,17 +60,17 @@ TEST_F(EditorFieldJourneys, TabGoesFromTheTripsStartDateToItsEndDate) {
     boxes.expectDialog(OnDialog<TTravelEditForm>([](TTravelEditForm& f) {
         TypeInto(f.Title, "Cold water");
         const QDate today = f.StartDate->date();
-        TypeDatePart(f.StartDate, QDateTimeEdit::YearSection, "2019");
+        TypeDatePart(f.StartDate, dateparts::Part::Year, "2019");
         // The keys go to the end date's first part, which the desktop's order decides.
-        const QDateTimeEdit::Section first = f.EndDate->sectionAt(0);
-        const char* typed = first == QDateTimeEdit::YearSection ? "2020" : "07";
+        const dateparts::Part first = DatePartAt(f.EndDate, 0);
+        const char* typed = first == dateparts::Part::Year ? "2020" : "07";
         QWidget* end = tabAndType(QString::fromLatin1(typed));
         EXPECT_TRUE(isOrIn(end, f.EndDate));
         EXPECT_EQ(f.StartDate->date(), QDate(2019, today.month(), today.day()));
         const QDate endDate = f.EndDate->date();
-        EXPECT_EQ(first == QDateTimeEdit::YearSection ? endDate.year()
-                  : first == QDateTimeEdit::MonthSection ? endDate.month()
-                                                         : endDate.day(),
+        EXPECT_EQ(first == dateparts::Part::Year    ? endDate.year()
+                  : first == dateparts::Part::Month ? endDate.month()
+                                                    : endDate.day(),
                   std::atoi(typed));
         Click(f.btn_Cancel);
     }));

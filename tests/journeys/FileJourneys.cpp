@@ -63,7 +63,7 @@ TEST_F(FileJourneys, NewLogFromTheToolBarIsListedAndStored) {
         ChooseInBox(f.DiveTypeCombo, logedit::kSkin);
         TypeInto(f.Edit(logedit::TodayNo), "1");
         TypeInto(f.Edit(logedit::MaxDepth), "12.5");
-        TypeDatePart(f.Date, QDateTimeEdit::YearSection, "2021");
+        TypeDatePart(f.Date, dateparts::Part::Year, "2021");
         Click(f.OkButton);
     }));
     boxes.expect("Continue registration?", msgbox::IDNO);
@@ -154,8 +154,8 @@ TEST_F(FileJourneys, NewTripIsStoredAndOfferedInTheTripCombo) {
     boxes.expectDialog(OnDialog<TTravelEditForm>([](TTravelEditForm& f) {
         TypeInto(f.Title, "Reef week");
         // The year typed into both dates, as the keyboard does.
-        TypeDatePart(f.StartDate, QDateTimeEdit::YearSection, "2019");
-        TypeDatePart(f.EndDate, QDateTimeEdit::YearSection, "2019");
+        TypeDatePart(f.StartDate, dateparts::Part::Year, "2019");
+        TypeDatePart(f.EndDate, dateparts::Part::Year, "2019");
         EXPECT_EQ(f.StartDate->date().year(), 2019);
         Click(f.btn_Ok);
     }));

@@ -8,6 +8,7 @@
 #include "morvane/mainwindow/TravelSelectUnit.h"
 #include "platform/sys/gui/Pump.h"
 #include "platform/sys/gui/Shell.h"
+#include "support/DateBox.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -433,33 +434,26 @@ void TypeOver(QLineEdit* box, const QString& text) {
     testsupport::typeText(box, text);
 }
 
-void TypeYear(QDateEdit* date, const char* year) {
-    TypeDatePart(date, QDateTimeEdit::YearSection, QString::fromLatin1(year));
+void TypeYear(TDatePicker* date, const char* year) {
+    TypeDatePart(date, dateparts::Part::Year, QString::fromLatin1(year));
 }
 
-void TypeDatePart(QDateTimeEdit* date, QDateTimeEdit::Section part, const QString& text) {
+dateparts::Part DatePartAt(TDatePicker* date, int index) {
+    dateparts::Layout layout;
+    EXPECT_TRUE(dateparts::ReadFormat(date->displayFormat(), layout)) << date->displayFormat().toStdString();
+    return layout.parts.value(index);
+}
+
+void ClickDatePart(TDatePicker* date, dateparts::Part part) {
     ASSERT_NE(date, nullptr);
     EXPECT_TRUE(date->isVisible() && date->isEnabled()) << date->objectName().toStdString();
-    QLineEdit* box = date->findChild<QLineEdit*>();
-    ASSERT_NE(box, nullptr);
-    // The part's place in the shown text, found past the parts before it (a day of "20" is also
-    // in the year 2025); the click lands inside it, not on its edge.
-    const QString shown = box->text();
-    qsizetype start = -1;
-    for (qsizetype i = 0, at = 0; i < date->sectionCount() && at >= 0; ++i) {
-        const QString text = date->sectionText(date->sectionAt(static_cast<int>(i)));
-        at = shown.indexOf(text, at);
-        if (date->sectionAt(static_cast<int>(i)) == part) {
-            start = at;
-            break;
-        }
-        if (at >= 0) at += text.size();
-    }
-    ASSERT_GE(start, 0) << shown.toStdString();
-    const int x = box->contentsRect().left() + box->textMargins().left() + 2 +
-                  box->fontMetrics().horizontalAdvance(shown.left(start + 1));
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(x, box->height() / 2));
-    EXPECT_EQ(date->currentSection(), part);
+    ASSERT_TRUE(testsupport::clickDatePart(date, part))
+        << "the part is not on the screen: " << date->lineEdit()->text().toStdString();
+    EXPECT_EQ(date->currentPart(), part) << date->lineEdit()->text().toStdString();
+}
+
+void TypeDatePart(TDatePicker* date, dateparts::Part part, const QString& text) {
+    ClickDatePart(date, part);
     QTest::keyClicks(date, text);
     pump::runIdleUntilDone();
 }

@@ -12,13 +12,12 @@
 #include "platform/db/Table.h"
 #include "platform/sys/Codepage.h"
 #include "platform/sys/gui/CodePageEntry.h"
+#include "platform/sys/gui/DatePicker.h"
 #include "support/BoxScript.h"
 #include "support/DesktopLanguage.h"
 #include "support/TypeText.h"
 #include "tests/mainwindow/MainWindowHarness.h"
 
-#include <QDateEdit>
-#include <QDateTimeEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -209,8 +208,12 @@ std::function<int(QDialog&)> ChooseFolder(const std::string& folder);
 // text deletes it).
 void TypeInto(QWidget* control, const QString& text);
 
-// Clicks inside one part (year, month, day) of a date box and types over it.
-void TypeDatePart(QDateTimeEdit* date, QDateTimeEdit::Section part, const QString& text);
+// Clicks inside one part (year, month, day) of a date box, where the text shows it on the screen.
+void ClickDatePart(TDatePicker* date, dateparts::Part part);
+// Clicks inside one part of a date box and types over it.
+void TypeDatePart(TDatePicker* date, dateparts::Part part, const QString& text);
+// The part of a date box at a place in its format's order (0 the first typed).
+dateparts::Part DatePartAt(TDatePicker* date, int index);
 
 // A window handed to a journey is put on screen as exec() puts it, and waited for.
 void ShowAsUser(QWidget& window);
@@ -220,7 +223,7 @@ void HideNotice(QWidget& window);
 // Selects the whole text of a box and types over it, character by character as keys give it.
 void TypeOver(QLineEdit* box, const QString& text);
 // A click into the year of a date box, wherever the desktop's order puts it, then the year typed.
-void TypeYear(QDateEdit* date, const char* year);
+void TypeYear(TDatePicker* date, const char* year);
 
 inline QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 inline QString repeated(const char* utf8, int n) { return u(utf8).repeated(n); }
@@ -240,7 +243,7 @@ protected:
     static void showAsUser(QWidget& w) { journeys::ShowAsUser(w); }
     static QString noticeShown(QWidget& window) { return journeys::NoticeShown(window); }
     static void hideNotice(QWidget& window) { journeys::HideNotice(window); }
-    static void typeYear(QDateEdit* date, const char* year) { journeys::TypeYear(date, year); }
+    static void typeYear(TDatePicker* date, const char* year) { journeys::TypeYear(date, year); }
     static void typeOver(QLineEdit* box, const QString& text) { journeys::TypeOver(box, text); }
     db::TRecord fetch(const char* table, int id) { return Fetch(table, id); }
 };

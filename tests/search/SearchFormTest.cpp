@@ -12,9 +12,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QLabel>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -260,8 +259,8 @@ TEST_F(SearchFormTest, DatesShowFourDigitYearsAndTextIsHeldToTheCodePage) {
     TSearchForm form(nullptr, *cnf, services);
     showActive(form);
     const QDate today = QDate::currentDate();
-    EXPECT_EQ(form.StartDate->text(), today.toString(QStringLiteral("MM/dd/yyyy")));
-    EXPECT_EQ(form.EndDate->text(), today.toString(QStringLiteral("MM/dd/yyyy")));
+    EXPECT_EQ(form.StartDate->lineEdit()->text(), today.toString(QStringLiteral("MM/dd/yyyy")));
+    EXPECT_EQ(form.EndDate->lineEdit()->text(), today.toString(QStringLiteral("MM/dd/yyyy")));
 
     // An English desktop's code page holds "é" but no kana; a keyword keeps at most 20 bytes.
     sys::setAnsiCodePage(1252);

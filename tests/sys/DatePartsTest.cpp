@@ -1,6 +1,6 @@
 // The date a date box shows, read part by part under the desktop's orders: a short year lies in
-// the century nearest today, a day the month lacks is the month's last, and a part left empty
-// makes no date.
+// the century nearest today, a day the month lacks is the month's last, a part left empty makes
+// no date, a year 0 lies outside the dates a box takes, and digits of any script count.
 #include "platform/sys/gui/DateParts.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +51,16 @@ INSTANTIATE_TEST_SUITE_P(
         Shown{"yyyy'/'MM'/'dd", "2026/07/16", 2026, Reading::Whole, QDate(2026, 7, 16)},
         Shown{"d'.'MM'.'yy' \xD0\xB3.'", "16.07.26 \xD0\xB3.", 2026, Reading::Whole, QDate(2026, 7, 16)},
         Shown{"dd'''.'MM'.'yyyy", "16'.07.2026", 2026, Reading::Whole, QDate(2026, 7, 16)},
+        Shown{"yyyy'年'MM'月'dd'日'", "2026年07月16日", 2026, Reading::Whole, QDate(2026, 7, 16)},
+        // Digits of other scripts, and the direction marks of Arabic dates.
+        Shown{"dd'\u200F/'MM'\u200F/'yyyy", "\u0661\u0666\u200F/\u0660\u0667\u200F/\u0662\u0660\u0662\u0666", 2026,
+              Reading::Whole, QDate(2026, 7, 16)},
+        Shown{"yyyy/M/d", "\u06F2\u06F0\u06F2\u06F6/\u06F7/\u06F1\u06F6", 2026, Reading::Whole, QDate(2026, 7, 16)},
+        Shown{"d/M/yy", "\u0967\u096C/\u096D/\u0968\u096C", 2026, Reading::Whole, QDate(2026, 7, 16)},
+        Shown{"dd-MM-yy", "\u1041\u1046-\u1040\u1047-2\u1046", 2026, Reading::Whole, QDate(2026, 7, 16)},
+        // Years as early as the tables store.
+        Shown{"MM/dd/yyyy", "07/16/0100", 2026, Reading::Whole, QDate(100, 7, 16)},
+        Shown{"MM/dd/yyyy", "01/01/0001", 2026, Reading::Whole, QDate(1, 1, 1)},
         // A short year: the nearest century to today, from 50 years back to 49 ahead, also in
         // a box whose format has four digits for it.
         Shown{"MM/dd/yyyy", "07/16/25", 2026, Reading::Whole, QDate(2025, 7, 16)},
@@ -75,10 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
         Shown{"yyyy/MM/dd", "/07/16", 2026, Reading::Incomplete, {}, 0, 0},
         Shown{"yyyy/MM/dd", "2026/0/16", 2026, Reading::Incomplete, {}, 1, 5},
         Shown{"dd.MM.yyyy", "0.07.2026", 2026, Reading::Incomplete, {}, 0, 0},
-        Shown{"dd.MM.yyyy", "16.07.0000", 2026, Reading::Incomplete, {}, 2, 6},
-        Shown{"dd.MM.yyyy", "16072026", 2026, Reading::Incomplete, {}, 0, 0},
+        Shown{"MM/dd/yyyy", "07/16/1x", 2026, Reading::Incomplete, {}, 2, 6},
+        // A year 0: no date the tables store.
+        Shown{"dd.MM.yyyy", "16.07.0000", 2026, Reading::Outside, {}},
+        Shown{"yyyy/MM/dd", "000/07/16", 2026, Reading::Outside, {}},
         Shown{"yyyy'/'MM'/'dd", "2025/11/", 2026, Reading::Incomplete, {}, 2, 8},
-        // Formats with more than numbers for the date: the box's own reading stands.
+        // Formats with more than numbers for the date, and a text that does not follow its format.
+        Shown{"dd.MM.yyyy", "16072026", 2026, Reading::Unreadable, {}, -1, -1},
         Shown{"d MMM yyyy", "16 Jul 2026", 2026, Reading::Unreadable, {}, -1, -1},
         Shown{"yyyyMMdd", "20260716", 2026, Reading::Unreadable, {}, -1, -1},
         Shown{"MM/dd/yyyy hh:mm", "07/16/2026 10:00", 2026, Reading::Unreadable, {}, -1, -1}));

@@ -1,23 +1,13 @@
 #include "platform/sys/gui/DateParts.h"
 
 #include <QCalendar>
-#include <QList>
+#include <QChar>
 #include <algorithm>
 
 namespace dateparts {
 
-namespace {
-
-enum class Part { Day, Month, Year };
-
-// A format split into its fields and the literal texts around them: literals[i] stands before
-// fields[i], and the last literal after the last field.
-struct Layout {
-    QList<Part> fields;
-    QStringList literals;
-};
-
-bool layoutOf(const QString& format, Layout& layout) {
+bool ReadFormat(const QString& format, Layout& layout) {
+    layout = Layout();
     QString literal;
     for (qsizetype i = 0; i < format.size();) {
         const QChar c = format.at(i);
@@ -45,33 +35,97 @@ bool layoutOf(const QString& format, Layout& layout) {
         qsizetype end = i;
         while (end < format.size() && format.at(end) == c) ++end;
         const int width = static_cast<int>(end - i);
-        Part field = Part::Day;
-        if (c == QLatin1Char('d') && width <= 2) field = Part::Day;
-        else if (c == QLatin1Char('M') && width <= 2) field = Part::Month;
-        else if (c == QLatin1Char('y') && (width == 2 || width == 4)) field = Part::Year;
+        Part part = Part::Day;
+        if (c == QLatin1Char('d') && width <= 2) part = Part::Day;
+        else if (c == QLatin1Char('M') && width <= 2) part = Part::Month;
+        else if (c == QLatin1Char('y') && (width == 2 || width == 4)) part = Part::Year;
         else return false; // names of days or months, times
         // Two numbers with nothing between them could not be told apart once one is shorter.
-        if (!layout.fields.isEmpty() && literal.isEmpty()) return false;
+        if (!layout.parts.isEmpty() && literal.isEmpty()) return false;
         layout.literals << literal;
-        layout.fields << field;
+        layout.parts << part;
+        layout.widths << width;
         literal.clear();
         i = end;
     }
     layout.literals << literal;
     int days = 0, months = 0, years = 0;
-    for (const Part f : layout.fields) {
-        days += f == Part::Day;
-        months += f == Part::Month;
-        years += f == Part::Year;
+    for (const Part p : layout.parts) {
+        days += p == Part::Day;
+        months += p == Part::Month;
+        years += p == Part::Year;
     }
     return days == 1 && months == 1 && years == 1;
 }
 
-bool allDigits(const QString& s) {
-    return !s.isEmpty() && std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+bool SplitText(const Layout& layout, const QString& text, PartTexts& parts) {
+    parts = PartTexts();
+    if (layout.parts.isEmpty() || !text.startsWith(layout.literals.front())) return false;
+    qsizetype at = layout.literals.front().size();
+    for (qsizetype i = 0; i < layout.parts.size(); ++i) {
+        const QString& after = layout.literals.at(i + 1);
+        // A part holds digits, a literal none: the first place the next literal stands ends it.
+        const qsizetype end = after.isEmpty() ? text.size() : text.indexOf(after, at);
+        if (end < 0) return false;
+        parts.texts << text.mid(at, end - at);
+        parts.starts << static_cast<int>(at);
+        at = end + after.size();
+    }
+    // The last literal ends the text.
+    return at == text.size();
 }
 
-} // namespace
+QString Compose(const Layout& layout, const QStringList& parts) {
+    QString text = layout.literals.value(0);
+    for (qsizetype i = 0; i < layout.parts.size(); ++i) text += parts.value(i) + layout.literals.value(i + 1);
+    return text;
+}
+
+QStringList PartsOf(const Layout& layout, const QDate& date) {
+    QStringList parts;
+    for (qsizetype i = 0; i < layout.parts.size(); ++i) {
+        const int value = layout.parts.at(i) == Part::Day     ? date.day()
+                          : layout.parts.at(i) == Part::Month ? date.month()
+                          : layout.widths.at(i) == 2          ? date.year() % 100
+                                                              : date.year();
+        parts << QStringLiteral("%1").arg(value, layout.widths.at(i), 10, QLatin1Char('0'));
+    }
+    return parts;
+}
+
+int DigitsValue(const QString& digits) {
+    if (digits.isEmpty()) return -1;
+    int value = 0;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        char32_t c = digits.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < digits.size() && digits.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(digits.at(i), digits.at(i + 1));
+            ++i;
+        }
+        const int digit = QChar::category(c) == QChar::Number_DecimalDigit ? QChar::digitValue(c) : -1;
+        if (digit < 0 || value > 99999) return -1;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+QString WithDigits(const QString& text, char32_t zero) {
+    if (zero == U'0') return text;
+    QString out;
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9') {
+            const char32_t digit = zero + static_cast<char32_t>(c.unicode() - u'0');
+            out += QString::fromUcs4(&digit, 1);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QDate FirstDate() { return QDate(1, 1, 1); }
+
+QDate LastDate() { return QDate(9999, 12, 31); }
 
 int NearestCenturyYear(int twoDigits, int currentYear) {
     const int low = currentYear - 50;
@@ -83,52 +137,39 @@ int NearestCenturyYear(int twoDigits, int currentYear) {
 ShownDate ReadShownDate(const QString& format, const QString& text, int currentYear) {
     ShownDate shown;
     Layout layout;
-    if (!layoutOf(format, layout)) return shown;
+    PartTexts parts;
+    if (!ReadFormat(format, layout) || !SplitText(layout, text, parts)) return shown;
 
-    // Where each part starts in the text, for the keyboard to go back to one that is missing.
-    QList<int> starts(layout.fields.size(), static_cast<int>(text.size()));
-    const auto incomplete = [&shown, &starts](int part) {
-        shown.reading = Reading::Incomplete;
-        shown.missingPart = part;
-        shown.missingAt = starts.at(part);
-        return shown;
-    };
-    QString rest = text;
-    if (!rest.startsWith(layout.literals.front())) {
-        starts[0] = 0;
-        return incomplete(0);
-    }
-    rest.remove(0, layout.literals.front().size());
     int day = 0, month = 0, year = 0;
-    int dayPart = 0, monthPart = 0, yearPart = 0;
-    for (int i = 0; i < layout.fields.size(); ++i) {
-        starts[i] = static_cast<int>(text.size() - rest.size());
-        const QString& after = layout.literals.at(i + 1);
-        const qsizetype end = after.isEmpty() ? rest.size() : rest.indexOf(after);
-        if (end < 0) return incomplete(i);
-        const QString digits = rest.left(end).trimmed();
-        rest.remove(0, end + after.size());
-        if (!allDigits(digits) || digits.size() > 4) return incomplete(i);
-        const int value = digits.toInt();
-        switch (layout.fields.at(i)) {
+    for (int i = 0; i < layout.parts.size(); ++i) {
+        const QString digits = parts.texts.at(i).trimmed();
+        const int value = digits.size() <= 4 ? DigitsValue(digits) : -1;
+        bool holds = value >= 0;
+        switch (layout.parts.at(i)) {
         case Part::Day:
             day = value;
-            dayPart = i;
+            holds = holds && day >= 1 && day <= 31;
             break;
         case Part::Month:
             month = value;
-            monthPart = i;
+            holds = holds && month >= 1 && month <= 12;
             break;
         case Part::Year:
-            year = digits.size() <= 2 ? NearestCenturyYear(value, currentYear) : value;
-            yearPart = i;
+            year = digits.size() <= 2 && value >= 0 ? NearestCenturyYear(value, currentYear) : value;
             break;
         }
+        if (!holds) {
+            shown.reading = Reading::Incomplete;
+            shown.missingPart = i;
+            shown.missingAt = parts.starts.at(i);
+            return shown;
+        }
     }
-    if (year < 1) return incomplete(yearPart);
-    if (month < 1 || month > 12) return incomplete(monthPart);
-    if (day < 1) return incomplete(dayPart);
-    // The box never holds a day its month lacks: a day past the end is the month's last.
+    if (year < FirstDate().year()) {
+        shown.reading = Reading::Outside;
+        return shown;
+    }
+    // A day past the end of the month shown is the month's last.
     day = std::min(day, QCalendar().daysInMonth(month, year));
     shown.reading = Reading::Whole;
     shown.date = QDate(year, month, day);
