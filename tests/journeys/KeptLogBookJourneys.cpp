@@ -97,10 +97,11 @@ protected:
     }
 };
 
-// A book made in the log editor's album scratch folder ("Log/Qnnx-001.nxl", which General took
-// and a settings file may name), with what an album edit cut short left beside it. File > Create
+// A book made in the log editor's album scratch folder ("Log/Qnnx-001.nxl", which an earlier
+// version's General took), with what an album edit cut short left beside it. File > Create
 // new log clears the scratch: the left-overs go, the book stays and the box names its folder. The
-// album button then refuses to work beside the book, and the book opens with its logs.
+// album button then refuses to work beside the book, General refuses to open the book where it is,
+// and once moved to a folder of its own it opens with its logs.
 TEST_P(KeptLogBookJourneys, TheAlbumScratchFolderKeepsTheBookMadeInIt) {
     const std::string scratch = logDir() + "Qnnx-001.nxl";
     MakeHiddenBook(scratch + "/");
@@ -133,14 +134,32 @@ TEST_P(KeptLogBookJourneys, TheAlbumScratchFolderKeepsTheBookMadeInIt) {
     EXPECT_TRUE(SameTree(hidden, FolderSnapshot::Of(scratch)));
     EXPECT_EQ(list().RowCount(), book::kDives);
 
-    // The user opens that book: all its logs are there.
+    // The book cannot be opened where it is: General refuses the scratch folder and nothing in it
+    // changes.
+    const QString refused = LocaleText(catalogue::Added::LogFolderInAlbumScratch);
     boxes.expectDialog(OnDialog<TConfigForm>([&](TConfigForm& f) {
         TypeInto(f.LogDir, QString::fromStdString(scratch));
+        Click(f.btn_Ok);
+        EXPECT_TRUE(f.isVisible());
+        Click(f.btn_Cancel);
+    }));
+    boxes.expect(refused);
+    Trigger(main()->ActionConfigMain);
+    Settle();
+    EXPECT_EQ(boxes.shown().back().text, refused);
+    EXPECT_EQ(main()->LogDir(), logDir());
+    EXPECT_TRUE(SameTree(hidden, FolderSnapshot::Of(scratch)));
+
+    // Moved to a folder of its own, as the box asked, it opens with all its logs.
+    const std::string moved = home() + "/Moved book";
+    fs::rename(scratch, moved);
+    boxes.expectDialog(OnDialog<TConfigForm>([&](TConfigForm& f) {
+        TypeInto(f.LogDir, QString::fromStdString(moved));
         Click(f.btn_Ok);
     }));
     Trigger(main()->ActionConfigMain);
     Settle();
-    ASSERT_EQ(main()->LogDir(), scratch + "/");
+    ASSERT_EQ(main()->LogDir(), moved + "/");
     EXPECT_EQ(list().RowCount(), kHiddenDives);
 }
 
