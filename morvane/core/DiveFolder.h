@@ -32,17 +32,21 @@ inline bool IsRecordFolderName(std::string_view name) {
     return sys::equalsNoCase(name.substr(8), ".nxl") || sys::equalsNoCase(name.substr(8), ".nxt");
 }
 
+// Whether a name has the shape of an album folder in a log folder: "Qnnx" + four characters +
+// ".nxl"/".nxt", in any letter case. The record folders, the editors' album stage and the base of
+// a commit's ".new"/".old" all have it.
+inline bool IsAlbumFolderShape(std::string_view name) {
+    return name.size() == 12 && sys::equalsNoCase(name.substr(0, 4), "Qnnx") &&
+           (sys::equalsNoCase(name.substr(8), ".nxl") || sys::equalsNoCase(name.substr(8), ".nxt"));
+}
+
 // Whether a name is one of the folders the album's clean-ups remove from a log folder: the
-// editors' album stage "Qnnx-001.nxl"/"Qnnx-001.nxt", and "Qnnx" + four characters +
-// ".nxl"/".nxt" followed by ".new" or ".old" (the stage's copy, a commit's new album and the old
-// one while they swap). Any letter case, as for the record folders.
+// editors' album stage "Qnnx-001.nxl"/"Qnnx-001.nxt", and an album folder's name followed by
+// ".new" or ".old" (the stage's copy, a commit's new album and the old one while they swap). Any
+// letter case, as for the record folders.
 inline bool IsAlbumScratchName(std::string_view name) {
-    const auto albumFolder = [](std::string_view base) {
-        return base.size() == 12 && sys::equalsNoCase(base.substr(0, 4), "Qnnx") &&
-               (sys::equalsNoCase(base.substr(8), ".nxl") || sys::equalsNoCase(base.substr(8), ".nxt"));
-    };
-    if (name.size() == 12) return albumFolder(name) && name.substr(4, 4) == "-001";
-    return name.size() == 16 && albumFolder(name.substr(0, 12)) &&
+    if (name.size() == 12) return IsAlbumFolderShape(name) && name.substr(4, 4) == "-001";
+    return name.size() == 16 && IsAlbumFolderShape(name.substr(0, 12)) &&
            (sys::equalsNoCase(name.substr(12), ".new") || sys::equalsNoCase(name.substr(12), ".old"));
 }
 

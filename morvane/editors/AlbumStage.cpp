@@ -1,5 +1,6 @@
 #include "morvane/editors/AlbumStage.h"
 
+#include "morvane/core/DiveFolder.h"
 #include "morvane/core/MainServices.h"
 #include "morvane/core/Managedirunit.h"
 #include "morvane/formats/AlbumFile.h"
@@ -65,10 +66,7 @@ bool exchange(const std::string& a, const std::string& b) {
 
 bool isCommitLeftOver(const std::string& name, const char* suffix) {
     const std::string s(suffix);
-    if (name.size() != 12 + s.size() || name.compare(12, s.size(), s) != 0) return false;
-    const std::string base = name.substr(0, 12);
-    return sys::equalsNoCase(base.substr(0, 4), "Qnnx") &&
-           (sys::equalsNoCase(base.substr(8), ".nxl") || sys::equalsNoCase(base.substr(8), ".nxt"));
+    return name.size() == 12 + s.size() && name.compare(12, s.size(), s) == 0 && IsAlbumFolderShape(name.substr(0, 12));
 }
 
 } // namespace

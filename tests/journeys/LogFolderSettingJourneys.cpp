@@ -63,6 +63,35 @@ protected:
         Journey::TearDown();
     }
     std::string logDirSetting() const { return logDirSettingIn(folders.windowsDir()); }
+
+    // General refuses `folder`, typed into the field or chosen with Modify, with the box `box`:
+    // the dialog stands for another choice (the user gives up), and the setting, the title and
+    // the open book stay as they were.
+    void ExpectGeneralRefuses(const std::string& folder, bool typed, catalogue::Added box) {
+        const std::string logDirBefore = logDirSetting();
+        const QString titleBefore = main()->windowTitle();
+        boxes.expectDialog(OnDialog<TConfigForm>([&](TConfigForm& f) {
+            if (typed) typeFolder(f.LogDir, folder);
+            else Click(f.btn_DirRef);
+            Click(f.btn_Ok);
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(f.focusWidget(), f.LogDir);
+            Click(f.btn_Cancel);
+        }));
+        if (!typed) boxes.expectDialog(ChooseFolder(folder));
+        boxes.expect(LocaleText(box));
+        Trigger(main()->ActionConfigMain);
+        Settle();
+        ASSERT_FALSE(boxes.shown().empty());
+        const msgbox::Request& shown = boxes.shown().back();
+        EXPECT_EQ(shown.text, LocaleText(box));
+        EXPECT_EQ(shown.caption, MorvaneApplication::title());
+        EXPECT_TRUE(shown.flags & msgbox::MB_ICONWARNING);
+        EXPECT_EQ(logDirSetting(), logDirBefore);
+        EXPECT_EQ(main()->windowTitle(), titleBefore);
+        EXPECT_FALSE(fs::exists(folder + "/LogNx.db"));
+        EXPECT_EQ(list().RowCount(), book::kDives);
+    }
 };
 
 TEST_P(LogFolderSettingJourneys, GeneralSettingsRefuseTheProgramsOwnFoldersAsLogFolder) {
@@ -88,32 +117,10 @@ TEST_P(LogFolderSettingJourneys, GeneralSettingsRefuseTheProgramsOwnFoldersAsLog
         {"a dive folder, typed another way", program + "/USERCONF/../Log/" + DiveFolderName(3), true,
          LogFolderInRecordFolder},
     };
-    const std::string logDirBefore = logDirSetting();
     const QString titleBefore = main()->windowTitle();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes.expectDialog(OnDialog<TConfigForm>([&](TConfigForm& f) {
-            if (c.typed) TypeInto(f.LogDir, QString::fromStdString(c.folder));
-            else Click(f.btn_DirRef);
-            Click(f.btn_Ok);
-            // Refused: the dialog stands for another choice; the user gives up.
-            EXPECT_TRUE(f.isVisible());
-            EXPECT_EQ(f.focusWidget(), f.LogDir);
-            Click(f.btn_Cancel);
-        }));
-        if (!c.typed) boxes.expectDialog(ChooseFolder(c.folder));
-        boxes.expect(LocaleText(c.box));
-        Trigger(main()->ActionConfigMain);
-        Settle();
-        ASSERT_FALSE(boxes.shown().empty());
-        const msgbox::Request& box = boxes.shown().back();
-        EXPECT_EQ(box.text, LocaleText(c.box));
-        EXPECT_EQ(box.caption, MorvaneApplication::title());
-        EXPECT_TRUE(box.flags & msgbox::MB_ICONWARNING);
-        EXPECT_EQ(logDirSetting(), logDirBefore);
-        EXPECT_EQ(main()->windowTitle(), titleBefore);
-        EXPECT_FALSE(fs::exists(c.folder + "/LogNx.db"));
-        EXPECT_EQ(list().RowCount(), book::kDives);
+        ExpectGeneralRefuses(c.folder, c.typed, c.box);
     }
     // The open log folder itself stays a log folder: OK takes it and switches nothing.
     boxes.expectDialog(OnDialog<TConfigForm>([](TConfigForm& f) { Click(f.btn_Ok); }));
@@ -140,30 +147,10 @@ TEST_P(LogFolderSettingJourneys, GeneralSettingsRefuseTheAlbumsScratchFolders) {
         {logDir() + "Qnnx0003.nxl.old/", true},
         {logDir() + "Qnnx0003.nxl.new/Sub", false},
     };
-    const std::string logDirBefore = logDirSetting();
-    const QString titleBefore = main()->windowTitle();
-    const QString refused = LocaleText(catalogue::Added::LogFolderInAlbumScratch);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
-        boxes.expectDialog(OnDialog<TConfigForm>([&](TConfigForm& f) {
-            if (c.typed) TypeInto(f.LogDir, QString::fromStdString(c.folder));
-            else Click(f.btn_DirRef);
-            Click(f.btn_Ok);
-            EXPECT_TRUE(f.isVisible());
-            EXPECT_EQ(f.focusWidget(), f.LogDir);
-            Click(f.btn_Cancel);
-        }));
-        if (!c.typed) boxes.expectDialog(ChooseFolder(c.folder));
-        boxes.expect(refused);
-        Trigger(main()->ActionConfigMain);
-        Settle();
-        ASSERT_FALSE(boxes.shown().empty());
-        EXPECT_EQ(boxes.shown().back().text, refused);
-        EXPECT_TRUE(boxes.shown().back().flags & msgbox::MB_ICONWARNING);
-        EXPECT_EQ(logDirSetting(), logDirBefore);
-        EXPECT_EQ(main()->windowTitle(), titleBefore);
+        ExpectGeneralRefuses(c.folder, c.typed, catalogue::Added::LogFolderInAlbumScratch);
         EXPECT_EQ(FilesIn(c.folder), std::vector<std::string>{});
-        EXPECT_EQ(list().RowCount(), book::kDives);
     }
     // A name alike that no clean-up touches holds a book.
     const std::string alike = logDir() + "Qnnx-0011.nxl";
@@ -201,27 +188,10 @@ TEST_P(LogFolderSettingJourneys, GeneralSettingsRefuseAFolderTheSettingsCannotHo
         cases.push_back({folders.makeDir("Nurkowanie łódź"), LogFolderNameNotStorable});
         cases.push_back({folders.makeDir("ダイブ記録"), LogFolderNameNotStorable});
     }
-    const std::string logDirBefore = logDirSetting();
-    const QString titleBefore = main()->windowTitle();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
-        boxes.expectDialog(OnDialog<TConfigForm>([&](TConfigForm& f) {
-            typeFolder(f.LogDir, c.folder);
-            Click(f.btn_Ok);
-            EXPECT_TRUE(f.isVisible());
-            EXPECT_EQ(f.focusWidget(), f.LogDir);
-            Click(f.btn_Cancel);
-        }));
-        boxes.expect(LocaleText(c.box));
-        Trigger(main()->ActionConfigMain);
-        Settle();
-        ASSERT_FALSE(boxes.shown().empty());
-        EXPECT_EQ(boxes.shown().back().text, LocaleText(c.box));
-        EXPECT_EQ(boxes.shown().back().caption, MorvaneApplication::title());
-        EXPECT_EQ(logDirSetting(), logDirBefore);
-        EXPECT_EQ(main()->windowTitle(), titleBefore);
+        ExpectGeneralRefuses(c.folder, true, c.box);
         EXPECT_EQ(FilesIn(c.folder), std::vector<std::string>{});
-        EXPECT_EQ(list().RowCount(), book::kDives);
     }
 
     const std::string held = folders.makeDir(japanese ? "ダイブ記録" : "Tauchgänge");

@@ -17,6 +17,13 @@ using namespace msgbox;
 
 namespace {
 
+// The backup's modes, and whether each tells the user of what it met: the quiet one after an
+// open never does.
+constexpr struct {
+    int mode;
+    bool told;
+} kModes[] = {{logbook::kBackupProgramEnd, true}, {logbook::kBackupFolderChange, true}, {logbook::kBackupQuiet, false}};
+
 class BackupTest : public LogBookTest {
 protected:
     void SetUp() override {
@@ -161,11 +168,7 @@ TEST_F(BackupTest, TooLittleSpaceAsksOrStops) {
 TEST_F(BackupTest, FreeSpaceThatCannotBeReadIsToldAndTheBackupIsWritten) {
     fill(*book, 2, 1);
     sys::setFreeDiskSpaceOverride([](const std::string&) { return std::nullopt; });
-    const struct {
-        int mode;
-        bool told;
-    } cases[] = {{logbook::kBackupProgramEnd, true}, {logbook::kBackupFolderChange, true}, {logbook::kBackupQuiet, false}};
-    for (const auto& c : cases) {
+    for (const auto& c : kModes) {
         SCOPED_TRACE(c.mode);
         svc.boxes.clear();
         write("LogNx.nxb", ""); // the newest generation as the empty book left it
@@ -191,11 +194,7 @@ TEST_F(BackupTest, MissingTablesLeaveEveryGenerationAloneAndAreTold) {
     book->LogTable().Close();
     book->TravelTable().Close();
     std::filesystem::rename(path("DiaNx.db"), path("elsewhere.db"));
-    const struct {
-        int mode;
-        bool told;
-    } cases[] = {{logbook::kBackupProgramEnd, true}, {logbook::kBackupFolderChange, true}, {logbook::kBackupQuiet, false}};
-    for (const auto& c : cases) {
+    for (const auto& c : kModes) {
         SCOPED_TRACE(c.mode);
         svc.boxes.clear();
         EXPECT_EQ(book->BackupLogBook(c.mode), 0);
