@@ -357,6 +357,8 @@ TEST_P(LogFolderStartJourneys, AConfiguredRefusedFolderWithABookIsToldAndLeftAsI
         {logDir() + DiveFolderName(book::kSkinDive) + "/", true, LogFolderInRecordFolder},
         {logDir() + "Qnnx-001.nxl/", true, LogFolderInAlbumScratch},
         {logDir() + "Qnnx-001.nxt/", false, LogFolderInAlbumScratch},
+        // The work folder is emptied at every start and every end of a busy spell.
+        {folders.programDir() + "/Work/Old book/", true, LogFolderRefused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
