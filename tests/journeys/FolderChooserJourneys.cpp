@@ -103,7 +103,10 @@ struct FolderKeyboard {
 // Up the folder again; Down and Enter open the sub-folder with the dialog still up; Tab goes
 // round the buttons and the drive list back to the folder list. The drive shown never changes.
 void WorkByKeyboard(QDialog& dialog, const FolderKeyboard& k, const std::string& opened, const std::string& child) {
-    ASSERT_EQ(QApplication::focusWidget(), k.list) << "the keyboard is in " << Named(QApplication::focusWidget());
+    // On a display of its own, a late word of the display about the dialog beneath can hand it
+    // the keyboard for a moment after this one came up; the user sees where it settles.
+    const bool settled = QTest::qWaitFor([&k] { return QApplication::focusWidget() == k.list; });
+    ASSERT_TRUE(settled) << "the keyboard is in " << Named(QApplication::focusWidget());
     ASSERT_EQ(k.list->Directory(), opened);
     ASSERT_EQ(EntryBelow(*k.list, opened), child);
     ASSERT_NO_FATAL_FAILURE(k.expectInUse(opened));
