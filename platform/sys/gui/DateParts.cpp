@@ -135,10 +135,15 @@ int NearestCenturyYear(int twoDigits, int currentYear) {
 }
 
 ShownDate ReadShownDate(const QString& format, const QString& text, int currentYear) {
-    ShownDate shown;
     Layout layout;
+    if (!ReadFormat(format, layout)) return ShownDate();
+    return ReadShownDate(layout, text, currentYear);
+}
+
+ShownDate ReadShownDate(const Layout& layout, const QString& text, int currentYear) {
+    ShownDate shown;
     PartTexts parts;
-    if (!ReadFormat(format, layout) || !SplitText(layout, text, parts)) return shown;
+    if (!SplitText(layout, text, parts)) return shown;
 
     int day = 0, month = 0, year = 0;
     for (int i = 0; i < layout.parts.size(); ++i) {

@@ -73,6 +73,8 @@ int NearestCenturyYear(int twoDigits, int currentYear);
 // The date `text` shows under `format`, read with today's year `currentYear` for a year of two
 // digits or fewer; a day past the month's end reads as the month's last.
 ShownDate ReadShownDate(const QString& format, const QString& text, int currentYear);
+// The same under a format's layout already read.
+ShownDate ReadShownDate(const Layout& layout, const QString& text, int currentYear);
 
 // Today, for the reading of short years; tests set a day of their own (an invalid date gives
 // the clock back).

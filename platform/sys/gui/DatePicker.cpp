@@ -122,6 +122,17 @@ dateparts::PartTexts TDatePicker::shownParts() const {
     return parts;
 }
 
+QStringList TDatePicker::shownDigits() const {
+    QStringList digits;
+    for (const QString& p : shownParts().texts) digits << asciiDigits(p);
+    return digits;
+}
+
+dateparts::ShownDate TDatePicker::readShown() const { return readShown(edit_->text()); }
+
+dateparts::ShownDate TDatePicker::readShown(const QString& text) const {
+    return dateparts::ReadShownDate(layout_, text, dateparts::Today().year());
+}
 
 void TDatePicker::showParts(const QStringList& parts) {
     shownText_ = dateparts::WithDigits(dateparts::Compose(layout_, parts), zeroDigit());
@@ -129,7 +140,7 @@ void TDatePicker::showParts(const QStringList& parts) {
 }
 
 void TDatePicker::readShownDate() {
-    const dateparts::ShownDate shown = dateparts::ReadShownDate(format_, edit_->text(), dateparts::Today().year());
+    const dateparts::ShownDate shown = readShown();
     if (shown.reading != dateparts::Reading::Whole || shown.date == date_) return;
     date_ = shown.date;
     emit dateChanged(date_);
@@ -246,9 +257,7 @@ QString TDatePicker::writtenOut(int index, const QString& digits) const {
 }
 
 void TDatePicker::leavePart(int index) {
-    const dateparts::PartTexts parts = shownParts();
-    QStringList digits;
-    for (const QString& p : parts.texts) digits << asciiDigits(p);
+    QStringList digits = shownDigits();
     if (index < 0 || index >= digits.size()) return;
     const QString out = writtenOut(index, digits.at(index));
     if (out == digits.at(index)) return;
@@ -259,11 +268,9 @@ void TDatePicker::leavePart(int index) {
 void TDatePicker::makeWhole() {
     const int current = currentPartIndex();
     const bool selected = edit_->hasSelectedText();
-    const dateparts::PartTexts parts = shownParts();
-    QStringList digits;
-    for (int i = 0; i < parts.texts.size(); ++i) digits << writtenOut(i, asciiDigits(parts.texts.at(i)));
-    const dateparts::ShownDate shown =
-        dateparts::ReadShownDate(format_, dateparts::Compose(layout_, digits), dateparts::Today().year());
+    QStringList digits = shownDigits();
+    for (int i = 0; i < digits.size(); ++i) digits[i] = writtenOut(i, digits.at(i));
+    const dateparts::ShownDate shown = readShown(dateparts::Compose(layout_, digits));
     if (shown.reading == dateparts::Reading::Whole) {
         const int day = static_cast<int>(layout_.parts.indexOf(Part::Day));
         if (digits.at(day).toInt() > shown.date.day())
@@ -287,7 +294,8 @@ void TDatePicker::typeDigit(int digit) {
     const int index = currentPartIndex();
     const Part part = layout_.parts.at(index);
     const dateparts::PartTexts parts = shownParts();
-    const QString digits = asciiDigits(parts.texts.at(index));
+    QStringList all = shownDigits();
+    const QString digits = all.at(index);
     const int most = part == Part::Year ? layout_.widths.at(index) : 2;
     const int end = parts.starts.at(index) + static_cast<int>(parts.texts.at(index).size());
     // A part selected, full or with the cursor inside it is typed anew; else the digit goes on
@@ -299,8 +307,6 @@ void TDatePicker::typeDigit(int digit) {
     if ((part == Part::Month && value > 12) || (part == Part::Day && value > 31)) return;
     if (part != Part::Year && typed.size() == 2 && value == 0) return;
 
-    QStringList all;
-    for (const QString& p : parts.texts) all << asciiDigits(p);
     all[index] = typed;
     showParts(all);
     arrival_ = Arrival::None;
@@ -343,8 +349,7 @@ void TDatePicker::typeSeparator(QChar) {
 
 void TDatePicker::emptyParts() {
     const dateparts::PartTexts parts = shownParts();
-    QStringList digits;
-    for (const QString& p : parts.texts) digits << asciiDigits(p);
+    QStringList digits = shownDigits();
     int first = currentPartIndex();
     if (edit_->hasSelectedText()) {
         const int from = edit_->selectionStart();
@@ -366,7 +371,7 @@ void TDatePicker::stepBy(int steps) {
     const int index = currentPartIndex();
     makeWhole();
     arrival_ = Arrival::None;
-    const dateparts::ShownDate shown = dateparts::ReadShownDate(format_, edit_->text(), dateparts::Today().year());
+    const dateparts::ShownDate shown = readShown();
     if (shown.reading != dateparts::Reading::Whole) return;
     // The part steps within its range; a day the new month or year lacks is the month's last.
     int year = shown.date.year(), month = shown.date.month(), day = shown.date.day();
@@ -384,7 +389,7 @@ void TDatePicker::stepBy(int steps) {
 
 TDatePicker::Taken TDatePicker::TakeShownDate() {
     makeWhole();
-    const dateparts::ShownDate shown = dateparts::ReadShownDate(format_, edit_->text(), dateparts::Today().year());
+    const dateparts::ShownDate shown = readShown();
     if (shown.reading == dateparts::Reading::Outside) return Taken::Outside;
     if (shown.reading != dateparts::Reading::Whole) return Taken::Incomplete;
     readShownDate();
@@ -393,7 +398,7 @@ TDatePicker::Taken TDatePicker::TakeShownDate() {
 
 void TDatePicker::FocusRefusedPart() {
     setFocus(Qt::OtherFocusReason);
-    const dateparts::ShownDate shown = dateparts::ReadShownDate(format_, edit_->text(), dateparts::Today().year());
+    const dateparts::ShownDate shown = readShown();
     if (shown.reading == dateparts::Reading::Incomplete) selectPart(shown.missingPart);
     else if (shown.reading == dateparts::Reading::Outside) selectPart(static_cast<int>(layout_.parts.indexOf(Part::Year)));
     arrival_ = Arrival::None;
@@ -491,9 +496,7 @@ void TDatePicker::changeEvent(QEvent* event) {
     switch (event->type()) {
     case QEvent::LocaleChange: {
         // The same parts in the digits of the new locale.
-        QStringList digits;
-        for (const QString& p : shownParts().texts) digits << asciiDigits(p);
-        showParts(digits);
+        showParts(shownDigits());
         calendar_->setFirstDayOfWeek(locale().firstDayOfWeek());
         updateGeometry();
         break;

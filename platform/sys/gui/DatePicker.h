@@ -100,6 +100,11 @@ private:
     void placeEdit();
 
     dateparts::PartTexts shownParts() const;
+    // The digits of each part shown, as 0 to 9 (an empty text for a part that holds no digits).
+    QStringList shownDigits() const;
+    // The date the text shows, read under the box's layout.
+    dateparts::ShownDate readShown() const;
+    dateparts::ShownDate readShown(const QString& text) const;
     int partIndexAt(int position) const;
     int currentPartIndex() const;
     void showParts(const QStringList& parts); // in 0 to 9, shown in the box's digits
